@@ -1,0 +1,55 @@
+#include "stream_io.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace {
+
+// Set once the driver has closed standard input; stdin must not be touched after that.
+bool stdin_closed = false;
+
+bool is_closed(FILE* stream)
+{
+    return stream == stdin && stdin_closed;
+}
+
+}  // namespace
+
+void set_binary_mode(FILE* stream)
+{
+#ifdef _WIN32
+    _setmode(_fileno(stream), _O_BINARY);
+#else
+    (void)stream;
+#endif
+}
+
+size_t read_block(void* buffer, size_t size, FILE* stream)
+{
+    if (is_closed(stream) || size == 0)
+        return 0;
+    return std::fread(buffer, 1, size, stream);
+}
+
+int read_byte(FILE* stream)
+{
+    if (is_closed(stream))
+        return EOF;
+    return std::getc(stream);
+}
+
+int close_stream(FILE* stream)
+{
+    if (is_closed(stream))
+        return EOF;
+    if (stream == stdin)
+        stdin_closed = true;
+    return std::fclose(stream);
+}
+
+void reset_stream_io()
+{
+    stdin_closed = false;
+}

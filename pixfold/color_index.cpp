@@ -1,0 +1,89 @@
+// Colour lookup: the result of a first-match search of the palette table from entry 0, found
+// through a small hash of the entries in step with the table.
+#include <cstdint>
+#include <cstring>
+
+#include "palette.h"
+#include "ppm_to_cel.h"
+
+namespace {
+
+constexpr int slot_bits = 10;  // 1024 slots for at most 256 colours: short probes
+constexpr int slot_count = 1 << slot_bits;
+constexpr uint32_t used = 1u << 24;
+
+uint32_t slot_key[slot_count];  // colour | used, or 0 for an empty slot
+uint8_t slot_index[slot_count];
+
+int16_t last_index = -1;
+Rgb last_color{};
+
+uint32_t key_of(Rgb c)
+{
+    return used | (static_cast<uint32_t>(c.red) << 16) | (static_cast<uint32_t>(c.green) << 8) |
+           c.blue;
+}
+
+uint32_t slot_of(uint32_t key)
+{
+    return (key * 2654435761u) >> (32 - slot_bits);
+}
+
+// The slot holding key, or the empty slot where it belongs.
+uint32_t find_slot(uint32_t key)
+{
+    uint32_t s = slot_of(key);
+    while (slot_key[s] != 0 && slot_key[s] != key)
+        s = (s + 1) & (slot_count - 1);
+    return s;
+}
+
+bool same(Rgb a, Rgb b)
+{
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+}  // namespace
+
+// Indexes the entries already in the table, lowest index first so that it wins.
+void index_palette()
+{
+    std::memset(slot_key, 0, sizeof slot_key);
+    for (int i = 0; i < palette_count; ++i) {
+        const uint32_t key = key_of(palette[i]);
+        const uint32_t s = find_slot(key);
+        if (slot_key[s] == 0) {
+            slot_key[s] = key;
+            slot_index[s] = static_cast<uint8_t>(i);
+        }
+    }
+}
+
+int color_index(Rgb rgb)
+{
+    if (last_index != -1 && same(rgb, last_color))
+        return last_index;
+    const uint32_t key = key_of(rgb);
+    const uint32_t s = find_slot(key);
+    int index = 0;
+    if (slot_key[s] == key) {
+        index = slot_index[s];
+    } else {
+        if (palette_count >= palette_size)
+            return -1;
+        index = palette_count++;
+        palette[index] = rgb;
+        slot_key[s] = key;
+        slot_index[s] = static_cast<uint8_t>(index);
+    }
+    last_color = rgb;
+    last_index = static_cast<int16_t>(index);
+    return index;
+}
+
+void reset_indexer()
+{
+    std::memset(slot_key, 0, sizeof slot_key);
+    last_index = -1;
+    last_color = Rgb{};
+}

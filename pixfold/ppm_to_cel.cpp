@@ -1,0 +1,158 @@
+#include "ppm_to_cel.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "le16.h"
+#include "ppm_header.h"
+#include "report.h"
+#include "settings.h"
+#include "stream_io.h"
+
+namespace {
+
+constexpr long max_width = 65535;
+constexpr int header_size = 32;
+constexpr uint8_t cel_file_mark = 32;
+
+uint8_t byte_row[6 * max_width];     // raw samples as read: 1 or 2 bytes each
+uint16_t value_row[3 * max_width];   // text samples as read
+uint8_t rgb_row[3 * max_width];      // samples scaled to 0..255
+uint8_t index_row[max_width];
+uint8_t scale_table[256];            // v * 255 / maxval for one-byte samples
+
+// Blanks between text samples.
+bool is_blank(int c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// One decimal text sample; fails on end of input, anything but digits, or a value above maxval.
+int read_text_sample(FILE* stream, uint16_t* sample)
+{
+    int c = read_byte(stream);
+    while (is_blank(c))
+        c = read_byte(stream);
+    if (c < '0' || c > '9')
+        return 1;
+    long value = 0;
+    for (; c >= '0' && c <= '9'; c = read_byte(stream)) {
+        value = value * 10 + (c - '0');
+        if (value > maxval)
+            return 1;
+    }
+    if (c != EOF && !is_blank(c))
+        return 1;
+    *sample = static_cast<uint16_t>(value);
+    return 0;
+}
+
+// Reads one row of width x 3 samples into byte_row (raw) or value_row (text); 0, or 1 when the
+// row does not arrive whole.
+int read_ppm_row(FILE* stream)
+{
+    const long samples = 3L * width;
+    if (!raw_input) {
+        for (long i = 0; i < samples; ++i)
+            if (read_text_sample(stream, &value_row[i]) != 0)
+                return 1;
+        return 0;
+    }
+    const size_t size = static_cast<size_t>(maxval < 256 ? samples : 2 * samples);
+    return read_block(byte_row, size, stream) == size ? 0 : 1;
+}
+
+uint8_t scaled(long v)
+{
+    return static_cast<uint8_t>(v * 255 / maxval);
+}
+
+// Brings the row's samples to 0..255 (v x 255 / maxval); returns the row, or nullptr when a
+// sample lies above maxval.
+const uint8_t* scale_row()
+{
+    const long samples = 3L * width;
+    if (!raw_input) {
+        for (long i = 0; i < samples; ++i)
+            rgb_row[i] = scaled(value_row[i]);
+        return rgb_row;
+    }
+    if (maxval >= 256) {
+        for (long i = 0; i < samples; ++i) {
+            const long v = (byte_row[2 * i] << 8) | byte_row[2 * i + 1];
+            if (v > maxval)
+                return nullptr;
+            rgb_row[i] = scaled(v);
+        }
+        return rgb_row;
+    }
+    if (maxval == 255)
+        return byte_row;
+    for (long i = 0; i < samples; ++i) {
+        if (byte_row[i] > maxval)
+            return nullptr;
+        rgb_row[i] = scale_table[byte_row[i]];
+    }
+    return rgb_row;
+}
+
+void prepare_scale_table()
+{
+    if (maxval < 256)
+        for (int v = 0; v <= maxval; ++v)
+            scale_table[v] = scaled(v);
+}
+
+}  // namespace
+
+int write_cel_header(FILE* stream)
+{
+    uint8_t header[header_size] = {};
+    std::memcpy(header, "KiSS", 4);
+    header[4] = cel_file_mark;
+    header[5] = 8;
+    put_le16(header + 8, static_cast<uint16_t>(width));
+    put_le16(header + 10, static_cast<uint16_t>(height));
+    return std::fwrite(header, 1, header_size, stream) == header_size ? 0 : 1;
+}
+
+void list_palette()
+{
+    for (int i = 0; i < palette_count; ++i)
+        std::fprintf(stderr, "# color:%d %d %d %d\n", i, palette[i].red, palette[i].green,
+                     palette[i].blue);
+}
+
+// Consumes the pixel rows; writes the cell to standard output. Fails on a short or bad row,
+// a 257th colour, or output that standard output does not take whole (checked up to the
+// final flush).
+int convert_ppm_to_cel(FILE* stream)
+{
+    if (write_cel_header(stdout) != 0)
+        return 1;
+    prepare_scale_table();
+    index_palette();
+    for (long y = 0; y < height; ++y) {
+        if (read_ppm_row(stream) != 0)
+            return 1;
+        const uint8_t* row = scale_row();
+        if (!row)
+            return 1;
+        for (long x = 0; x < width; ++x, row += 3) {
+            const int index = color_index(Rgb{row[0], row[1], row[2]});
+            if (index < 0) {
+                report_error("over %d colors!", palette_size);
+                return 1;
+            }
+            index_row[x] = static_cast<uint8_t>(index);
+        }
+        const size_t size = static_cast<size_t>(width);
+        if (std::fwrite(index_row, 1, size, stdout) != size)
+            return 1;
+    }
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        return 1;
+    if (verbose)
+        list_palette();
+    return 0;
+}

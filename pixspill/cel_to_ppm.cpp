@@ -1,0 +1,219 @@
+#include "cel_to_ppm.h"
+
+#include <cstring>
+
+#include "le16.h"
+#include "palette.h"
+#include "report.h"
+#include "settings.h"
+#include "stream_io.h"
+
+namespace {
+
+constexpr int header_size = 32;
+constexpr int magic_size = 4;
+constexpr uint8_t cel_file_mark = 32;
+constexpr long max_row = 65535;  // the widest row a 16-bit width allows
+
+struct CelHeader {
+    int bits;  // per pixel
+    long width;
+    long height;
+    long x_offset;
+    long y_offset;
+};
+
+uint8_t row_buffer[max_row + 1];  // one cell row: packed bytes, then indices in place
+const uint8_t zero_row[max_row] = {};
+
+// Raw output: indices become bytes in chunks; one spare byte lets each pixel be stored as 4.
+constexpr long raw_chunk = 16384;
+uint8_t raw_buffer[3 * raw_chunk + 1];
+uint32_t raw_entry[palette_size];  // entry k's three bytes, in memory order
+
+// Text output: each entry's "R G B " is made once; lines collect in a block that is written
+// whenever a line ends near its end. text_length is the length of the unfinished line.
+constexpr int text_line_end = 58;
+constexpr long text_block_size = 65536;
+char text_block[text_block_size + 64];
+long text_used = 0;
+long text_length = 0;
+char entry_text[palette_size][16];
+uint8_t entry_text_length[palette_size];
+
+void prepare_entries()
+{
+    for (int k = 0; k < palette_size; ++k) {
+        const Rgb& c = palette[k];
+        uint8_t bytes[4] = {c.red, c.green, c.blue, 0};
+        std::memcpy(&raw_entry[k], bytes, sizeof bytes);
+        const int n = std::snprintf(entry_text[k], sizeof entry_text[k], "%d %d %d ", c.red,
+                                    c.green, c.blue);
+        entry_text_length[k] = static_cast<uint8_t>(n);
+    }
+}
+
+int write_text_block()
+{
+    const size_t n = static_cast<size_t>(text_used);
+    text_used = 0;
+    return std::fwrite(text_block, 1, n, stdout) == n ? 0 : 1;
+}
+
+int put_raw_pixels(const uint8_t* indices, long n)
+{
+    while (n > 0) {
+        const long part = n < raw_chunk ? n : raw_chunk;
+        uint8_t* out = raw_buffer;
+        for (long i = 0; i < part; ++i, out += 3)
+            std::memcpy(out, &raw_entry[indices[i]], 4);
+        const size_t size = static_cast<size_t>(3 * part);
+        if (std::fwrite(raw_buffer, 1, size, stdout) != size)
+            return 1;
+        indices += part;
+        n -= part;
+    }
+    return 0;
+}
+
+int put_text_pixels(const uint8_t* indices, long n)
+{
+    for (long i = 0; i < n; ++i) {
+        const uint8_t k = indices[i];
+        std::memcpy(text_block + text_used, entry_text[k], sizeof entry_text[k]);
+        text_used += entry_text_length[k];
+        text_length += entry_text_length[k];
+        if (text_length >= text_line_end) {
+            text_block[text_used - 1] = '\n';
+            text_length = 0;
+            if (text_used >= text_block_size - 64 && write_text_block() != 0)
+                return 1;
+        }
+    }
+    return 0;
+}
+
+// n pixels of colour 0, in pieces that the zero row holds.
+int put_zero_pixels(long n)
+{
+    while (n > 0) {
+        const long part = n < max_row ? n : max_row;
+        if (put_pixels(zero_row, part) != 0)
+            return 1;
+        n -= part;
+    }
+    return 0;
+}
+
+// Consumes the cell header and checks every field before anything is written.
+// Fails with "cell header error!" on a short start or a depth other than 4 and 8, and
+// silently on a short headered layout or a file mark other than 32.
+int read_cel_header(FILE* stream, CelHeader* cel)
+{
+    uint8_t header[header_size];
+    if (read_block(header, magic_size, stream) != magic_size) {
+        report_error("cell header error!");
+        return 1;
+    }
+    if (std::memcmp(header, "KiSS", magic_size) != 0) {
+        *cel = CelHeader{4, get_le16(header), get_le16(header + 2), 0, 0};
+        return 0;
+    }
+    if (read_block(header + magic_size, header_size - magic_size, stream) !=
+            header_size - magic_size ||
+        header[4] != cel_file_mark)
+        return 1;
+    *cel = CelHeader{header[5], get_le16(header + 8), get_le16(header + 10),
+                     get_le16(header + 12), get_le16(header + 14)};
+    if (cel->bits != 4 && cel->bits != 8) {
+        report_error("cell header error!");
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void unpack_nibbles(uint8_t* buffer, int n)
+{
+    for (int i = (n + 1) / 2 - 1; i >= 0; --i) {
+        const uint8_t packed = buffer[i];
+        buffer[2 * i] = static_cast<uint8_t>(packed >> 4);
+        buffer[2 * i + 1] = static_cast<uint8_t>(packed & 0x0F);
+    }
+}
+
+int put_pixels(const uint8_t* indices, long n)
+{
+    return raw_output ? put_raw_pixels(indices, n) : put_text_pixels(indices, n);
+}
+
+int flush_text_line()
+{
+    if (raw_output)
+        return 0;
+    if (text_length != 0) {
+        text_block[text_used - 1] = '\n';
+        text_length = 0;
+    }
+    return write_text_block();
+}
+
+void print_palette_comments()
+{
+    const int count = colors_per_group < palette_size ? colors_per_group : palette_size;
+    for (int i = 0; i < count; ++i)
+        std::printf("# color:%d %d %d %d\n", i, palette[i].red, palette[i].green, palette[i].blue);
+}
+
+// Consumes the cell; writes the PPM to standard output. Fails on a bad header, a short row,
+// or output that standard output does not take whole (checked up to the final flush).
+int convert_cel_to_ppm(FILE* stream)
+{
+    CelHeader cel{};
+    if (read_cel_header(stream, &cel) != 0)
+        return 1;
+
+    const long picture_width = ignore_offsets ? cel.width : cel.x_offset + cel.width;
+    const long picture_height = ignore_offsets ? cel.height : cel.y_offset + cel.height;
+    std::printf("%s\n", raw_output ? "P6" : "P3");
+    if (palette_comments)
+        print_palette_comments();
+    std::printf("%ld %ld\n%d\n", picture_width, picture_height, 255);
+    prepare_entries();
+
+    if (!ignore_offsets) {
+        for (long y = 0; y < cel.y_offset; ++y) {
+            if (put_zero_pixels(cel.x_offset + cel.width) != 0) {
+                report_error("yofs pixel write error!");
+                return 1;
+            }
+        }
+    }
+    const size_t row_bytes = static_cast<size_t>((cel.bits * cel.width + 7) / 8);
+    for (long y = 0; y < cel.height; ++y) {
+        if (read_block(row_buffer, row_bytes, stream) != row_bytes) {
+            report_error("pixel read error!");
+            return 1;
+        }
+        if (cel.bits < 8)
+            unpack_nibbles(row_buffer, static_cast<int>(cel.width));
+        if (!ignore_offsets && put_zero_pixels(cel.x_offset) != 0) {
+            report_error("xofs pixel write error!");
+            return 1;
+        }
+        if (put_pixels(row_buffer, cel.width) != 0) {
+            report_error("pixel write error!");
+            return 1;
+        }
+    }
+    if (flush_text_line() != 0)
+        return 1;
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
+
+void reset_renderer()
+{
+    text_used = 0;
+    text_length = 0;
+}

@@ -1,0 +1,51 @@
+// Running the built programs on bytes made in the test, and looking at what they did.
+#ifndef TESTS_RUN_PROGRAM_H
+#define TESTS_RUN_PROGRAM_H
+
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+struct RunResult {
+    std::string out;
+    std::string err;
+    int status;  // exit status, or 128 + signal number when a signal ended the program
+};
+
+struct RunOptions {
+    std::string input;        // bytes on standard input
+    std::string stdout_path;  // where standard output goes instead of being captured, e.g. /dev/full
+    bool close_stdout_reader = false;  // standard output is a pipe whose reader has gone
+};
+
+// Runs program with args in folder, named by its own file name as argv[0].
+RunResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const std::filesystem::path& folder, const RunOptions& options = {});
+
+// A fresh folder that is removed with everything in it when the object goes.
+struct TempFolder {
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    std::filesystem::path path;
+    void write(const std::string& name, const std::string& bytes) const;
+    std::string read(const std::string& name) const;
+    bool exists(const std::string& name) const;
+};
+
+// Bytes from a list of numbers, and little-endian 16-bit numbers as two bytes.
+std::string bytes(std::initializer_list<int> values);
+std::string le16(unsigned value);
+
+// True when a program of that name is on PATH.
+bool have_tool(const std::string& name);
+
+// Runs a shell command line in folder, with standard input from input.
+RunResult run_shell(const std::string& command, const std::filesystem::path& folder,
+                    const std::string& input = {});
+
+#endif
