@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of the fuzz targets: small valid files of each kind, in every layout
+the readers know, into corpus/<target>/. Run it from any folder; it rewrites the files."""
+import os
+
+here = os.path.dirname(os.path.abspath(__file__))
+
+
+def le16(value):
+    return value.to_bytes(2, "little")
+
+
+def write(target, name, data):
+    folder = os.path.join(here, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def kcf_header(bits, colors, groups):
+    return b"KiSS" + bytes([16, bits, 0, 0]) + le16(colors) + le16(groups) + bytes(20)
+
+
+def rgb12(r, g, b):
+    return bytes([(r << 4) | b, g])
+
+
+# Colour files: headerless (10 groups of 16 in 12 bits), headered 12- and 24-bit, several
+# groups, no groups, and a full table.
+write("color_file", "headerless.kcf",
+      b"".join(rgb12(i % 16, (i * 3) % 16, 15 - i % 16) for i in range(160)))
+write("color_file", "rgb24.kcf",
+      kcf_header(24, 16, 1) + b"".join(bytes([i * 16, 255 - i, i * 7]) for i in range(16)))
+write("color_file", "rgb12_groups.kcf",
+      kcf_header(12, 4, 3) + b"".join(rgb12(i, 15 - i, i // 2) for i in range(12)))
+write("color_file", "no_groups.kcf", kcf_header(24, 16, 0))
+write("color_file", "full.kcf",
+      kcf_header(24, 256, 1) + b"".join(bytes([i, i ^ 0x55, 255 - i]) for i in range(256)))
+
+
+def cel_header(bits, width, height, x_offset, y_offset):
+    return (b"KiSS" + bytes([32, bits, 0, 0]) + le16(width) + le16(height) + le16(x_offset)
+            + le16(y_offset) + bytes(16))
+
+
+def packed4(indices):
+    if len(indices) % 2:
+        indices = indices + [0]
+    return bytes((indices[i] << 4) | indices[i + 1] for i in range(0, len(indices), 2))
+
+
+# Cells: headerless 4-bit, headered 4-bit of odd width with offsets, headered 8-bit with and
+# without offsets, and one of no rows.
+write("cel_to_ppm", "headerless.cel", le16(3) + le16(1) + bytes([0x12, 0x30]))
+write("cel_to_ppm", "offset4.cel",
+      cel_header(4, 5, 3, 2, 1) + b"".join(packed4([(x + y) % 16 for x in range(5)])
+                                           for y in range(3)))
+write("cel_to_ppm", "offset8.cel",
+      cel_header(8, 4, 2, 1, 1) + bytes([0, 17, 200, 255, 3, 4, 5, 6]))
+write("cel_to_ppm", "plain8.cel", cel_header(8, 16, 2, 0, 0) + bytes(range(0, 256, 8)))
+write("cel_to_ppm", "no_rows.cel", cel_header(8, 7, 0, 3, 2))
+
+
+def ppm(magic, width, height, maxval, samples, comments=b"", text=False):
+    head = magic + b"\n" + comments + b"%d %d\n%d\n" % (width, height, maxval)
+    if text:
+        body = b"".join(b"%d " % s + (b"\n" if (i + 1) % 9 == 0 else b"")
+                        for i, s in enumerate(samples)) + b"\n"
+    elif maxval < 256:
+        body = bytes(samples)
+    else:
+        body = b"".join(s.to_bytes(2, "big") for s in samples)
+    return head + body
+
+
+hints = b"".join(b"# color:%d %d %d %d\n" % (i, c[0], c[1], c[2])
+                 for i, c in enumerate([(0, 0, 0), (255, 255, 255), (255, 0, 0)]))
+pixels = [0, 0, 0, 255, 255, 255, 255, 0, 0, 10, 20, 30, 255, 0, 0, 0, 0, 0]
+
+# PPMs: raw and text, one- and two-byte samples, colour hints as pixspill writes them, other
+# comments, numbers spread over lines, and exactly 256 colours.
+write("ppm_to_cel", "hints.ppm", ppm(b"P6", 3, 2, 255, pixels, hints))
+write("ppm_to_cel", "maxval15.ppm", ppm(b"P6", 3, 2, 15, [v // 17 for v in pixels]))
+write("ppm_to_cel", "wide16.ppm", ppm(b"P6", 3, 2, 65535, [v * 257 for v in pixels]))
+write("ppm_to_cel", "maxval1000.ppm", ppm(b"P6", 2, 1, 1000, [0, 500, 1000, 999, 1, 2]))
+write("ppm_to_cel", "text.ppm", ppm(b"P3", 3, 2, 255, pixels, hints, text=True))
+write("ppm_to_cel", "text16.ppm", ppm(b"P3", 3, 2, 65535, [v * 257 for v in pixels], text=True))
+write("ppm_to_cel", "spread.ppm",
+      b"P6\n# made by hand\n3\n# between the numbers\n2 255\n" + bytes(pixels))
+write("ppm_to_cel", "all256.ppm",
+      ppm(b"P6", 16, 16, 255, [v for i in range(256) for v in (i, 255 - i, i // 3)]))
