@@ -1,0 +1,376 @@
+// pixspill on hostile input and failing output: truncated files at every length, headers that
+// claim the largest sizes over a few bytes, and a standard output that is full or gone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "hostile_support.h"
+#include "run_program.h"
+
+namespace {
+
+using hostile::run_bounded;
+
+std::string err(const std::string& message)
+{
+    return hostile::framed("pixspill", message);
+}
+
+struct Color {
+    int red, green, blue;
+};
+
+// Sixteen colours whose text forms differ in length, so text lines break at varied places.
+const std::vector<Color> colors = {
+    {0, 0, 0},      {255, 255, 255}, {1, 2, 3},     {100, 200, 50}, {9, 99, 199}, {12, 0, 255},
+    {7, 7, 7},      {128, 64, 32},   {250, 5, 60},  {33, 44, 55},   {0, 1, 0},    {200, 200, 200},
+    {17, 170, 255}, {64, 0, 64},     {5, 250, 125}, {99, 9, 9},
+};
+
+std::string kcf_header(int bits, unsigned per_group, unsigned groups)
+{
+    return "KiSS" + bytes({16, bits, 0, 0}) + le16(per_group) + le16(groups) + std::string(20, '\0');
+}
+
+std::string kcf24()
+{
+    std::string file = kcf_header(24, 16, 1);
+    for (const Color& c : colors)
+        file += bytes({c.red, c.green, c.blue});
+    return file;
+}
+
+std::string cel_header(int bits, unsigned width, unsigned height, unsigned x, unsigned y)
+{
+    return "KiSS" + bytes({32, bits, 0, 0}) + le16(width) + le16(height) + le16(x) + le16(y) +
+           std::string(16, '\0');
+}
+
+// Rows of indices (0..15, or up to 255 with 8 bits) as a cell stores them.
+std::string pack_rows(int bits, const std::vector<std::vector<int>>& rows)
+{
+    std::string packed;
+    for (const std::vector<int>& row : rows) {
+        if (bits == 8) {
+            for (const int index : row)
+                packed.push_back(static_cast<char>(index));
+            continue;
+        }
+        for (size_t x = 0; x < row.size(); x += 2)
+            packed.push_back(static_cast<char>(row[x] << 4 | (x + 1 < row.size() ? row[x + 1] : 0)));
+    }
+    return packed;
+}
+
+Color color_of(int index)
+{
+    return index < static_cast<int>(colors.size()) ? colors[static_cast<size_t>(index)]
+                                                   : Color{0, 0, 0};
+}
+
+// The PPM header that pixspill writes with the sixteen colours loaded.
+std::string ppm_header(bool raw, long width, long height)
+{
+    std::string header = raw ? "P6\n" : "P3\n";
+    for (size_t i = 0; i < colors.size(); ++i)
+        header += "# color:" + std::to_string(i) + " " + std::to_string(colors[i].red) + " " +
+                  std::to_string(colors[i].green) + " " + std::to_string(colors[i].blue) + "\n";
+    return header + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+}
+
+// Pixel data for a stream of indices: raw bytes, or text lines that end once they reach 58
+// characters. A cut-short picture keeps its finished lines only.
+std::string pixel_data(bool raw, const std::vector<int>& indices, bool finished)
+{
+    std::string data;
+    std::string line;
+    for (const int index : indices) {
+        const Color c = color_of(index);
+        if (raw) {
+            data += bytes({c.red, c.green, c.blue});
+            continue;
+        }
+        line += std::to_string(c.red) + " " + std::to_string(c.green) + " " +
+                std::to_string(c.blue) + " ";
+        if (line.size() >= 58) {
+            line.back() = '\n';
+            data += line;
+            line.clear();
+        }
+    }
+    if (finished && !line.empty()) {
+        line.back() = '\n';
+        data += line;
+    }
+    return data;
+}
+
+struct CelFixture {
+    const char* name;
+    std::string header;  // empty for the headerless layout's four bytes, which are in rows
+    int bits;
+    long x_offset, y_offset;
+    std::vector<std::vector<int>> rows;
+};
+
+std::vector<CelFixture> cel_fixtures()
+{
+    const std::vector<std::vector<int>> four_bit = {
+        {1, 2, 3, 4, 5}, {15, 14, 13, 12, 11}, {0, 8, 0, 8, 0}};
+    const std::vector<std::vector<int>> eight_bit = {
+        {1, 12, 200, 3}, {255, 0, 7, 9}, {4, 4, 4, 4}};
+    return {
+        {"headerless 4-bit", le16(5) + le16(3), 4, 0, 0, four_bit},
+        {"headered 4-bit at (2, 1)", cel_header(4, 5, 3, 2, 1), 4, 2, 1, four_bit},
+        {"headered 8-bit at (1, 2)", cel_header(8, 4, 3, 1, 2), 8, 1, 2, eight_bit},
+    };
+}
+
+// Every length of a valid cell, in both output forms: too short for the header ends in the
+// header's messages with nothing written; a header with part of its rows writes the PPM
+// header, the margin and the whole rows, then the read message; the whole cell converts.
+TEST(PixspillTruncated, EveryPrefixOfACellEndsAsItsBytesAllow)
+{
+    TempFolder folder;
+    folder.write("pal.kcf", kcf24());
+    for (const CelFixture& f : cel_fixtures()) {
+        const long width = static_cast<long>(f.rows[0].size());
+        const long height = static_cast<long>(f.rows.size());
+        const std::string file = f.header + pack_rows(f.bits, f.rows);
+        const size_t header_size = f.header.size();
+        const size_t row_bytes = static_cast<size_t>((f.bits * width + 7) / 8);
+        for (const bool raw : {true, false}) {
+            // Indices in output order after k whole rows: top margin, then left margin and row.
+            auto indices_after = [&](long k) {
+                std::vector<int> indices(static_cast<size_t>(f.y_offset * (f.x_offset + width)), 0);
+                for (long y = 0; y < k; ++y) {
+                    indices.insert(indices.end(), static_cast<size_t>(f.x_offset), 0);
+                    const std::vector<int>& row = f.rows[static_cast<size_t>(y)];
+                    indices.insert(indices.end(), row.begin(), row.end());
+                }
+                return indices;
+            };
+            for (size_t length = 0; length <= file.size(); ++length) {
+                SCOPED_TRACE(std::string(f.name) + (raw ? " P6" : " P3") + ", " +
+                             std::to_string(length) + " bytes");
+                folder.write("in.cel", file.substr(0, length));
+                const RunResult r =
+                    run_program(PIXSPILL_PATH, {raw ? "-b" : "-a", "-c", "pal.kcf", "in.cel"},
+                                folder.path);
+                const std::string convert = err("``in.cel'' convert error!");
+                if (length < 4) {
+                    EXPECT_EQ(r.out, "");
+                    EXPECT_EQ(r.err, err("cell header error!") + convert);
+                    EXPECT_EQ(r.status, 255);
+                    continue;
+                }
+                if (length < header_size) {
+                    EXPECT_EQ(r.out, "");
+                    EXPECT_EQ(r.err, convert);
+                    EXPECT_EQ(r.status, 255);
+                    continue;
+                }
+                const long whole = static_cast<long>((length - header_size) / row_bytes);
+                const long k = whole < height ? whole : height;
+                const bool done = length == file.size();
+                EXPECT_EQ(r.out, ppm_header(raw, f.x_offset + width, f.y_offset + height) +
+                                     pixel_data(raw, indices_after(k), done));
+                EXPECT_EQ(r.err, done ? "" : err("pixel read error!") + convert);
+                EXPECT_EQ(r.status, done ? 0 : 255);
+            }
+        }
+    }
+}
+
+// Every length of a valid colour file short of its end fails before the cell is opened.
+TEST(PixspillTruncated, EveryPrefixOfAColourFileIsAReadError)
+{
+    std::string headerless;
+    for (int i = 0; i < 160; ++i)
+        headerless += bytes({(i % 16) << 4 | (15 - i % 16), (i * 5) % 16});
+    std::string rgb12 = kcf_header(12, 4, 3);
+    for (int i = 0; i < 12; ++i)
+        rgb12 += bytes({i << 4 | (15 - i), i});
+    const struct {
+        const char* name;
+        std::string file;
+    } cases[] = {{"headerless", headerless}, {"headered 12-bit, 3 groups", rgb12},
+                 {"headered 24-bit", kcf24()}};
+
+    TempFolder folder;
+    folder.write("in.cel", cel_header(8, 1, 1, 0, 0) + bytes({1}));
+    for (const auto& c : cases) {
+        for (size_t length = 0; length <= c.file.size(); ++length) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(length) + " bytes");
+            folder.write("pal.kcf", c.file.substr(0, length));
+            const RunResult r = run_program(PIXSPILL_PATH, {"-c", "pal.kcf", "in.cel"}, folder.path);
+            if (length == c.file.size()) {
+                EXPECT_EQ(r.err, "");
+                EXPECT_EQ(r.status, 0);
+                continue;
+            }
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, err("``pal.kcf'' read error!"));
+            EXPECT_EQ(r.status, 255);
+        }
+    }
+}
+
+// Headers that claim the largest sizes over a few bytes: the claim is found out at the first
+// read that comes up short, after what the order of output puts before it (the PPM header,
+// and a top margin of y offset rows), in fixed memory.
+TEST(PixspillHugeClaims, FailPromptlyInFixedMemory)
+{
+    const std::string pixel_read = err("pixel read error!") + err("``in.cel'' convert error!");
+    const std::string zero_pixel = bytes({colors[0].red, colors[0].green, colors[0].blue});
+    auto repeat = [](const std::string& s, long n) {
+        std::string r;
+        for (long i = 0; i < n; ++i)
+            r += s;
+        return r;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        std::string cel;
+        std::string out;
+    } cases[] = {
+        {"headerless 65535 x 65535", {}, le16(65535) + le16(65535) + "abc",
+         ppm_header(true, 65535, 65535)},
+        {"8-bit 65535 x 65535", {}, cel_header(8, 65535, 65535, 0, 0) + "abc",
+         ppm_header(true, 65535, 65535)},
+        {"4-bit 65535 x 65535 at x 65535", {}, cel_header(4, 65535, 65535, 65535, 0) + "abc",
+         ppm_header(true, 131070, 65535)},
+        {"offsets 65535, ignored", {"-i"}, cel_header(8, 65535, 65535, 65535, 65535) + "abc",
+         ppm_header(true, 65535, 65535)},
+        {"x 65535, y 1: one margin row", {},
+         cel_header(8, 65535, 65535, 65535, 1) + "abc",
+         ppm_header(true, 131070, 65536) + repeat(zero_pixel, 131070)},
+        {"x 65535, y 1 as text", {"-a"}, cel_header(8, 65535, 65535, 65535, 1) + "abc",
+         ppm_header(false, 131070, 65536) + pixel_data(false, std::vector<int>(131070, 0), false)},
+        {"y 65535 over a column", {}, cel_header(8, 1, 65535, 0, 65535) + "",
+         ppm_header(true, 1, 131070) + repeat(zero_pixel, 65535)},
+    };
+    TempFolder folder;
+    folder.write("pal.kcf", kcf24());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.write("in.cel", c.cel);
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"-c", "pal.kcf", "in.cel"});
+        const RunResult r = run_bounded(PIXSPILL_PATH, args, folder.path);
+        EXPECT_TRUE(r.out == c.out) << "output of " << r.out.size() << " bytes, not "
+                                    << c.out.size();
+        EXPECT_EQ(r.err, pixel_read);
+        EXPECT_EQ(r.status, 255);
+    }
+}
+
+// Colour files that claim up to 65535 groups of 256 or 65535 colours: the table holds 256
+// entries, so one whole group of 256 fills it and the rest is not read; less fails at once.
+TEST(PixspillHugeClaims, ColourFilesFailPromptlyInFixedMemory)
+{
+    std::string group;
+    for (int i = 0; i < 256; ++i)
+        group += bytes({i, 255 - i, i / 2});
+    const struct {
+        const char* name;
+        std::string kcf;
+        int status;
+    } cases[] = {
+        {"256 x 65535, a few colours", kcf_header(24, 256, 65535) + group.substr(0, 30), 255},
+        {"256 x 65535, one group", kcf_header(24, 256, 65535) + group, 0},
+        {"65535 x 65535, a few colours", kcf_header(24, 65535, 65535) + group.substr(0, 30), 255},
+        {"65535 x 65535 in 12 bits, a few", kcf_header(12, 65535, 65535) + group.substr(0, 30),
+         255},
+    };
+    TempFolder folder;
+    folder.write("in.cel", cel_header(8, 2, 1, 0, 0) + bytes({255, 1}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.write("pal.kcf", c.kcf);
+        const RunResult r = run_bounded(PIXSPILL_PATH, {"-c", "pal.kcf", "in.cel"}, folder.path);
+        EXPECT_EQ(r.status, c.status);
+        if (c.status == 0) {
+            // The picture ends with entries 255 and 1 of the one group.
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.out.substr(r.out.size() - 6), bytes({255, 0, 127, 1, 254, 0}));
+        } else {
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, err("``pal.kcf'' read error!"));
+        }
+    }
+}
+
+struct OutputCase {
+    const char* name;
+    std::vector<std::string> options;
+    std::string cel;
+};
+
+std::vector<OutputCase> output_cases()
+{
+    std::string wide_row(2000, '\x03');
+    return {
+        {"P6, small", {"-b"}, cel_header(8, 2, 2, 1, 1) + bytes({1, 2, 3, 4})},
+        {"P6, a row wider than any buffer", {"-b"}, cel_header(8, 2000, 1, 0, 0) + wide_row},
+        {"P6, a wide top margin", {"-b"}, cel_header(8, 1, 1, 3000, 2) + bytes({1})},
+        {"P3, small", {"-a"}, cel_header(8, 2, 2, 1, 1) + bytes({1, 2, 3, 4})},
+        {"P3, many lines", {"-a"}, cel_header(8, 2000, 10, 0, 0) + std::string(20000, '\x01')},
+    };
+}
+
+// A write message, if the failing write was one the conversion could see, then the convert
+// message: never status 0.
+void expect_write_failure(const RunResult& r)
+{
+    const std::string convert = err("``in.cel'' convert error!");
+    const std::vector<std::string> allowed = {
+        convert, err("pixel write error!") + convert, err("xofs pixel write error!") + convert,
+        err("yofs pixel write error!") + convert};
+    EXPECT_NE(std::find(allowed.begin(), allowed.end(), r.err), allowed.end()) << r.err;
+    EXPECT_EQ(r.status, 255);
+}
+
+TEST(PixspillOutputFailure, FullDiskEndsWithStatus255AndAMessage)
+{
+    TempFolder folder;
+    folder.write("pal.kcf", kcf24());
+    for (const OutputCase& c : output_cases()) {
+        SCOPED_TRACE(c.name);
+        folder.write("in.cel", c.cel);
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"-c", "pal.kcf", "in.cel"});
+        RunOptions options;
+        options.stdout_path = "/dev/full";
+        expect_write_failure(run_program(PIXSPILL_PATH, args, folder.path, options));
+    }
+}
+
+// A pipe whose reader has gone: ended by SIGPIPE as filters are, or, where SIGPIPE is ignored,
+// the write failure is reported; never status 0.
+TEST(PixspillOutputFailure, ClosedPipeNeverEndsInSuccess)
+{
+    TempFolder folder;
+    folder.write("pal.kcf", kcf24());
+    RunOptions options;
+    options.close_stdout_reader = true;
+    for (const OutputCase& c : output_cases()) {
+        SCOPED_TRACE(c.name);
+        folder.write("in.cel", c.cel);
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"-c", "pal.kcf", "in.cel"});
+        const RunResult ended = run_program(PIXSPILL_PATH, args, folder.path, options);
+        EXPECT_EQ(ended.status, 128 + 13);
+        EXPECT_EQ(ended.err, "");
+
+        std::string command = "trap '' PIPE; exec '" + std::string(PIXSPILL_PATH) + "'";
+        for (const std::string& a : args)
+            command += " " + a;
+        expect_write_failure(run_program("/bin/sh", {"-c", command}, folder.path, options));
+    }
+}
+
+}  // namespace
