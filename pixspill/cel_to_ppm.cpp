@@ -93,6 +93,20 @@ int put_text_pixels(const uint8_t* indices, long n)
     return 0;
 }
 
+// Writes the finished text lines the block holds and keeps the unfinished one, so a picture
+// cut short by its cell keeps every line that was complete; 0, or 1 on a failed write.
+int write_finished_lines()
+{
+    const long finished = text_used - text_length;
+    if (raw_output || finished <= 0)
+        return 0;
+    const int failed = std::fwrite(text_block, 1, static_cast<size_t>(finished), stdout) !=
+                       static_cast<size_t>(finished);
+    std::memmove(text_block, text_block + finished, static_cast<size_t>(text_length));
+    text_used = text_length;
+    return failed;
+}
+
 // n pixels of colour 0, in pieces that the zero row holds.
 int put_zero_pixels(long n)
 {
@@ -193,6 +207,7 @@ int convert_cel_to_ppm(FILE* stream)
     const size_t row_bytes = static_cast<size_t>((cel.bits * cel.width + 7) / 8);
     for (long y = 0; y < cel.height; ++y) {
         if (read_block(row_buffer, row_bytes, stream) != row_bytes) {
+            write_finished_lines();
             report_error("pixel read error!");
             return 1;
         }

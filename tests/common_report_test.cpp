@@ -1,8 +1,11 @@
+// Program names and the framing of messages, the same in both programs.
 #include <gtest/gtest.h>
 
 #include "report.h"
 
-TEST(BaseName, TakesThePartAfterTheLastSlashThenBackslash)
+namespace {
+
+TEST(CommonBaseName, TakesThePartAfterTheLastSlashThenBackslash)
 {
     struct Case {
         const char* path;
@@ -15,7 +18,24 @@ TEST(BaseName, TakesThePartAfterTheLastSlashThenBackslash)
         {"a\\b/c", "c"},
         {"a/b\\c", "c"},
         {"dir/", ""},
+        {"", ""},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(base_name(c.path), c.name) << c.path;
 }
+
+TEST(CommonReportError, FramesTheMessageOnceANameIsSet)
+{
+    set_program_name(nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(report_error("``%s'' open error!", "a.cel"), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "``a.cel'' open error!\a\n");
+
+    set_program_name("PIXFOLD.EXE");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(report_error("unknow option '%c'\n", 'x'), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "\nPIXFOLD.EXE: unknow option 'x'\n\a\n");
+    set_program_name(nullptr);
+}
+
+}  // namespace
