@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Makes the example files: a headerless 12-bit colour set (col.kcf) and a headered 4-bit
-cell of a sun on a sky (sun.cel, 32 x 32 at offset 8, 4). Run it in this folder."""
+"""Makes the example files: a headerless 12-bit colour set (col.kcf), a headered 4-bit cell
+of a sun on a sky (sun.cel, 32 x 32 at offset 8, 4) and a headered 24-bit colour file of the
+same palette at dusk (sun24.kcf). Run it in this folder."""
 import math
 
 # Group 0 is the one pixspill shows; the other nine groups are darker copies of it, as a
@@ -48,3 +49,18 @@ for row in rows:
         cel.append((row[i] << 4) | row[i + 1])
 with open("sun.cel", "wb") as f:
     f.write(cel)
+
+# The same sixteen entries at dusk, in a headered colour file of one group of 24-bit colours:
+# values that the 12-bit packing cannot hold.
+dusk = [
+    (24, 16, 48), (72, 40, 110), (180, 70, 110), (250, 140, 90),
+    (255, 236, 180), (255, 200, 90), (246, 140, 50), (214, 80, 40),
+    (250, 250, 250), (168, 168, 168), (100, 100, 100), (36, 36, 36),
+    (40, 90, 60), (26, 62, 44), (110, 62, 30), (255, 0, 255),
+]
+kcf24 = bytearray(b"KiSS" + bytes([16, 24, 0, 0]))
+kcf24 += len(dusk).to_bytes(2, "little") + (1).to_bytes(2, "little") + bytes(20)
+for color in dusk:
+    kcf24 += bytes(color)
+with open("sun24.kcf", "wb") as f:
+    f.write(kcf24)
