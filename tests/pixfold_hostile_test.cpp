@@ -1,0 +1,325 @@
+// pixfold on hostile input and failing output: truncated files at every length, headers that
+// claim the largest sizes over a few bytes, a standard output that is full or gone, and the
+// -k colour file, which a failed conversion never creates or empties.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "hostile_support.h"
+#include "run_program.h"
+
+namespace {
+
+using hostile::run_bounded;
+
+std::string err(const std::string& message)
+{
+    return hostile::framed("pixfold", message);
+}
+
+const std::string kept_before = "colours kept from before";
+
+std::string cel_header(unsigned width, unsigned height)
+{
+    return "KiSS" + bytes({32, 8, 0, 0}) + le16(width) + le16(height) + std::string(20, '\0');
+}
+
+std::string kcf_header(int bits, unsigned per_group, unsigned groups)
+{
+    return "KiSS" + bytes({16, bits, 0, 0}) + le16(per_group) + le16(groups) + std::string(20, '\0');
+}
+
+struct Pixel {
+    int red, green, blue;
+};
+
+// A 3 x 2 picture whose rows each end in a 0 sample, so a text row cut inside its last sample
+// cannot read as another colour. With the hints for black and white its indices are
+// 0 1 2 / 3 0 4 and the table that results holds five colours.
+const std::vector<std::vector<Pixel>> picture = {
+    {{0, 0, 0}, {255, 255, 255}, {200, 10, 0}},
+    {{10, 20, 30}, {0, 0, 0}, {255, 0, 0}},
+};
+const std::string cel_rows = bytes({0, 1, 2, 3, 0, 4});
+const std::string kept_colors = kcf_header(24, 5, 1) + bytes({0, 0, 0, 255, 255, 255, 200, 10, 0,
+                                                              10, 20, 30, 255, 0, 0});
+const std::string hints = "# color:0 0 0 0\n# color:1 255 255 255\n";
+
+struct PpmFixture {
+    std::string name;
+    std::string file;
+    size_t header_read_from;       // shortest length whose header reads: maxval's first digit in
+    std::vector<size_t> row_done;  // shortest length that holds each row whole
+};
+
+// The picture as P6 or P3, with one- or two-byte samples (maxval 255 or 65535).
+PpmFixture make_ppm(bool raw, int maxval)
+{
+    const int scale = maxval == 255 ? 1 : 257;
+    PpmFixture f;
+    f.name = std::string(raw ? "P6" : "P3") + (maxval == 255 ? " 8-bit" : " 16-bit");
+    f.file = std::string(raw ? "P6" : "P3") + "\n" + hints + "3 2\n";
+    f.header_read_from = f.file.size() + 1;
+    f.file += std::to_string(maxval) + "\n";
+    for (const std::vector<Pixel>& row : picture) {
+        for (const Pixel& p : row) {
+            for (const int v : {p.red * scale, p.green * scale, p.blue * scale}) {
+                if (!raw) {
+                    f.file += std::to_string(v) + " ";
+                } else if (maxval == 255) {
+                    f.file += bytes({v});
+                } else {
+                    f.file += bytes({v >> 8, v & 0xFF});
+                }
+            }
+        }
+        if (!raw) {
+            f.row_done.push_back(f.file.size() - 1);  // the last sample, 0, is one digit
+            f.file += "\n";
+        } else {
+            f.row_done.push_back(f.file.size());
+        }
+    }
+    return f;
+}
+
+// Every length of a valid PPM, each layout: a header cut short is a header error; after it,
+// the cell header and each whole row are written before the convert message; the whole file
+// converts and only then is the -k file written.
+TEST(PixfoldTruncated, EveryPrefixOfAPpmEndsAsItsBytesAllow)
+{
+    TempFolder folder;
+    for (const PpmFixture& f :
+         {make_ppm(true, 255), make_ppm(true, 65535), make_ppm(false, 255), make_ppm(false, 65535)}) {
+        for (size_t length = 0; length <= f.file.size(); ++length) {
+            SCOPED_TRACE(f.name + ", " + std::to_string(length) + " bytes");
+            folder.write("in.ppm", f.file.substr(0, length));
+            folder.write("keep.kcf", kept_before);
+            const RunResult r = run_program(PIXFOLD_PATH, {"-k", "keep.kcf", "in.ppm"}, folder.path);
+            if (length < f.header_read_from) {
+                EXPECT_EQ(r.out, "");
+                EXPECT_EQ(r.err, err("``in.ppm'' ppm header read error!"));
+                EXPECT_EQ(r.status, 255);
+                EXPECT_EQ(folder.read("keep.kcf"), kept_before);
+                continue;
+            }
+            const size_t rows = static_cast<size_t>(
+                std::count_if(f.row_done.begin(), f.row_done.end(),
+                              [&](size_t done) { return done <= length; }));
+            EXPECT_EQ(r.out, cel_header(3, 2) + cel_rows.substr(0, 3 * rows));
+            if (rows == f.row_done.size()) {
+                EXPECT_EQ(r.err, "");
+                EXPECT_EQ(r.status, 0);
+                EXPECT_EQ(folder.read("keep.kcf"), kept_colors);
+            } else {
+                EXPECT_EQ(r.err, err("``in.ppm'' convert error!"));
+                EXPECT_EQ(r.status, 255);
+                EXPECT_EQ(folder.read("keep.kcf"), kept_before);
+            }
+        }
+    }
+}
+
+// Every length of a valid align colour file short of its end fails before the PPM is read.
+TEST(PixfoldTruncated, EveryPrefixOfAnAlignColourFileIsAReadError)
+{
+    std::string headerless;
+    for (int i = 0; i < 160; ++i)
+        headerless += bytes({(i % 16) << 4 | (i / 16), i % 16});
+    std::string rgb24 = kcf_header(24, 5, 2);
+    for (int i = 0; i < 10; ++i)
+        rgb24 += bytes({i * 20, 255 - i, i});
+    const struct {
+        const char* name;
+        std::string file;
+    } cases[] = {{"headerless", headerless}, {"headered 24-bit, 2 groups", rgb24}};
+
+    TempFolder folder;
+    folder.write("in.ppm", "P6\n1 1\n255\n" + bytes({0, 0, 0}));
+    for (const auto& c : cases) {
+        for (size_t length = 0; length < c.file.size(); ++length) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(length) + " bytes");
+            folder.write("align.kcf", c.file.substr(0, length));
+            const RunResult r =
+                run_program(PIXFOLD_PATH, {"-c", "align.kcf", "-k", "new.kcf", "in.ppm"}, folder.path);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, err("``align.kcf'' read error!\n"));
+            EXPECT_EQ(r.status, 255);
+            EXPECT_FALSE(folder.exists("new.kcf"));
+        }
+    }
+}
+
+// Headers that claim 65535 x 65535 pixels over a few bytes: the cell header is written and the
+// first row comes up short, in fixed memory.
+TEST(PixfoldHugeClaims, PpmsFailPromptlyInFixedMemory)
+{
+    const struct {
+        const char* name;
+        std::string ppm;
+        unsigned height;
+    } cases[] = {
+        {"P6 8-bit", "P6\n65535 65535\n255\n" + std::string(100, '\x7f'), 65535},
+        {"P6 16-bit", "P6\n65535 65535\n65535\n" + std::string(100, '\x7f'), 65535},
+        {"P3", "P3\n65535 65535\n255\n1 2 3 4 5 6\n", 65535},
+        {"a row one pixel short", "P6\n65535 1\n255\n" + std::string(3 * 65534, '\x01'), 1},
+    };
+    TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.write("in.ppm", c.ppm);
+        const RunResult r = run_bounded(PIXFOLD_PATH, {"in.ppm"}, folder.path);
+        EXPECT_EQ(r.out, cel_header(65535, c.height));
+        EXPECT_EQ(r.err, err("``in.ppm'' convert error!"));
+        EXPECT_EQ(r.status, 255);
+    }
+}
+
+// Align colour files that claim 65535 groups of 256 or 65535 colours over a few bytes.
+TEST(PixfoldHugeClaims, AlignColourFilesFailPromptlyInFixedMemory)
+{
+    const struct {
+        const char* name;
+        std::string kcf;
+    } cases[] = {
+        {"256 x 65535", kcf_header(24, 256, 65535) + std::string(30, '\x10')},
+        {"65535 x 65535", kcf_header(24, 65535, 65535) + std::string(30, '\x10')},
+        {"65535 x 65535 in 12 bits", kcf_header(12, 65535, 65535) + std::string(30, '\x10')},
+    };
+    TempFolder folder;
+    folder.write("in.ppm", "P6\n1 1\n255\n" + bytes({0, 0, 0}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.write("align.kcf", c.kcf);
+        const RunResult r = run_bounded(PIXFOLD_PATH, {"-c", "align.kcf", "in.ppm"}, folder.path);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, err("``align.kcf'' read error!\n"));
+        EXPECT_EQ(r.status, 255);
+    }
+}
+
+std::string quoted_command(const std::string& prefix, const std::vector<std::string>& args)
+{
+    std::string command = prefix + "exec '" + std::string(PIXFOLD_PATH) + "'";
+    for (const std::string& a : args)
+        command += " '" + a + "'";
+    return command;
+}
+
+// A full disk under each output form. The cell fails first, so -k writes nothing; a -k file on
+// the full disk fails on its own after the cell was written.
+TEST(PixfoldOutputFailure, FullDiskEndsWithStatus255AndAMessage)
+{
+    TempFolder folder;
+    folder.write("in.ppm", "P6\n2 1\n255\n" + bytes({1, 2, 3, 4, 5, 6}));
+    std::string wide = "P6\n5000 1\n255\n";
+    for (int x = 0; x < 5000; ++x)
+        wide += bytes({x % 7, 0, 0});
+    folder.write("wide.ppm", wide);
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"cell", {"in.ppm"}},
+        {"cell, a row wider than any buffer", {"wide.ppm"}},
+        {"cell, then -k -", {"-k", "-", "in.ppm"}},
+        {"cell, then -k file", {"-k", "new.kcf", "in.ppm"}},
+    };
+    RunOptions full;
+    full.stdout_path = "/dev/full";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult r = run_program(PIXFOLD_PATH, c.args, folder.path, full);
+        EXPECT_EQ(r.err, err("``" + c.args.back() + "'' convert error!"));
+        EXPECT_EQ(r.status, 255);
+        EXPECT_FALSE(folder.exists("new.kcf"));
+    }
+
+    const RunResult to_full = run_program(PIXFOLD_PATH, {"-k", "/dev/full", "in.ppm"}, folder.path);
+    EXPECT_EQ(to_full.out, cel_header(2, 1) + bytes({0, 1}));
+    EXPECT_EQ(to_full.err, err("``/dev/full'' write error!"));
+    EXPECT_EQ(to_full.status, 255);
+
+    // The cell fits under a file size limit of 512 bytes and the colour file after it does not.
+    std::string many = "P6\n256 1\n255\n";
+    for (int x = 0; x < 256; ++x)
+        many += bytes({x, 0, 0});
+    folder.write("many.ppm", many);
+    const RunResult limited = run_program(
+        "/bin/sh", {"-c", quoted_command("trap '' XFSZ; ulimit -f 1; ", {"-k", "-", "many.ppm"}) +
+                              " > out.bin"},
+        folder.path);
+    EXPECT_EQ(limited.err, err("``-'' write error!"));
+    EXPECT_EQ(limited.status, 255);
+    EXPECT_EQ(folder.read("out.bin").substr(0, 32), cel_header(256, 1));
+}
+
+// A pipe whose reader has gone: ended by SIGPIPE, or with SIGPIPE ignored the write failure is
+// reported; never status 0.
+TEST(PixfoldOutputFailure, ClosedPipeNeverEndsInSuccess)
+{
+    TempFolder folder;
+    folder.write("in.ppm", "P6\n2 1\n255\n" + bytes({1, 2, 3, 4, 5, 6}));
+    RunOptions gone;
+    gone.close_stdout_reader = true;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"in.ppm"}, std::vector<std::string>{"-k", "-", "in.ppm"}}) {
+        SCOPED_TRACE(args.size() == 1 ? "cell" : "cell, then -k -");
+        const RunResult ended = run_program(PIXFOLD_PATH, args, folder.path, gone);
+        EXPECT_EQ(ended.status, 128 + 13);
+        EXPECT_EQ(ended.err, "");
+
+        const RunResult ignored =
+            run_program("/bin/sh", {"-c", quoted_command("trap '' PIPE; ", args)}, folder.path, gone);
+        EXPECT_EQ(ignored.err, err("``in.ppm'' convert error!"));
+        EXPECT_EQ(ignored.status, 255);
+    }
+}
+
+// Whatever makes the conversion fail, the -k file is neither created nor emptied.
+TEST(PixfoldKeepFile, NeverCreatedOrEmptiedWhenTheConversionFails)
+{
+    std::string colors257 = "P6\n257 1\n255\n";
+    for (int x = 0; x < 257; ++x)
+        colors257 += bytes({x % 256, x / 256, 0});
+    const struct {
+        const char* name;
+        std::vector<std::string> args;  // the -k option comes first
+        std::string ppm;
+        std::string err;
+    } cases[] = {
+        {"missing input", {"none.ppm"}, "", err("``none.ppm'' open error!")},
+        {"format P5", {"in.ppm"}, "P5\n1 1\n255\n\x01", err("``in.ppm'' ppm header read error!")},
+        {"header cut short", {"in.ppm"}, "P6\n1 1\n", err("``in.ppm'' ppm header read error!")},
+        {"rows cut short", {"in.ppm"}, "P6\n2 2\n255\n" + std::string(9, '\x05'),
+         err("``in.ppm'' convert error!")},
+        {"sample above maxval", {"in.ppm"}, "P6\n1 1\n15\n\x01\x10\x01",
+         err("``in.ppm'' convert error!")},
+        {"257 colours", {"in.ppm"}, colors257,
+         err("over 256 colors!") + err("``in.ppm'' convert error!")},
+        {"missing align file", {"-c", "none.kcf", "in.ppm"}, "P6\n1 1\n255\n\x01\x02\x03",
+         err("``none.kcf'' open error!\n")},
+        {"align file cut short", {"-c", "short.kcf", "in.ppm"}, "P6\n1 1\n255\n\x01\x02\x03",
+         err("``short.kcf'' read error!\n")},
+    };
+    TempFolder folder;
+    folder.write("short.kcf", kcf_header(24, 2, 1) + bytes({1, 2, 3}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.write("in.ppm", c.ppm);
+        for (const char* name : {"keep.kcf", "new.kcf"}) {
+            folder.write("keep.kcf", kept_before);
+            std::vector<std::string> args = {"-k", name};
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            const RunResult r = run_program(PIXFOLD_PATH, args, folder.path);
+            EXPECT_EQ(r.err, c.err);
+            EXPECT_EQ(r.status, 255);
+            EXPECT_EQ(folder.read("keep.kcf"), kept_before);
+            EXPECT_FALSE(folder.exists("new.kcf"));
+        }
+    }
+}
+
+}  // namespace
