@@ -35,15 +35,9 @@ void skip_to_line_end()
         advance();
 }
 
-// The blanks between numbers of a number line (the newline ends the line instead).
+// The white space before a number or a hint word, within the line (the newline ends the line
+// instead). VT and FF count, as they do for a number conversion and in the PPM standard.
 void skip_blanks()
-{
-    while (current == ' ' || current == '\t' || current == '\r')
-        advance();
-}
-
-// The white space that the hint pattern passes over, within the line.
-void skip_hint_space()
 {
     while (current == ' ' || current == '\t' || current == '\r' || current == '\v' ||
            current == '\f')
@@ -129,13 +123,13 @@ void apply_color_hint()
 {
     if (align_name)
         return;
-    skip_hint_space();
+    skip_blanks();
     for (const char* literal = "color:"; *literal; ++literal, advance())
         if (current != *literal)
             return;
     int values[4];
     for (int& value : values) {
-        skip_hint_space();
+        skip_blanks();
         if (read_hint_number(&value) != 0)
             return;
     }

@@ -40,6 +40,7 @@ TEST(PixfoldHeader, NumbersInAnyGroupingAfterTheFormatLine)
         {"upper-case hex, plus sign", keep, "P6\n0X4 +3 0XfF\n" + grey_pixels, grey_cell, "", 0},
         {"tabs, CRs and empty lines", keep, "P6\r\n\n\t4\t3 \r\n\n255\r\n" + grey_pixels, grey_cell,
          "", 0},
+        {"VT and FF are blanks too", keep, "P6\n\v4\f3\n255\n" + grey_pixels, grey_cell, "", 0},
         {"comments between numbers", keep, "P6\n4\n# a note\n3\n#\n255\n" + grey_pixels,
          grey_cell, "", 0},
         {"format line between numbers", keep, "4\nP6\n3 255\n" + grey_pixels, grey_cell, "", 0},
