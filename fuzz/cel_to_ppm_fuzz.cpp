@@ -1,8 +1,13 @@
-// Cell decoder with PPM output on arbitrary bytes, in each output form (P6 and P3), with the
-// offsets drawn and ignored.
+// Cell decoder with PPM output on arbitrary bytes, with the offsets drawn and ignored. Each
+// cell is rendered as P6 and as P3 into memory, and the two must tell the same picture: the
+// same header after the format line, the same samples (the text ones a whole-pixel prefix of
+// the raw ones when the cell is cut short), the same result, and text lines of at most 68
+// characters.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "cel_to_ppm.h"
 #include "fuzz_stream.h"
@@ -34,18 +39,99 @@ long margin_pixels(const uint8_t* data, size_t size)
     return y_offset * (x_offset + width) + rows * x_offset;
 }
 
-void render(const uint8_t* data, size_t size, bool raw, bool ignore, uint16_t groups_colors)
+struct Rendered {
+    int status;
+    std::string out;
+};
+
+// Converts the cell with standard output caught in memory.
+Rendered render(const uint8_t* data, size_t size, bool raw, bool ignore, uint16_t group_colors)
 {
     reset_settings();
     reset_renderer();
     reset_stream_io();
     raw_output = raw;
     ignore_offsets = ignore;
-    colors_per_group = groups_colors;
+    colors_per_group = group_colors;
+    char* caught = nullptr;
+    size_t caught_size = 0;
+    FILE* memory = open_memstream(&caught, &caught_size);
+    if (!memory)
+        __builtin_trap();
+    FILE* const real_stdout = stdout;
+    stdout = memory;
     FILE* stream = open_input(data, size);
-    convert_cel_to_ppm(stream);
+    Rendered r{convert_cel_to_ppm(stream), {}};
     std::fclose(stream);
-    std::clearerr(stdout);
+    stdout = real_stdout;
+    std::fclose(memory);
+    r.out.assign(caught, caught_size);
+    std::free(caught);
+    return r;
+}
+
+// Where the pixel data starts: after the format line, the comment lines, the size line and
+// the line 255; npos when the output stops before that.
+size_t header_end(const std::string& ppm)
+{
+    size_t at = ppm.find('\n');
+    while (at != std::string::npos && at + 1 < ppm.size() && ppm[at + 1] == '#')
+        at = ppm.find('\n', at + 1);
+    if (at != std::string::npos)
+        at = ppm.find('\n', at + 1);
+    if (at == std::string::npos || ppm.compare(at + 1, 4, "255\n") != 0)
+        return std::string::npos;
+    return at + 5;
+}
+
+void expect(bool holds)
+{
+    if (!holds)
+        __builtin_trap();
+}
+
+void compare_forms(const Rendered& raw, const Rendered& text)
+{
+    expect(raw.status == text.status);
+    const size_t raw_start = header_end(raw.out);
+    const size_t text_start = header_end(text.out);
+    expect((raw_start == std::string::npos) == (text_start == std::string::npos));
+    if (raw_start == std::string::npos) {
+        expect(raw.status != 0 && raw.out.empty() && text.out.empty());
+        return;
+    }
+    expect(raw.out.compare(0, 3, "P6\n") == 0 && text.out.compare(0, 3, "P3\n") == 0);
+    expect(raw.out.compare(3, raw_start - 3, text.out, 3, text_start - 3) == 0);
+
+    size_t sample = raw_start;
+    size_t line_length = 0;
+    long value = -1;
+    for (size_t i = text_start; i < text.out.size(); ++i) {
+        const char c = text.out[i];
+        if (c >= '0' && c <= '9') {
+            value = (value < 0 ? 0 : value * 10) + (c - '0');
+            expect(value <= 255);
+        } else {
+            expect(c == ' ' || c == '\n');
+            expect(value >= 0);  // one blank between samples, none before a line end
+            expect(sample < raw.out.size() && static_cast<uint8_t>(raw.out[sample]) == value);
+            ++sample;
+            value = -1;
+        }
+        line_length = c == '\n' ? 0 : line_length + 1;
+        expect(line_length <= 68);
+    }
+    expect(value < 0 && line_length == 0);  // text ends with a whole line
+    expect((sample - raw_start) % 3 == 0);
+    if (raw.status != 0)
+        return;
+    // A whole picture: every sample of the size line, in both forms.
+    const size_t size_line = raw.out.rfind('\n', raw_start - 6) + 1;
+    long width = 0;
+    long height = 0;
+    expect(std::sscanf(raw.out.c_str() + size_line, "%ld %ld", &width, &height) == 2);
+    expect(raw.out.size() - raw_start == static_cast<size_t>(3 * width * height));
+    expect(sample == raw.out.size());
 }
 
 }  // namespace
@@ -64,11 +150,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    render(data, size, true, true, 16);
-    render(data, size, false, true, 16);
+    compare_forms(render(data, size, true, true, 16), render(data, size, false, true, 16));
     if (margin_pixels(data, size) > most_margin_pixels)
         return 0;
-    render(data, size, true, false, 16);
-    render(data, size, false, false, 65535);  // more comment lines claimed than the table has
+    // More comment lines claimed than the table has.
+    compare_forms(render(data, size, true, false, 65535), render(data, size, false, false, 65535));
     return 0;
 }

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
-# and runs each one for a bounded time, all at once. Fails when a target finds a crash, a hang
-# or a memory blow-up; the input that did it is kept under <build>/artifacts/ and shown.
+# and runs each one for a bounded time, all at once. Fails when a target finds a crash, a
+# broken check of its own, a hang or a memory blow-up; the input that did it is kept under
+# <build>/artifacts/ and shown.
 #   fuzz/run.sh [build-folder]   (default build-fuzz; FUZZ_SECONDS sets the time, default 60)
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -18,8 +19,8 @@ for t in $targets; do
     # New inputs go to a working corpus in the build folder, so the seeds stay as made.
     mkdir -p "$build/corpus/$t" "$build/artifacts/$t"
     "$build/fuzz/${t}_fuzz" "$build/corpus/$t" "$root/fuzz/corpus/$t" \
-        -max_total_time="$seconds" -timeout=10 -rss_limit_mb=512 -max_len=4096 \
-        -close_fd_mask=2 -print_final_stats=1 \
+        -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=128 \
+        -max_len=4096 -close_fd_mask=2 -print_final_stats=1 \
         -artifact_prefix="$build/artifacts/$t/" >"$build/$t.log" 2>&1 &
     echo $! >"$build/$t.pid"
 done
