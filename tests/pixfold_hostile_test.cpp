@@ -214,16 +214,16 @@ TEST(PixfoldOutputFailure, FullDiskEndsWithStatus255AndAMessage)
 {
     TempFolder folder;
     folder.write("in.ppm", "P6\n2 1\n255\n" + bytes({1, 2, 3, 4, 5, 6}));
-    std::string wide = "P6\n5000 1\n255\n";
-    for (int x = 0; x < 5000; ++x)
-        wide += bytes({x % 7, 0, 0});
-    folder.write("wide.ppm", wide);
+    std::string big = "P6\n1000 200\n255\n";
+    for (int p = 0; p < 1000 * 200; ++p)
+        big += bytes({p % 7, 0, 0});
+    folder.write("big.ppm", big);
     const struct {
         const char* name;
         std::vector<std::string> args;
     } cases[] = {
         {"cell", {"in.ppm"}},
-        {"cell, a row wider than any buffer", {"wide.ppm"}},
+        {"cell of many rows", {"big.ppm"}},
         {"cell, then -k -", {"-k", "-", "in.ppm"}},
         {"cell, then -k file", {"-k", "new.kcf", "in.ppm"}},
     };

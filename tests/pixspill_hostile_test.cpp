@@ -312,10 +312,10 @@ struct OutputCase {
 
 std::vector<OutputCase> output_cases()
 {
-    std::string wide_row(2000, '\x03');
     return {
         {"P6, small", {"-b"}, cel_header(8, 2, 2, 1, 1) + bytes({1, 2, 3, 4})},
-        {"P6, a row wider than any buffer", {"-b"}, cel_header(8, 2000, 1, 0, 0) + wide_row},
+        {"P6, a long row", {"-b"}, cel_header(8, 50000, 1, 0, 0) + std::string(50000, '\x03')},
+        {"P6, 4-bit rows", {"-b"}, cel_header(4, 999, 300, 0, 0) + std::string(500 * 300, '\x12')},
         {"P6, a wide top margin", {"-b"}, cel_header(8, 1, 1, 3000, 2) + bytes({1})},
         {"P3, small", {"-a"}, cel_header(8, 2, 2, 1, 1) + bytes({1, 2, 3, 4})},
         {"P3, many lines", {"-a"}, cel_header(8, 2000, 10, 0, 0) + std::string(20000, '\x01')},
