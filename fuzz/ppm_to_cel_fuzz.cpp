@@ -1,12 +1,13 @@
 // PPM header reader, row reader and colour indexing on arbitrary bytes, as pixfold calls them:
 // read_ppm_header, then convert_ppm_to_cel on the same stream. Colour hints are honoured in one
-// run and ignored (as with an align colour file) in another. For raw samples the cell is
-// checked against the bytes: every index written names the pixel's colour, scaled, and no
-// lower entry holds that colour.
+// run and ignored (as with an align colour file) in another. The cell is checked against the
+// samples, raw or text: every index written names the pixel's colour, scaled, and no lower
+// entry holds that colour.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "fuzz_stream.h"
 #include "le16.h"
@@ -29,39 +30,54 @@ bool same(Rgb a, Rgb b)
     return a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
 
-// Pixel x of row y of the raw samples that start at pixels, scaled to 0..255.
-Rgb raw_pixel(const uint8_t* pixels, long x, long y)
+Rgb scaled(const long* v)
 {
-    const long sample_bytes = maxval < 256 ? 1 : 2;
-    const uint8_t* p = pixels + (y * width + x) * 3 * sample_bytes;
-    uint8_t rgb[3];
-    for (int i = 0; i < 3; ++i) {
-        const long v = sample_bytes == 1 ? p[i] : (p[2 * i] << 8 | p[2 * i + 1]);
-        rgb[i] = static_cast<uint8_t>(v * 255 / maxval);
-    }
-    return Rgb{rgb[0], rgb[1], rgb[2]};
+    return Rgb{static_cast<uint8_t>(v[0] * 255 / maxval), static_cast<uint8_t>(v[1] * 255 / maxval),
+               static_cast<uint8_t>(v[2] * 255 / maxval)};
 }
 
-void check_cell(const std::string& cel, int status, const uint8_t* pixels)
+// The colours of the first n pixels of the samples in [at, end): raw (one byte each below
+// maxval 256, else two, high byte first) or text (decimal, between blanks).
+std::vector<Rgb> pixels_of(const uint8_t* at, const uint8_t* end, size_t n)
+{
+    std::vector<Rgb> colors;
+    const bool wide = maxval >= 256;
+    while (colors.size() < n) {
+        long v[3];
+        for (long& sample : v) {
+            if (raw_input) {
+                expect(at + (wide ? 2 : 1) <= end);
+                sample = wide ? (at[0] << 8 | at[1]) : at[0];
+                at += wide ? 2 : 1;
+                continue;
+            }
+            while (at < end && (*at == ' ' || *at == '\t' || *at == '\r' || *at == '\n'))
+                ++at;
+            expect(at < end && *at >= '0' && *at <= '9');
+            for (sample = 0; at < end && *at >= '0' && *at <= '9'; ++at)
+                sample = sample * 10 + (*at - '0');
+        }
+        colors.push_back(scaled(v));
+    }
+    return colors;
+}
+
+void check_cell(const std::string& cel, int status, const uint8_t* pixels, const uint8_t* end)
 {
     expect(cel.size() >= 32 && cel.compare(0, 4, "KiSS") == 0);
     const auto* header = reinterpret_cast<const uint8_t*>(cel.data());
     expect(get_le16(header + 8) == width && get_le16(header + 10) == height);
-    const size_t rows = (cel.size() - 32) / static_cast<size_t>(width);
-    expect((cel.size() - 32) % static_cast<size_t>(width) == 0);
-    expect(rows <= static_cast<size_t>(height));
+    const size_t n = cel.size() - 32;
+    expect(n % static_cast<size_t>(width) == 0);
+    expect(n <= static_cast<size_t>(width) * static_cast<size_t>(height));
     if (status == 0)
-        expect(rows == static_cast<size_t>(height));
-    if (!raw_input)
-        return;
-    for (size_t y = 0; y < rows; ++y) {
-        for (long x = 0; x < width; ++x) {
-            const int index = static_cast<uint8_t>(cel[32 + y * static_cast<size_t>(width) + x]);
-            const Rgb color = raw_pixel(pixels, x, static_cast<long>(y));
-            expect(index < palette_count && same(palette[index], color));
-            for (int lower = 0; lower < index; ++lower)
-                expect(!same(palette[lower], color));
-        }
+        expect(n == static_cast<size_t>(width) * static_cast<size_t>(height));
+    const std::vector<Rgb> colors = pixels_of(pixels, end, n);
+    for (size_t p = 0; p < n; ++p) {
+        const int index = static_cast<uint8_t>(cel[32 + p]);
+        expect(index < palette_count && same(palette[index], colors[p]));
+        for (int lower = 0; lower < index; ++lower)
+            expect(!same(palette[lower], colors[p]));
     }
 }
 
@@ -92,7 +108,7 @@ void fold(const uint8_t* data, size_t size, const char* align)
 
     expect(palette_count >= 0 && palette_count <= palette_size);
     if (header_read)
-        check_cell(cel, status, data + pixels_at);
+        check_cell(cel, status, data + pixels_at, data + size);
     else
         expect(cel.empty());
 }
