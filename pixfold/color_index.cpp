@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int slot_bits = 10;  // 1024 slots for at most 256 colours: short probes
+constexpr int slot_bits = 12;  // 4096 slots for at most 256 colours: most probes hit at once
 constexpr int slot_count = 1 << slot_bits;
 constexpr uint32_t used = 1u << 24;
 
@@ -79,6 +79,44 @@ int color_index(Rgb rgb)
     last_color = rgb;
     last_index = static_cast<int16_t>(index);
     return index;
+}
+
+long index_pixels(const uint8_t* rgb, long n, uint8_t* indices)
+{
+    // The cache of color_index, kept in registers for the row; 0 is no key, as keys carry "used".
+    uint32_t cached_key = last_index != -1 ? key_of(last_color) : 0;
+    uint8_t cached = static_cast<uint8_t>(last_index);
+    long x = 0;
+    for (; x < n; ++x, rgb += 3) {
+        // In a run, the pixel before has the same colour and so the same index.
+        if (x > 0 && std::memcmp(rgb, rgb - 3, 3) == 0) {
+            indices[x] = cached;
+            continue;
+        }
+        const uint32_t key = used | (static_cast<uint32_t>(rgb[0]) << 16) |
+                             (static_cast<uint32_t>(rgb[1]) << 8) | rgb[2];
+        if (key != cached_key) {
+            uint32_t s = slot_of(key);
+            if (slot_key[s] != key)
+                s = find_slot(key);
+            if (slot_key[s] != key) {
+                if (palette_count >= palette_size)
+                    break;
+                palette[palette_count] = Rgb{rgb[0], rgb[1], rgb[2]};
+                slot_key[s] = key;
+                slot_index[s] = static_cast<uint8_t>(palette_count++);
+            }
+            cached = slot_index[s];
+            cached_key = key;
+        }
+        indices[x] = cached;
+    }
+    if (cached_key != 0) {
+        last_color = Rgb{static_cast<uint8_t>(cached_key >> 16),
+                         static_cast<uint8_t>(cached_key >> 8), static_cast<uint8_t>(cached_key)};
+        last_index = cached;
+    }
+    return x;
 }
 
 void reset_indexer()

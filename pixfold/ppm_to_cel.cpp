@@ -138,13 +138,9 @@ int convert_ppm_to_cel(FILE* stream)
         const uint8_t* row = scale_row();
         if (!row)
             return 1;
-        for (long x = 0; x < width; ++x, row += 3) {
-            const int index = color_index(Rgb{row[0], row[1], row[2]});
-            if (index < 0) {
-                report_error("over %d colors!", palette_size);
-                return 1;
-            }
-            index_row[x] = static_cast<uint8_t>(index);
+        if (index_pixels(row, width, index_row) != width) {
+            report_error("over %d colors!", palette_size);
+            return 1;
         }
         const size_t size = static_cast<size_t>(width);
         if (std::fwrite(index_row, 1, size, stdout) != size)

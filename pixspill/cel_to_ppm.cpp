@@ -26,10 +26,12 @@ struct CelHeader {
 uint8_t row_buffer[max_row + 1];  // one cell row: packed bytes, then indices in place
 const uint8_t zero_row[max_row] = {};
 
-// Raw output: indices become bytes in chunks; one spare byte lets each pixel be stored as 4.
+// Raw output: indices become bytes in chunks; spare bytes let each pixel be stored as 4 bytes
+// and each pair of 4-bit pixels as 8.
 constexpr long raw_chunk = 16384;
-uint8_t raw_buffer[3 * raw_chunk + 1];
+uint8_t raw_buffer[3 * raw_chunk + 8];
 uint32_t raw_entry[palette_size];  // entry k's three bytes, in memory order
+uint64_t pair_entry[256];          // a packed 4-bit byte's two pixels, in memory order
 
 // Text output: each entry's "R G B " is made once; lines collect in a block that is written
 // whenever a line ends near its end. text_length is the length of the unfinished line.
@@ -51,6 +53,12 @@ void prepare_entries()
                                     c.green, c.blue);
         entry_text_length[k] = static_cast<uint8_t>(n);
     }
+    for (int k = 0; k < 256; ++k) {
+        uint8_t two[8] = {};
+        std::memcpy(two, &raw_entry[k >> 4], 4);
+        std::memcpy(two + 3, &raw_entry[k & 0x0F], 4);
+        std::memcpy(&pair_entry[k], two, sizeof two);
+    }
 }
 
 int write_text_block()
@@ -60,18 +68,50 @@ int write_text_block()
     return std::fwrite(text_block, 1, n, stdout) == n ? 0 : 1;
 }
 
+int write_raw_chunk(long pixels)
+{
+    const size_t size = static_cast<size_t>(3 * pixels);
+    return std::fwrite(raw_buffer, 1, size, stdout) == size ? 0 : 1;
+}
+
 int put_raw_pixels(const uint8_t* indices, long n)
 {
     while (n > 0) {
         const long part = n < raw_chunk ? n : raw_chunk;
         uint8_t* out = raw_buffer;
-        for (long i = 0; i < part; ++i, out += 3)
+        long i = 0;
+        for (; i + 4 <= part; i += 4, out += 12) {
             std::memcpy(out, &raw_entry[indices[i]], 4);
-        const size_t size = static_cast<size_t>(3 * part);
-        if (std::fwrite(raw_buffer, 1, size, stdout) != size)
+            std::memcpy(out + 3, &raw_entry[indices[i + 1]], 4);
+            std::memcpy(out + 6, &raw_entry[indices[i + 2]], 4);
+            std::memcpy(out + 9, &raw_entry[indices[i + 3]], 4);
+        }
+        for (; i < part; ++i, out += 3)
+            std::memcpy(out, &raw_entry[indices[i]], 4);
+        if (write_raw_chunk(part) != 0)
             return 1;
         indices += part;
         n -= part;
+    }
+    return 0;
+}
+
+// Raw output of n 4-bit pixels straight from their packed bytes, a byte's two pixels at once;
+// the same bytes as unpack_nibbles and put_pixels give. 0, or 1 on a failed write.
+int put_packed_raw_pixels(const uint8_t* packed, long n)
+{
+    // Chunks of an even number of pixels, so each starts at a whole byte.
+    for (long j = 0; j < n; j += raw_chunk) {
+        const long part = n - j < raw_chunk ? n - j : raw_chunk;
+        const uint8_t* in = packed + j / 2;
+        uint8_t* out = raw_buffer;
+        long i = 0;
+        for (; i + 2 <= part; i += 2, out += 6)
+            std::memcpy(out, &pair_entry[in[i / 2]], 8);
+        if (i < part)
+            std::memcpy(out, &raw_entry[in[i / 2] >> 4], 4);
+        if (write_raw_chunk(part) != 0)
+            return 1;
     }
     return 0;
 }
@@ -211,13 +251,16 @@ int convert_cel_to_ppm(FILE* stream)
             report_error("pixel read error!");
             return 1;
         }
-        if (cel.bits < 8)
+        // Raw 4-bit rows are translated from their packed bytes, two pixels at a time.
+        const bool packed_raw = cel.bits < 8 && raw_output;
+        if (cel.bits < 8 && !raw_output)
             unpack_nibbles(row_buffer, static_cast<int>(cel.width));
         if (!ignore_offsets && put_zero_pixels(cel.x_offset) != 0) {
             report_error("xofs pixel write error!");
             return 1;
         }
-        if (put_pixels(row_buffer, cel.width) != 0) {
+        if ((packed_raw ? put_packed_raw_pixels(row_buffer, cel.width)
+                        : put_pixels(row_buffer, cel.width)) != 0) {
             report_error("pixel write error!");
             return 1;
         }

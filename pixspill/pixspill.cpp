@@ -13,6 +13,12 @@ namespace {
 
 const char* color_name = "col.kcf";
 
+// Rows are small: large buffers let reads and writes reach the system in large blocks, and
+// writes of a power of two at such offsets cost the system least.
+char stdin_buffer[1 << 16];
+char cel_buffer[1 << 16];
+char stdout_buffer[1 << 17];
+
 const char* const option_lines[] = {
     "  -a          ascii text output (P3)\n",
     "  -b          raw binary output (P6)\n",
@@ -62,6 +68,8 @@ int load_colors()
 int render_cel(const char* cel_name)
 {
     FILE* stream = cel_name ? std::fopen(cel_name, "rb") : stdin;
+    if (cel_name && stream)
+        std::setvbuf(stream, cel_buffer, _IOFBF, sizeof cel_buffer);
     if (!cel_name)
         cel_name = "*stdin*";
     if (verbose)
@@ -84,6 +92,8 @@ int main(int argc, char** argv)
     if (const int status = scan_command_line(argc, argv, "c", take_option, &cel_name))
         return status;
     set_binary_mode(stdin);
+    std::setvbuf(stdin, stdin_buffer, _IOFBF, sizeof stdin_buffer);
+    std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
     if (raw_output)
         set_binary_mode(stdout);
     if (const int status = load_colors())
