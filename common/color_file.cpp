@@ -29,7 +29,7 @@ int bytes_per_color(int bits)
 // Consumes 2 bytes per colour; writes 3. Runs downwards so unread input is never overwritten.
 void expand_rgb12(uint8_t* buffer, int n)
 {
-    for (int i = n - 1; i >= 0; --i) {
+    for (long i = n - 1; i >= 0; --i) {
         const uint8_t red_blue = buffer[2 * i];
         const uint8_t green = buffer[2 * i + 1];
         buffer[3 * i] = static_cast<uint8_t>((red_blue >> 4) * 17);

@@ -10,7 +10,7 @@ namespace {
 // Set once the driver has closed standard input; stdin must not be touched after that.
 bool stdin_closed = false;
 
-bool is_closed(FILE* stream)
+bool is_closed(const FILE* stream)
 {
     return stream == stdin && stdin_closed;
 }

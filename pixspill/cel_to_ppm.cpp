@@ -190,7 +190,7 @@ int read_cel_header(FILE* stream, CelHeader* cel)
 
 void unpack_nibbles(uint8_t* buffer, int n)
 {
-    for (int i = (n + 1) / 2 - 1; i >= 0; --i) {
+    for (long i = (n + 1) / 2 - 1; i >= 0; --i) {
         const uint8_t packed = buffer[i];
         buffer[2 * i] = static_cast<uint8_t>(packed >> 4);
         buffer[2 * i + 1] = static_cast<uint8_t>(packed & 0x0F);
