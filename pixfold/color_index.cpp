@@ -17,6 +17,7 @@ uint8_t slot_index[slot_count];
 
 int16_t last_index = -1;
 Rgb last_color{};
+bool mostly_runs = true;  // the row indexed last was nearly all runs
 
 uint32_t key_of(Rgb c)
 {
@@ -81,40 +82,72 @@ int color_index(Rgb rgb)
     return index;
 }
 
+// The index of a colour, appended when new; -1 when new and the table is full.
+inline int lookup(uint32_t key, const uint8_t* rgb)
+{
+    uint32_t s = slot_of(key);
+    if (slot_key[s] != key) {
+        s = find_slot(key);
+        if (slot_key[s] != key) {
+            if (palette_count >= palette_size)
+                return -1;
+            palette[palette_count] = Rgb{rgb[0], rgb[1], rgb[2]};
+            slot_key[s] = key;
+            slot_index[s] = static_cast<uint8_t>(palette_count++);
+        }
+    }
+    return slot_index[s];
+}
+
+inline uint32_t key_at(const uint8_t* rgb)
+{
+    return used | (static_cast<uint32_t>(rgb[0]) << 16) | (static_cast<uint32_t>(rgb[1]) << 8) |
+           rgb[2];
+}
+
 long index_pixels(const uint8_t* rgb, long n, uint8_t* indices)
 {
     // The cache of color_index, kept in registers for the row; 0 is no key, as keys carry "used".
     uint32_t cached_key = last_index != -1 ? key_of(last_color) : 0;
-    uint8_t cached = static_cast<uint8_t>(last_index);
+    int cached = last_index;
+    long repeats = 0;  // pixels of the colour of the pixel before
     long x = 0;
-    for (; x < n; ++x, rgb += 3) {
-        // In a run, the pixel before has the same colour and so the same index.
-        if (x > 0 && std::memcmp(rgb, rgb - 3, 3) == 0) {
-            indices[x] = cached;
-            continue;
-        }
-        const uint32_t key = used | (static_cast<uint32_t>(rgb[0]) << 16) |
-                             (static_cast<uint32_t>(rgb[1]) << 8) | rgb[2];
-        if (key != cached_key) {
-            uint32_t s = slot_of(key);
-            if (slot_key[s] != key)
-                s = find_slot(key);
-            if (slot_key[s] != key) {
-                if (palette_count >= palette_size)
-                    break;
-                palette[palette_count] = Rgb{rgb[0], rgb[1], rgb[2]};
-                slot_key[s] = key;
-                slot_index[s] = static_cast<uint8_t>(palette_count++);
+    if (mostly_runs) {
+        // Long runs: a pixel like the one before needs no lookup.
+        for (; x < n; ++x, rgb += 3) {
+            if (x > 0 && std::memcmp(rgb, rgb - 3, 3) == 0) {
+                ++repeats;
+            } else {
+                const uint32_t key = key_at(rgb);
+                if (key != cached_key) {
+                    const int index = lookup(key, rgb);
+                    if (index < 0)
+                        break;
+                    cached = index;
+                    cached_key = key;
+                }
             }
-            cached = slot_index[s];
-            cached_key = key;
+            indices[x] = static_cast<uint8_t>(cached);
         }
-        indices[x] = cached;
+    } else {
+        // Colours that change at random would make that test a coin toss for the branch
+        // predictor: every pixel is looked up, so each costs the same.
+        for (; x < n; ++x, rgb += 3) {
+            const uint32_t key = key_at(rgb);
+            repeats += key == cached_key;
+            const int index = lookup(key, rgb);
+            if (index < 0)
+                break;
+            cached = index;
+            cached_key = key;
+            indices[x] = static_cast<uint8_t>(index);
+        }
     }
+    mostly_runs = repeats * 8 >= n * 7;
     if (cached_key != 0) {
         last_color = Rgb{static_cast<uint8_t>(cached_key >> 16),
                          static_cast<uint8_t>(cached_key >> 8), static_cast<uint8_t>(cached_key)};
-        last_index = cached;
+        last_index = static_cast<int16_t>(cached);
     }
     return x;
 }
@@ -124,4 +157,5 @@ void reset_indexer()
     std::memset(slot_key, 0, sizeof slot_key);
     last_index = -1;
     last_color = Rgb{};
+    mostly_runs = true;
 }
