@@ -1,0 +1,272 @@
+#!/usr/bin/env bash
+# Times pixspill and pixfold against the netpbm tools that do the same job and against cat of
+# the same bytes (the floor), on pictures that bench/make_workload.cpp generates, and prints a
+# table of medians, ratios and peak resident memory.
+#
+# usage: bench/run.sh [-r rounds] [-s size] [-w folder] [-k]
+#   -r rounds  timed rounds per comparison group (default 9; a discarded warm-up round comes first)
+#   -s size    side of the large pictures in pixels (default 4000)
+#   -w folder  work folder for pictures and outputs, kept afterwards (default: a new one under
+#              $TMPDIR or /tmp, removed at the end); it needs about 700 MB at the default size
+#   -k         keep the new work folder
+#
+# Drift: hyperfine runs all runs of one command before the next, so each round is its own
+# hyperfine invocation with one run of every command of the group (startup group: 20 runs), and
+# the order of the commands rotates from round to round. A command's median is taken over all its
+# runs of all rounds, so load that comes and goes hits every command alike.
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+repo="$(dirname "$here")"
+rounds=9
+size=4000
+work=""
+keep=0
+while getopts "r:s:w:k" opt; do
+    case "$opt" in
+    r) rounds="$OPTARG" ;;
+    s) size="$OPTARG" ;;
+    w) work="$OPTARG" ;;
+    k) keep=1 ;;
+    *) sed -n '6,11p' "$0" >&2; exit 2 ;;
+    esac
+done
+
+# --- tools -------------------------------------------------------------------------------------
+need=""
+command -v hyperfine >/dev/null 2>&1 || need="$need hyperfine"
+[ -x /usr/bin/time ] || need="$need time"
+command -v bmptoppm >/dev/null 2>&1 || need="$need netpbm"
+command -v cmake >/dev/null 2>&1 || need="$need cmake"
+command -v c++ >/dev/null 2>&1 || need="$need g++"
+if [ -n "$need" ]; then
+    echo "installing:$need"
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update -qq
+    # shellcheck disable=SC2086
+    $sudo apt-get install -y -qq --no-install-recommends $need
+fi
+
+# --- build -------------------------------------------------------------------------------------
+build="${BUILD_DIR:-$repo/build-bench}"
+cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" --target pixspill pixfold -j"$(nproc)" >/dev/null
+spill="$build/pixspill"
+fold="$build/pixfold"
+
+if [ -z "$work" ]; then
+    work="$(mktemp -d "${TMPDIR:-/tmp}/pixbench.XXXXXX")"
+    [ "$keep" -eq 1 ] || trap 'rm -rf "$work"' EXIT
+fi
+mkdir -p "$work"
+work="$(cd "$work" && pwd)"
+cd "$work"
+
+c++ -O2 -std=c++17 -o make_workload "$here/make_workload.cpp"
+echo "generating ${size} x ${size} pictures in $work"
+./make_workload "$size"
+
+# --- outputs are checked before anything is timed ------------------------------------------------
+fail() {
+    echo "CHECK FAILED: $*" >&2
+    exit 1
+}
+
+# A PPM's picture without its comment lines: netpbm reads it and writes it again plainly.
+picture() {
+    ppmtoppm 2>/dev/null
+}
+
+# Expected pictures, from the BMPs through netpbm.
+bmptoppm rand8.bmp >want8.ppm 2>/dev/null
+bmptoppm nib4.bmp >want4.ppm 2>/dev/null
+cmp -s want8.ppm rand8.ppm || fail "bmptoppm of rand8.bmp differs from rand8.ppm"
+cmp -s want4.ppm nib4.ppm || fail "bmptoppm of nib4.bmp differs from nib4.ppm"
+
+"$spill" -c rand8.kcf rand8.cel >raw8.ppm
+"$spill" -c nib4.kcf nib4.cel >raw4.ppm
+"$spill" -a -c rand8.kcf rand8.cel >text8.ppm
+"$spill" -a -c nib4.kcf nib4.cel >text4.ppm
+"$spill" -c rand8.kcf small.cel >small_out.ppm
+for pair in raw8:want8 raw4:want4 text8:want8 text4:want4 small_out:small; do
+    got="${pair%%:*}.ppm"
+    want="${pair##*:}.ppm"
+    picture <"$got" | cmp -s - "$want" || fail "pixspill output $got is not the picture of $want"
+done
+head -c 2 raw8.ppm | grep -q P6 || fail "raw output does not start with P6"
+head -c 2 text8.ppm | grep -q P3 || fail "text output does not start with P3"
+
+# pixfold: the cell and the colour file it writes render back to the same picture.
+for name in art rand8 rand2 small; do
+    "$fold" -k "fold_$name.kcf" "$name.ppm" >"fold_$name.cel"
+    "$spill" -c "fold_$name.kcf" "fold_$name.cel" | picture | cmp -s - "$name.ppm" ||
+        fail "pixfold output for $name.ppm does not render back to it"
+done
+[ "$(wc -c <fold_art.kcf)" -le $((32 + 3 * 40)) ] || fail "artwork folds to more than 40 colours"
+[ "$(wc -c <fold_rand8.kcf)" -eq $((32 + 3 * 256)) ] || fail "random picture does not fold to 256 colours"
+[ "$(wc -c <fold_rand2.kcf)" -eq $((32 + 3 * 2)) ] || fail "2-colour picture does not fold to 2 colours"
+echo "outputs checked: pixspill raw and text, 8 and 4 bits; pixfold artwork, random 256 and 2, 64 x 64"
+
+# --- timing ------------------------------------------------------------------------------------
+mkdir -p json
+: >times.txt
+
+# Collects the run times (seconds) of a hyperfine JSON export as "name time" lines.
+collect() {
+    awk '
+        /"command":/ { name = $2; gsub(/[",]/, "", name) }
+        /"times": \[/ { inside = 1; next }
+        inside && /\]/ { inside = 0; next }
+        inside { value = $1; gsub(/,/, "", value); print name, value }
+    ' "$1"
+}
+
+# time_group NAME RUNS name1 command1 name2 command2 ...
+time_group() {
+    local group="$1" runs="$2"
+    shift 2
+    local names=() commands=()
+    while [ "$#" -gt 0 ]; do
+        names+=("$1")
+        commands+=("$2")
+        shift 2
+    done
+    local count="${#names[@]}" round i k
+    for ((round = 0; round <= rounds; ++round)); do
+        local args=()
+        for ((i = 0; i < count; ++i)); do
+            k=$(((i + round) % count))
+            args+=(-n "${names[$k]}" "${commands[$k]}")
+        done
+        printf '\r%s: round %d of %d ' "$group" "$round" "$rounds"
+        hyperfine -N --style none --runs "$runs" --output="$work/out.bin" \
+            --export-json "json/$group-$round.json" "${args[@]}" >/dev/null 2>>hyperfine.log
+        # Round 0 warms caches and is not counted.
+        [ "$round" -eq 0 ] || collect "json/$group-$round.json" >>times.txt
+    done
+    printf '\r%s: %d rounds done          \n' "$group" "$rounds"
+}
+
+time_group raw 1 \
+    spill_raw8 "$spill -c rand8.kcf rand8.cel" \
+    spill_raw4 "$spill -c nib4.kcf nib4.cel" \
+    bmptoppm8 "bmptoppm rand8.bmp" \
+    bmptoppm4 "bmptoppm nib4.bmp" \
+    cat_raw8 "cat raw8.ppm" \
+    cat_raw4 "cat raw4.ppm"
+time_group text 1 \
+    spill_text8 "$spill -a -c rand8.kcf rand8.cel" \
+    spill_text4 "$spill -a -c nib4.kcf nib4.cel" \
+    plain8 "pnmtoplainpnm rand8.ppm" \
+    plain4 "pnmtoplainpnm nib4.ppm" \
+    cat_text8 "cat text8.ppm" \
+    cat_text4 "cat text4.ppm"
+time_group fold 1 \
+    fold_art "$fold art.ppm" \
+    fold_rand "$fold rand8.ppm" \
+    fold_rand2 "$fold rand2.ppm" \
+    ppmtobmp_art "ppmtobmp -bpp 8 art.ppm" \
+    ppmtobmp_rand "ppmtobmp -bpp 8 rand8.ppm" \
+    ppmtobmp_rand2 "ppmtobmp -bpp 8 rand2.ppm" \
+    cat_art "cat art.ppm" \
+    cat_rand "cat rand8.ppm" \
+    cat_rand2 "cat rand2.ppm"
+time_group startup 20 \
+    spill_small "$spill -c rand8.kcf small.cel" \
+    cat_small_cel "cat small.cel" \
+    fold_small "$fold small.ppm" \
+    cat_small_ppm "cat small.ppm"
+
+# Median in milliseconds of every name.
+sort -k1,1 -k2,2g times.txt | awk '
+    function flush() { if (n) printf "%s %.3f\n", name, (n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2) * 1000 }
+    $1 != name { flush(); name = $1; n = 0 }
+    { v[++n] = $2 }
+    END { flush() }
+' >medians.txt
+
+# --- peak resident memory ------------------------------------------------------------------------
+# Largest of three runs, in KiB.
+peak_rss() {
+    local best=0 kib
+    for _ in 1 2 3; do
+        /usr/bin/time -v -o rss.txt "$@" >out.bin 2>/dev/null
+        kib="$(awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }' rss.txt)"
+        [ "$kib" -gt "$best" ] && best="$kib"
+    done
+    echo "$best"
+}
+{
+    echo "spill_raw_small $(peak_rss "$spill" -c rand8.kcf small.cel)"
+    echo "spill_raw_large $(peak_rss "$spill" -c rand8.kcf rand8.cel)"
+    echo "spill_text_small $(peak_rss "$spill" -a -c rand8.kcf small.cel)"
+    echo "spill_text_large $(peak_rss "$spill" -a -c rand8.kcf rand8.cel)"
+    echo "fold_small $(peak_rss "$fold" small.ppm)"
+    echo "fold_large $(peak_rss "$fold" rand8.ppm)"
+    echo "bmptoppm_large $(peak_rss bmptoppm rand8.bmp)"
+    echo "plain_large $(peak_rss pnmtoplainpnm rand8.ppm)"
+    echo "ppmtobmp_large $(peak_rss ppmtobmp -bpp 8 rand8.ppm)"
+} >rss_kib.txt
+
+# --- table -------------------------------------------------------------------------------------
+echo
+echo "pixspill / pixfold against netpbm and cat; ${size} x ${size} pictures (startup: 64 x 64);"
+echo "medians of $rounds interleaved rounds, milliseconds; $(nproc) cores, $(date -u '+%Y-%m-%d %H:%M UTC')"
+echo
+awk -v size="$size" '
+    FNR == NR { t[$1] = $2; next }
+    { rss[$1] = $2 }
+    function ratio(a, b) { return t[b] > 0 ? t[a] / t[b] : 0 }
+    # "<=limit ok", "<=limit MISSED", or nothing where there is no target.
+    function verdict(value, limit) {
+        if (limit == "") return ""
+        if (value <= limit + 0) return "<=" limit " ok"
+        missed++
+        return "<=" limit " MISSED"
+    }
+    # row(label, program, peer, peer label, peer target, floor, floor target)
+    function row(label, p, q, qlabel, qmax, f, fmax,    rq, rf) {
+        rq = ratio(p, q); rf = ratio(p, f)
+        printf "| %-25s | %8.1f | %-20s | %8.1f | %5.3f | %-12s | %7.1f | %5.2f | %-12s |\n", \
+            label, t[p], qlabel, t[q], rq, verdict(rq, qmax), t[f], rf, verdict(rf, fmax)
+    }
+    END {
+        print "| case                      |  program | peer                 |     peer | ratio | target       |   floor | ratio | target       |"
+        print "|---------------------------|---------:|----------------------|---------:|------:|--------------|--------:|------:|--------------|"
+        row("pixspill raw, 8-bit", "spill_raw8", "bmptoppm8", "bmptoppm (8-bit BMP)", "0.3", "cat_raw8", "2")
+        row("pixspill raw, 4-bit", "spill_raw4", "bmptoppm4", "bmptoppm (4-bit BMP)", "0.3", "cat_raw4", "2")
+        row("pixspill text -a, 8-bit", "spill_text8", "plain8", "pnmtoplainpnm", "0.15", "cat_text8", "")
+        row("pixspill text -a, 4-bit", "spill_text4", "plain4", "pnmtoplainpnm", "0.15", "cat_text4", "")
+        row("pixfold artwork, 40 col.", "fold_art", "ppmtobmp_art", "ppmtobmp -bpp 8", "0.2", "cat_art", "3")
+        row("pixfold random, 256 col.", "fold_rand", "ppmtobmp_rand", "ppmtobmp -bpp 8", "0.2", "cat_rand", "")
+        row("pixfold random, 2 col.", "fold_rand2", "ppmtobmp_rand2", "ppmtobmp -bpp 8", "0.2", "cat_rand2", "")
+        # Start-up: the floor is cat of the same small file; the target is on it.
+        start("pixspill start-up, 64x64", "spill_small", "cat_small_cel")
+        start("pixfold start-up, 64x64", "fold_small", "cat_small_ppm")
+        print ""
+        print "Peak resident memory (KiB, largest of 3 runs); target: under 5 MiB (5120 KiB) and no growth with the picture"
+        print ""
+        printf "| program          | 64x64 | %9s | growth | target        | peer            | peer KiB |\n", size "x" size
+        print "|------------------|------:|----------:|-------:|---------------|-----------------|---------:|"
+        mem("pixspill raw", "spill_raw_small", "spill_raw_large", "bmptoppm", "bmptoppm_large")
+        mem("pixspill text -a", "spill_text_small", "spill_text_large", "pnmtoplainpnm", "plain_large")
+        mem("pixfold", "fold_small", "fold_large", "ppmtobmp -bpp 8", "ppmtobmp_large")
+        print ""
+        if (missed) print missed " target(s) missed"; else print "all targets met"
+    }
+    function start(label, p, f,    rf) {
+        rf = ratio(p, f)
+        printf "| %-25s | %8.2f | %-20s | %8s | %5s | %-12s | %7.2f | %5.2f | %-12s |\n", \
+            label, t[p], "", "", "", "", t[f], rf, verdict(rf, "1.2")
+    }
+    # "No growth": the difference is below the 0.5 MiB of fixed buffers that a large picture
+    # fills and a small one leaves untouched; a cost proportional to the picture would be 16 MiB.
+    function mem(label, s, l, peer, pk,    growth, ok) {
+        growth = rss[l] - rss[s]
+        ok = (rss[s] < 5120 && rss[l] < 5120 && growth < 512) ? "ok" : "MISSED"
+        if (ok != "ok") missed++
+        printf "| %-16s | %5d | %9d | %+6d | <5 MiB %-6s | %-15s | %8d |\n", label, rss[s], rss[l], growth, ok, peer, rss[pk]
+    }
+' medians.txt rss_kib.txt | tee table.md
