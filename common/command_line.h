@@ -12,7 +12,8 @@ using option_handler = int (*)(char letter, const char* name);
 int scan_command_line(int argc, char** argv, const char* naming_letters, option_handler handle,
                       const char** input);
 
-// Writes the usage text with the given option lines (ended by nullptr) to standard error; returns 1.
+// Writes the usage text with the given option lines (ended by nullptr) to standard error;
+// returns 1.
 int print_usage(const char* const* option_lines);
 
 #endif

@@ -30,11 +30,18 @@ const char* const option_lines[] = {
 int take_option(char letter, const char* name)
 {
     switch (letter) {
-    case 'c': align_name = name; break;
-    case 'k': output_color_name = name; break;
-    case 'v': verbose = true; break;
+    case 'c':
+        align_name = name;
+        break;
+    case 'k':
+        output_color_name = name;
+        break;
+    case 'v':
+        verbose = true;
+        break;
     case '?':
-    case 'V': return print_usage(option_lines);
+    case 'V':
+        return print_usage(option_lines);
     default:
         report_error("unknow option '%c'\n", letter);
         return print_usage(option_lines);

@@ -136,9 +136,9 @@ void apply_color_hint()
     const int index = values[0];
     if (index < 0 || index >= palette_size)
         return;
-    palette[index] = Rgb{static_cast<uint8_t>(values[1] & 0xFF),
-                         static_cast<uint8_t>(values[2] & 0xFF),
-                         static_cast<uint8_t>(values[3] & 0xFF)};
+    palette[index] =
+        Rgb{static_cast<uint8_t>(values[1] & 0xFF), static_cast<uint8_t>(values[2] & 0xFF),
+            static_cast<uint8_t>(values[3] & 0xFF)};
     palette_count = static_cast<int16_t>(index + 1);
     if (verbose)
         std::fprintf(stderr, "# color hint %d: %3d %3d %3d\n", index, values[1], values[2],

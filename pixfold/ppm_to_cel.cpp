@@ -15,11 +15,11 @@ constexpr long max_width = 65535;
 constexpr int header_size = 32;
 constexpr uint8_t cel_file_mark = 32;
 
-uint8_t byte_row[6 * max_width];     // raw samples as read: 1 or 2 bytes each
-uint16_t value_row[3 * max_width];   // text samples as read
-uint8_t rgb_row[3 * max_width];      // samples scaled to 0..255
+uint8_t byte_row[6 * max_width];    // raw samples as read: 1 or 2 bytes each
+uint16_t value_row[3 * max_width];  // text samples as read
+uint8_t rgb_row[3 * max_width];     // samples scaled to 0..255
 uint8_t index_row[max_width];
-uint8_t scale_table[256];            // v * 255 / maxval for one-byte samples
+uint8_t scale_table[256];  // v * 255 / maxval for one-byte samples
 
 // Blanks between text samples.
 bool is_blank(int c)

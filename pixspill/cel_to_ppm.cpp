@@ -49,8 +49,8 @@ void prepare_entries()
         const Rgb& c = palette[k];
         uint8_t bytes[4] = {c.red, c.green, c.blue, 0};
         std::memcpy(&raw_entry[k], bytes, sizeof bytes);
-        const int n = std::snprintf(entry_text[k], sizeof entry_text[k], "%d %d %d ", c.red,
-                                    c.green, c.blue);
+        const int n =
+            std::snprintf(entry_text[k], sizeof entry_text[k], "%d %d %d ", c.red, c.green, c.blue);
         entry_text_length[k] = static_cast<uint8_t>(n);
     }
     for (int k = 0; k < 256; ++k) {
@@ -177,8 +177,8 @@ int read_cel_header(FILE* stream, CelHeader* cel)
             header_size - magic_size ||
         header[4] != cel_file_mark)
         return 1;
-    *cel = CelHeader{header[5], get_le16(header + 8), get_le16(header + 10),
-                     get_le16(header + 12), get_le16(header + 14)};
+    *cel = CelHeader{header[5], get_le16(header + 8), get_le16(header + 10), get_le16(header + 12),
+                     get_le16(header + 14)};
     if (cel->bits != 4 && cel->bits != 8) {
         report_error("cell header error!");
         return 1;

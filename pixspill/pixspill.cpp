@@ -30,13 +30,24 @@ const char* const option_lines[] = {
 int take_option(char letter, const char* name)
 {
     switch (letter) {
-    case 'a': raw_output = false; break;
-    case 'b': raw_output = true; break;
-    case 'c': color_name = name; break;
-    case 'i': ignore_offsets = true; break;
-    case 'v': verbose = true; break;
+    case 'a':
+        raw_output = false;
+        break;
+    case 'b':
+        raw_output = true;
+        break;
+    case 'c':
+        color_name = name;
+        break;
+    case 'i':
+        ignore_offsets = true;
+        break;
+    case 'v':
+        verbose = true;
+        break;
     case '?':
-    case 'V': return print_usage(option_lines);
+    case 'V':
+        return print_usage(option_lines);
     default:
         report_error("unknow option '%c'\n", letter);
         return print_usage(option_lines);
