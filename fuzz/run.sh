@@ -4,6 +4,8 @@
 # broken check of its own, a hang or a memory blow-up; the input that did it is kept under
 # <build>/artifacts/ and shown.
 #   fuzz/run.sh [build-folder]   (default build-fuzz; FUZZ_SECONDS sets the time, default 60)
+# A kept input replays with <build>/fuzz/<target>_fuzz <input>; once mended, it belongs in the
+# tests as a case named for the fault it showed.
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build-fuzz}"
