@@ -186,6 +186,17 @@ int read_cel_header(FILE* stream, CelHeader* cel)
     return 0;
 }
 
+// Reads one packed cell row into the row buffer. Fails with "pixel read error!" when the row
+// does not arrive whole, after writing the text lines that are complete.
+int read_cel_row(FILE* stream, size_t row_bytes)
+{
+    if (read_block(row_buffer, row_bytes, stream) == row_bytes)
+        return 0;
+    write_finished_lines();
+    report_error("pixel read error!");
+    return 1;
+}
+
 }  // namespace
 
 void unpack_nibbles(uint8_t* buffer, int n)
@@ -236,6 +247,11 @@ int convert_cel_to_ppm(FILE* stream)
     std::printf("%ld %ld\n%d\n", picture_width, picture_height, 255);
     prepare_entries();
 
+    // The first row is read before the top margin is written, so that a cell claiming a large
+    // offset over missing pixels fails at once instead of after the whole margin.
+    const size_t row_bytes = static_cast<size_t>((cel.bits * cel.width + 7) / 8);
+    if (cel.height > 0 && read_cel_row(stream, row_bytes) != 0)
+        return 1;
     if (!ignore_offsets) {
         for (long y = 0; y < cel.y_offset; ++y) {
             if (put_zero_pixels(cel.x_offset + cel.width) != 0) {
@@ -244,13 +260,9 @@ int convert_cel_to_ppm(FILE* stream)
             }
         }
     }
-    const size_t row_bytes = static_cast<size_t>((cel.bits * cel.width + 7) / 8);
     for (long y = 0; y < cel.height; ++y) {
-        if (read_block(row_buffer, row_bytes, stream) != row_bytes) {
-            write_finished_lines();
-            report_error("pixel read error!");
+        if (y > 0 && read_cel_row(stream, row_bytes) != 0)
             return 1;
-        }
         // Raw 4-bit rows are translated from their packed bytes, two pixels at a time.
         const bool packed_raw = cel.bits < 8 && raw_output;
         if (cel.bits < 8 && !raw_output)

@@ -130,7 +130,8 @@ std::vector<CelFixture> cel_fixtures()
 
 // Every length of a valid cell, in both output forms: too short for the header ends in the
 // header's messages with nothing written; a header with part of its rows writes the PPM
-// header, the margin and the whole rows, then the read message; the whole cell converts.
+// header, then, once the first row has arrived, the margin and the whole rows, then the read
+// message; the whole cell converts.
 TEST(PixspillTruncated, EveryPrefixOfACellEndsAsItsBytesAllow)
 {
     TempFolder folder;
@@ -142,9 +143,11 @@ TEST(PixspillTruncated, EveryPrefixOfACellEndsAsItsBytesAllow)
         const size_t header_size = f.header.size();
         const size_t row_bytes = static_cast<size_t>((f.bits * width + 7) / 8);
         for (const bool raw : {true, false}) {
-            // Indices in output order after k whole rows: top margin, then left margin and row.
+            // Indices in output order after k whole rows: top margin (written once the first
+            // row is in), then left margin and row.
             auto indices_after = [&](long k) {
-                std::vector<int> indices(static_cast<size_t>(f.y_offset * (f.x_offset + width)), 0);
+                const long margin = k > 0 ? f.y_offset * (f.x_offset + width) : 0;
+                std::vector<int> indices(static_cast<size_t>(margin), 0);
                 for (long y = 0; y < k; ++y) {
                     indices.insert(indices.end(), static_cast<size_t>(f.x_offset), 0);
                     const std::vector<int>& row = f.rows[static_cast<size_t>(y)];
@@ -219,8 +222,8 @@ TEST(PixspillTruncated, EveryPrefixOfAColourFileIsAReadError)
 }
 
 // Headers that claim the largest sizes over a few bytes: the claim is found out at the first
-// read that comes up short, after what the order of output puts before it (the PPM header,
-// and a top margin of y offset rows), in fixed memory.
+// read that comes up short, right after the PPM header (the top margin waits for the first
+// row), in fixed memory.
 TEST(PixspillHugeClaims, FailPromptlyInFixedMemory)
 {
     const std::string pixel_read = err("pixel read error!") + err("``in.cel'' convert error!");
@@ -245,13 +248,15 @@ TEST(PixspillHugeClaims, FailPromptlyInFixedMemory)
          ppm_header(true, 131070, 65535)},
         {"offsets 65535, ignored", {"-i"}, cel_header(8, 65535, 65535, 65535, 65535) + "abc",
          ppm_header(true, 65535, 65535)},
-        {"x 65535, y 1: one margin row", {},
-         cel_header(8, 65535, 65535, 65535, 1) + "abc",
-         ppm_header(true, 131070, 65536) + repeat(zero_pixel, 131070)},
-        {"x 65535, y 1 as text", {"-a"}, cel_header(8, 65535, 65535, 65535, 1) + "abc",
-         ppm_header(false, 131070, 65536) + pixel_data(false, std::vector<int>(131070, 0), false)},
+        {"offsets 65535 over a missing first row", {},
+         cel_header(8, 65535, 65535, 65535, 65535) + "abc", ppm_header(true, 131070, 131070)},
+        {"offsets 65535 as text", {"-a"}, cel_header(8, 65535, 65535, 65535, 65535) + "abc",
+         ppm_header(false, 131070, 131070)},
         {"y 65535 over a column", {}, cel_header(8, 1, 65535, 0, 65535) + "",
-         ppm_header(true, 1, 131070) + repeat(zero_pixel, 65535)},
+         ppm_header(true, 1, 131070)},
+        {"x 65535, y 1: the margin row once the first row is in", {},
+         cel_header(8, 1, 65535, 65535, 1) + bytes({0}) + "",
+         ppm_header(true, 65536, 65536) + repeat(zero_pixel, 65536 + 65535 + 1)},
     };
     TempFolder folder;
     folder.write("pal.kcf", kcf24());
