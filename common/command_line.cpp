@@ -36,3 +36,9 @@ int print_usage(const char* const* option_lines)
         std::fputs(*option_lines, stderr);
     return 1;
 }
+
+int reject_option(char letter, const char* const* option_lines)
+{
+    report_error("unknow option '%c'\n", letter);
+    return print_usage(option_lines);
+}

@@ -16,4 +16,7 @@ int scan_command_line(int argc, char** argv, const char* naming_letters, option_
 // returns 1.
 int print_usage(const char* const* option_lines);
 
+// Reports letter as an option not in the program's table, then writes the usage text; returns 1.
+int reject_option(char letter, const char* const* option_lines);
+
 #endif

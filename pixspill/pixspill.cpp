@@ -49,8 +49,7 @@ int take_option(char letter, const char* name)
     case 'V':
         return print_usage(option_lines);
     default:
-        report_error("unknow option '%c'\n", letter);
-        return print_usage(option_lines);
+        return reject_option(letter, option_lines);
     }
     return 0;
 }
