@@ -19,10 +19,20 @@ int16_t last_index = -1;
 Rgb last_color{};
 bool mostly_runs = true;  // the row indexed last was nearly all runs
 
+uint32_t key_of(uint8_t red, uint8_t green, uint8_t blue)
+{
+    return used | (static_cast<uint32_t>(red) << 16) | (static_cast<uint32_t>(green) << 8) | blue;
+}
+
 uint32_t key_of(Rgb c)
 {
-    return used | (static_cast<uint32_t>(c.red) << 16) | (static_cast<uint32_t>(c.green) << 8) |
-           c.blue;
+    return key_of(c.red, c.green, c.blue);
+}
+
+Rgb color_of(uint32_t key)
+{
+    return Rgb{static_cast<uint8_t>(key >> 16), static_cast<uint8_t>(key >> 8),
+               static_cast<uint8_t>(key)};
 }
 
 uint32_t slot_of(uint32_t key)
@@ -42,6 +52,21 @@ uint32_t find_slot(uint32_t key)
 bool same(Rgb a, Rgb b)
 {
     return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+// The index of the colour that key stands for, appended when new; -1 when new and the table
+// is full.
+int lookup(uint32_t key)
+{
+    const uint32_t s = find_slot(key);
+    if (slot_key[s] != key) {
+        if (palette_count >= palette_size)
+            return -1;
+        palette[palette_count] = color_of(key);
+        slot_key[s] = key;
+        slot_index[s] = static_cast<uint8_t>(palette_count++);
+    }
+    return slot_index[s];
 }
 
 }  // namespace
@@ -64,45 +89,12 @@ int color_index(Rgb rgb)
 {
     if (last_index != -1 && same(rgb, last_color))
         return last_index;
-    const uint32_t key = key_of(rgb);
-    const uint32_t s = find_slot(key);
-    int index = 0;
-    if (slot_key[s] == key) {
-        index = slot_index[s];
-    } else {
-        if (palette_count >= palette_size)
-            return -1;
-        index = palette_count++;
-        palette[index] = rgb;
-        slot_key[s] = key;
-        slot_index[s] = static_cast<uint8_t>(index);
-    }
+    const int index = lookup(key_of(rgb));
+    if (index < 0)
+        return -1;
     last_color = rgb;
     last_index = static_cast<int16_t>(index);
     return index;
-}
-
-// The index of a colour, appended when new; -1 when new and the table is full.
-inline int lookup(uint32_t key, const uint8_t* rgb)
-{
-    uint32_t s = slot_of(key);
-    if (slot_key[s] != key) {
-        s = find_slot(key);
-        if (slot_key[s] != key) {
-            if (palette_count >= palette_size)
-                return -1;
-            palette[palette_count] = Rgb{rgb[0], rgb[1], rgb[2]};
-            slot_key[s] = key;
-            slot_index[s] = static_cast<uint8_t>(palette_count++);
-        }
-    }
-    return slot_index[s];
-}
-
-inline uint32_t key_at(const uint8_t* rgb)
-{
-    return used | (static_cast<uint32_t>(rgb[0]) << 16) | (static_cast<uint32_t>(rgb[1]) << 8) |
-           rgb[2];
 }
 
 long index_pixels(const uint8_t* rgb, long n, uint8_t* indices)
@@ -118,9 +110,9 @@ long index_pixels(const uint8_t* rgb, long n, uint8_t* indices)
             if (x > 0 && std::memcmp(rgb, rgb - 3, 3) == 0) {
                 ++repeats;
             } else {
-                const uint32_t key = key_at(rgb);
+                const uint32_t key = key_of(rgb[0], rgb[1], rgb[2]);
                 if (key != cached_key) {
-                    const int index = lookup(key, rgb);
+                    const int index = lookup(key);
                     if (index < 0)
                         break;
                     cached = index;
@@ -133,9 +125,9 @@ long index_pixels(const uint8_t* rgb, long n, uint8_t* indices)
         // Colours that change at random would make that test a coin toss for the branch
         // predictor: every pixel is looked up, so each costs the same.
         for (; x < n; ++x, rgb += 3) {
-            const uint32_t key = key_at(rgb);
+            const uint32_t key = key_of(rgb[0], rgb[1], rgb[2]);
             repeats += key == cached_key;
-            const int index = lookup(key, rgb);
+            const int index = lookup(key);
             if (index < 0)
                 break;
             cached = index;
@@ -145,8 +137,7 @@ long index_pixels(const uint8_t* rgb, long n, uint8_t* indices)
     }
     mostly_runs = repeats * 8 >= n * 7;
     if (cached_key != 0) {
-        last_color = Rgb{static_cast<uint8_t>(cached_key >> 16),
-                         static_cast<uint8_t>(cached_key >> 8), static_cast<uint8_t>(cached_key)};
+        last_color = color_of(cached_key);
         last_index = static_cast<int16_t>(cached);
     }
     return x;
