@@ -10,6 +10,11 @@ namespace {
 // Set once the driver has closed standard input; stdin must not be touched after that.
 bool stdin_closed = false;
 
+// Writes of a power of two at such offsets cost the system least.
+char stdin_buffer[1 << 16];
+char input_buffer[1 << 16];
+char stdout_buffer[1 << 17];
+
 bool is_closed(const FILE* stream)
 {
     return stream == stdin && stdin_closed;
@@ -24,6 +29,20 @@ void set_binary_mode(FILE* stream)
 #else
     (void)stream;
 #endif
+}
+
+void buffer_standard_streams()
+{
+    std::setvbuf(stdin, stdin_buffer, _IOFBF, sizeof stdin_buffer);
+    std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
+}
+
+FILE* open_input(const char* name)
+{
+    FILE* stream = std::fopen(name, "rb");
+    if (stream)
+        std::setvbuf(stream, input_buffer, _IOFBF, sizeof input_buffer);
+    return stream;
 }
 
 size_t read_block(void* buffer, size_t size, FILE* stream)

@@ -8,6 +8,14 @@
 // Switches a standard stream to untranslated mode; nothing to do where there is no text mode.
 void set_binary_mode(FILE* stream);
 
+// Gives standard input and output large buffers, so rows reach the system in large blocks;
+// called once, before either stream is used.
+void buffer_standard_streams();
+
+// Opens the picture to convert for binary reading, with a large buffer; nullptr on failure.
+// The buffer is the program's one: a single such stream is open at a time.
+FILE* open_input(const char* name);
+
 // Reads up to size bytes; returns how many arrived. Standard input once closed reads as empty.
 size_t read_block(void* buffer, size_t size, FILE* stream);
 

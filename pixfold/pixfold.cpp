@@ -16,11 +16,6 @@ namespace {
 
 const char* output_color_name = nullptr;
 
-// Rows are small: large buffers let reads and writes reach the system in large blocks.
-char stdin_buffer[1 << 16];
-char image_buffer[1 << 16];
-char stdout_buffer[1 << 17];
-
 const char* const option_lines[] = {
     "  -c col.kcf  align color\n",
     "  -k col.kcf  output KISS color file\n",
@@ -66,9 +61,7 @@ int load_align_colors()
 // Reads the PPM and writes the cell; 0, or the status of a reported failure.
 int fold_image(const char* input_name)
 {
-    FILE* stream = input_name ? std::fopen(input_name, "rb") : stdin;
-    if (input_name && stream)
-        std::setvbuf(stream, image_buffer, _IOFBF, sizeof image_buffer);
+    FILE* stream = input_name ? open_input(input_name) : stdin;
     if (!input_name)
         input_name = "*stdin*";
     if (verbose)
@@ -109,8 +102,7 @@ int main(int argc, char** argv)
         return status;
     set_binary_mode(stdin);
     set_binary_mode(stdout);
-    std::setvbuf(stdin, stdin_buffer, _IOFBF, sizeof stdin_buffer);
-    std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
+    buffer_standard_streams();
     if (align_name)
         if (const int status = load_align_colors())
             return status;

@@ -260,11 +260,11 @@ int convert_cel_to_ppm(FILE* stream)
             }
         }
     }
+    // Raw 4-bit rows are translated from their packed bytes, two pixels at a time.
+    const bool packed_raw = cel.bits < 8 && raw_output;
     for (long y = 0; y < cel.height; ++y) {
         if (y > 0 && read_cel_row(stream, row_bytes) != 0)
             return 1;
-        // Raw 4-bit rows are translated from their packed bytes, two pixels at a time.
-        const bool packed_raw = cel.bits < 8 && raw_output;
         if (cel.bits < 8 && !raw_output)
             unpack_nibbles(row_buffer, static_cast<int>(cel.width));
         if (!ignore_offsets && put_zero_pixels(cel.x_offset) != 0) {

@@ -13,12 +13,6 @@ namespace {
 
 const char* color_name = "col.kcf";
 
-// Rows are small: large buffers let reads and writes reach the system in large blocks, and
-// writes of a power of two at such offsets cost the system least.
-char stdin_buffer[1 << 16];
-char cel_buffer[1 << 16];
-char stdout_buffer[1 << 17];
-
 const char* const option_lines[] = {
     "  -a          ascii text output (P3)\n",
     "  -b          raw binary output (P6)\n",
@@ -77,9 +71,7 @@ int load_colors()
 // Converts the cell; the exit status is that of closing its stream.
 int render_cel(const char* cel_name)
 {
-    FILE* stream = cel_name ? std::fopen(cel_name, "rb") : stdin;
-    if (cel_name && stream)
-        std::setvbuf(stream, cel_buffer, _IOFBF, sizeof cel_buffer);
+    FILE* stream = cel_name ? open_input(cel_name) : stdin;
     if (!cel_name)
         cel_name = "*stdin*";
     if (verbose)
@@ -102,8 +94,7 @@ int main(int argc, char** argv)
     if (const int status = scan_command_line(argc, argv, "c", take_option, &cel_name))
         return status;
     set_binary_mode(stdin);
-    std::setvbuf(stdin, stdin_buffer, _IOFBF, sizeof stdin_buffer);
-    std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
+    buffer_standard_streams();
     if (raw_output)
         set_binary_mode(stdout);
     if (const int status = load_colors())
