@@ -19,8 +19,8 @@
 namespace {
 
 // A margin is output the cell asks for, not work wasted on bad input: a header of large
-// offsets over few bytes asks for gigabytes of it, so such inputs are passed over when the
-// offsets are drawn, to keep each run short.
+// offsets over a first row and a few more bytes asks for gigabytes of it, so such inputs are
+// passed over when the offsets are drawn, to keep each run short.
 constexpr long most_margin_pixels = 1L << 17;  // about one row of the widest picture
 
 long margin_pixels(const uint8_t* data, size_t size)
@@ -33,10 +33,13 @@ long margin_pixels(const uint8_t* data, size_t size)
     const long x_offset = get_le16(data + 12);
     const long y_offset = get_le16(data + 14);
     const long row_bytes = (bits * width + 7) / 8;
-    long rows = height;
-    if (row_bytes > 0 && static_cast<long>(size - 32) / row_bytes < rows)
-        rows = static_cast<long>(size - 32) / row_bytes + 1;
-    return y_offset * (x_offset + width) + rows * x_offset;
+    const long available = static_cast<long>(size - 32);
+    long arrived = height;  // rows that arrive whole, each after its left margin
+    if (row_bytes > 0 && available / row_bytes < arrived)
+        arrived = available / row_bytes;
+    // The top margin is written once the first row is in (at once for a cell of no rows).
+    const long top = height == 0 || arrived > 0 ? y_offset * (x_offset + width) : 0;
+    return top + arrived * x_offset;
 }
 
 struct Rendered {
@@ -53,20 +56,11 @@ Rendered render(const uint8_t* data, size_t size, bool raw, bool ignore, uint16_
     raw_output = raw;
     ignore_offsets = ignore;
     colors_per_group = group_colors;
-    char* caught = nullptr;
-    size_t caught_size = 0;
-    FILE* memory = open_memstream(&caught, &caught_size);
-    if (!memory)
-        __builtin_trap();
-    FILE* const real_stdout = stdout;
-    stdout = memory;
-    FILE* stream = open_input(data, size);
+    catch_stdout();
+    FILE* stream = memory_input(data, size);
     Rendered r{convert_cel_to_ppm(stream), {}};
     std::fclose(stream);
-    stdout = real_stdout;
-    std::fclose(memory);
-    r.out.assign(caught, caught_size);
-    std::free(caught);
+    r.out = release_stdout();
     return r;
 }
 

@@ -14,7 +14,7 @@ void read_into_table(const uint8_t* data, size_t size, int16_t filled)
     reset_palette();
     reset_stream_io();
     palette_count = filled;
-    FILE* stream = open_input(data, size);
+    FILE* stream = memory_input(data, size);
     read_color_file(stream);
     std::fclose(stream);
     // The table holds 256 entries whatever the file claims.

@@ -89,22 +89,13 @@ void fold(const uint8_t* data, size_t size, const char* align)
     reset_indexer();
     reset_stream_io();
     align_name = align;
-    char* caught = nullptr;
-    size_t caught_size = 0;
-    FILE* memory = open_memstream(&caught, &caught_size);
-    if (!memory)
-        __builtin_trap();
-    FILE* const real_stdout = stdout;
-    stdout = memory;
-    FILE* stream = open_input(data, size);
+    catch_stdout();
+    FILE* stream = memory_input(data, size);
     const bool header_read = read_ppm_header(stream) == 0;
     const long pixels_at = std::ftell(stream);
     const int status = header_read ? convert_ppm_to_cel(stream) : 1;
     std::fclose(stream);
-    stdout = real_stdout;
-    std::fclose(memory);
-    const std::string cel(caught, caught_size);
-    std::free(caught);
+    const std::string cel = release_stdout();
 
     expect(palette_count >= 0 && palette_count <= palette_size);
     if (header_read)
