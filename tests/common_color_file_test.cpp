@@ -6,16 +6,12 @@
 #include <string>
 
 #include "color_file.h"
+#include "kiss_bytes.h"
 #include "palette.h"
 #include "run_program.h"
 #include "stream_io.h"
 
 namespace {
-
-std::string kcf_header(int bits, unsigned colors, unsigned groups)
-{
-    return "KiSS" + bytes({16, bits, 0, 0}) + le16(colors) + le16(groups) + std::string(20, '\0');
-}
 
 // 24-bit colour k of a long file.
 std::string color24(int k)

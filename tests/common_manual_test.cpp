@@ -4,8 +4,6 @@
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "run_program.h"
@@ -49,10 +47,7 @@ TEST(ManualPages, OptionsSectionHasAnEntryForEveryOption)
     TempFolder folder;
     for (const Page& page : pages) {
         SCOPED_TRACE(page.name);
-        std::ifstream in(page_path(page));
-        std::ostringstream text;
-        text << in.rdbuf();
-        const std::string source = text.str();
+        const std::string source = read_file(page_path(page));
         const size_t start = source.find("\n.SH OPTIONS\n");
         ASSERT_NE(start, std::string::npos);
         const std::string options = source.substr(start, source.find("\n.SH ", start + 1) - start);

@@ -14,12 +14,6 @@
 
 namespace hostile {
 
-// A message as report_error frames it.
-inline std::string framed(const std::string& program, const std::string& message)
-{
-    return "\n" + program + ": " + message + "\a\n";
-}
-
 // Sanitizers reserve and touch memory of their own, so a bound on the programs' memory holds
 // only in the ordinary build.
 #if defined(__SANITIZE_ADDRESS__)

@@ -19,7 +19,7 @@ const std::vector<std::pair<std::string, std::string>> files = {
     {"in.ppm", picture},
     {"blue.kcf", kcf24({blue})},
     {"short.kcf", "KiS"},
-    {"cel.kcf", "KiSS" + bytes({32, 8, 0, 0}) + le16(1) + le16(1) + zeros(20) + bytes({0})},
+    {"cel.kcf", cel_header(8, 1, 1, 0, 0) + bytes({0})},
     {"bad.ppm", "P5\n2 1\n255\n"},
     {"few.ppm", "P6\n2 1\n255\n" + bytes({1, 2, 3})},
 };

@@ -7,62 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "kiss_bytes.h"
 #include "run_program.h"
 
 namespace fold {
 
-struct Color {
-    int red;
-    int green;
-    int blue;
-};
-
-inline std::string zeros(size_t n)
-{
-    return std::string(n, '\0');
-}
-
-inline std::string rgb_bytes(const std::vector<Color>& colors)
-{
-    std::string result;
-    for (const Color& c : colors)
-        result += bytes({c.red, c.green, c.blue});
-    return result;
-}
-
-// Header of a headered colour file; the colour bytes follow it.
-inline std::string kcf_header(int bits, unsigned colors, unsigned groups, int mark = 16)
-{
-    return "KiSS" + bytes({mark, bits, 0, 0}) + le16(colors) + le16(groups) + zeros(20);
-}
-
-// One group of 24-bit colours: what pixfold -k writes.
-inline std::string kcf24(const std::vector<Color>& colors)
-{
-    return kcf_header(24, static_cast<unsigned>(colors.size()), 1) + rgb_bytes(colors);
-}
-
 // The 8-bit cell pixfold writes: header at offset (0, 0), then one byte per pixel.
 inline std::string cel8(unsigned width, unsigned height, const std::vector<int>& indices)
 {
-    std::string result = "KiSS" + bytes({32, 8, 0, 0}) + le16(width) + le16(height) + zeros(20);
+    std::string result = cel_header(8, width, height, 0, 0);
     for (const int index : indices)
         result.push_back(static_cast<char>(index));
-    return result;
-}
-
-// The palette comment line pixspill writes, which pixfold reads as a colour hint.
-inline std::string hint(int index, const Color& c)
-{
-    return "# color:" + std::to_string(index) + " " + std::to_string(c.red) + " " +
-           std::to_string(c.green) + " " + std::to_string(c.blue) + "\n";
-}
-
-inline std::string hints(const std::vector<Color>& colors)
-{
-    std::string result;
-    for (size_t i = 0; i < colors.size(); ++i)
-        result += hint(static_cast<int>(i), colors[i]);
     return result;
 }
 
@@ -77,7 +32,7 @@ inline std::string ppm6(unsigned width, unsigned height, const std::vector<Color
 // A message as the program frames it.
 inline std::string message(const std::string& text)
 {
-    return "\npixfold: " + text + "\a\n";
+    return framed("pixfold", text);
 }
 
 inline const std::string usage_text =

@@ -121,10 +121,10 @@ TEST(PixfoldHeader, ColourHints)
     top[255] = five;
     run_cases({
         {"the five-line example", keep,
-         "P6\n" + hint(0, black) + hint(1, white) + "2 1\n255\n" + rgb_bytes({white, black}),
+         "P6\n" + color_comment(0, black) + color_comment(1, white) + "2 1\n255\n" + rgb_bytes({white, black}),
          cel8(2, 1, {1, 0}) + kcf24({black, white}), "", 0},
         {"entries below a hint read as black", keep,
-         "P6\n" + hint(2, {9, 9, 9}) + "3 1\n255\n" + rgb_bytes({{9, 9, 9}, black, {1, 1, 1}}),
+         "P6\n" + color_comment(2, {9, 9, 9}) + "3 1\n255\n" + rgb_bytes({{9, 9, 9}, black, {1, 1, 1}}),
          cel8(3, 1, {2, 0, 3}) + kcf24({black, black, {9, 9, 9}, {1, 1, 1}}), "", 0},
         {"blank forms", keep, five_after("P6\n#\t color: 1\t5  5 5\r\n1 1\n255\n"), five_at_1, "", 0},
         {"no blank before color:", keep, five_after("P6\n#color:1 5 5 5\n1 1\n255\n"), five_at_1,
@@ -170,7 +170,7 @@ TEST(PixfoldHeader, ALaterLowerHintLowersTheCount)
         c50{50, 50, 50};
     run_cases({
         {"lowered to 2", keep,
-         "P6\n" + hints({c10, c20, c30, c40}) + hint(1, c50) + "4 1\n255\n" +
+         "P6\n" + color_comments({c10, c20, c30, c40}) + color_comment(1, c50) + "4 1\n255\n" +
              rgb_bytes({c30, c10, c50, c20}),
          cel8(4, 1, {2, 0, 1, 3}) + kcf24({c10, c50, c30, c20}), "", 0},
     });
@@ -182,10 +182,10 @@ TEST(PixfoldHeader, HintsAreIgnoredWithAnAlignFile)
     run_cases(
         {
             {"-c", {"-c", "a.kcf", "-k", "-"},
-             "P6\n" + hint(0, nine) + "2 1\n255\n" + rgb_bytes({nine, five}),
+             "P6\n" + color_comment(0, nine) + "2 1\n255\n" + rgb_bytes({nine, five}),
              cel8(2, 1, {1, 0}) + kcf24({five, nine}), "", 0},
             {"-c -v writes no hint line", {"-v", "-c", "a.kcf"},
-             "P6\n" + hint(0, nine) + "2 1\n255\n" + rgb_bytes({nine, five}), cel8(2, 1, {1, 0}),
+             "P6\n" + color_comment(0, nine) + "2 1\n255\n" + rgb_bytes({nine, five}), cel8(2, 1, {1, 0}),
              "input (kcf): a.kcf\ninput (ppm): *stdin*\n2 x 1 255\n# color:0 5 5 5\n"
              "# color:1 9 9 9\n",
              0},
@@ -197,7 +197,7 @@ TEST(PixfoldHeader, VerboseLines)
 {
     run_cases({
         {"hints, size and palette", {"-v"},
-         "P6\n" + hint(0, black) + hint(1, white) + "# color:7 1 2\n2 1\n255\n" +
+         "P6\n" + color_comment(0, black) + color_comment(1, white) + "# color:7 1 2\n2 1\n255\n" +
              rgb_bytes({white, {1, 22, 133}}),
          cel8(2, 1, {1, 2}),
          "input (ppm): *stdin*\n# color hint 0:   0   0   0\n# color hint 1: 255 255 255\n"

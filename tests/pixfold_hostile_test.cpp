@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hostile_support.h"
+#include "kiss_bytes.h"
 #include "run_program.h"
 
 namespace {
@@ -16,29 +17,15 @@ using hostile::run_bounded;
 
 std::string err(const std::string& message)
 {
-    return hostile::framed("pixfold", message);
+    return framed("pixfold", message);
 }
 
 const std::string kept_before = "colours kept from before";
 
-std::string cel_header(unsigned width, unsigned height)
-{
-    return "KiSS" + bytes({32, 8, 0, 0}) + le16(width) + le16(height) + std::string(20, '\0');
-}
-
-std::string kcf_header(int bits, unsigned per_group, unsigned groups)
-{
-    return "KiSS" + bytes({16, bits, 0, 0}) + le16(per_group) + le16(groups) + std::string(20, '\0');
-}
-
-struct Pixel {
-    int red, green, blue;
-};
-
 // A 3 x 2 picture whose rows each end in a 0 sample, so a text row cut inside its last sample
 // cannot read as another colour. With the hints for black and white its indices are
 // 0 1 2 / 3 0 4 and the table that results holds five colours.
-const std::vector<std::vector<Pixel>> picture = {
+const std::vector<std::vector<Color>> picture = {
     {{0, 0, 0}, {255, 255, 255}, {200, 10, 0}},
     {{10, 20, 30}, {0, 0, 0}, {255, 0, 0}},
 };
@@ -63,8 +50,8 @@ PpmFixture make_ppm(bool raw, int maxval)
     f.file = std::string(raw ? "P6" : "P3") + "\n" + hints + "3 2\n";
     f.header_read_from = f.file.size() + 1;
     f.file += std::to_string(maxval) + "\n";
-    for (const std::vector<Pixel>& row : picture) {
-        for (const Pixel& p : row) {
+    for (const std::vector<Color>& row : picture) {
+        for (const Color& p : row) {
             for (const int v : {p.red * scale, p.green * scale, p.blue * scale}) {
                 if (!raw) {
                     f.file += std::to_string(v) + " ";
@@ -108,7 +95,7 @@ TEST(PixfoldTruncated, EveryPrefixOfAPpmEndsAsItsBytesAllow)
             const size_t rows = static_cast<size_t>(
                 std::count_if(f.row_done.begin(), f.row_done.end(),
                               [&](size_t done) { return done <= length; }));
-            EXPECT_EQ(r.out, cel_header(3, 2) + cel_rows.substr(0, 3 * rows));
+            EXPECT_EQ(r.out, cel_header(8, 3, 2, 0, 0) + cel_rows.substr(0, 3 * rows));
             if (rows == f.row_done.size()) {
                 EXPECT_EQ(r.err, "");
                 EXPECT_EQ(r.status, 0);
@@ -171,7 +158,7 @@ TEST(PixfoldHugeClaims, PpmsFailPromptlyInFixedMemory)
         SCOPED_TRACE(c.name);
         folder.write("in.ppm", c.ppm);
         const RunResult r = run_bounded(PIXFOLD_PATH, {"in.ppm"}, folder.path);
-        EXPECT_EQ(r.out, cel_header(65535, c.height));
+        EXPECT_EQ(r.out, cel_header(8, 65535, c.height, 0, 0));
         EXPECT_EQ(r.err, err("``in.ppm'' convert error!"));
         EXPECT_EQ(r.status, 255);
     }
@@ -238,7 +225,7 @@ TEST(PixfoldOutputFailure, FullDiskEndsWithStatus255AndAMessage)
     }
 
     const RunResult to_full = run_program(PIXFOLD_PATH, {"-k", "/dev/full", "in.ppm"}, folder.path);
-    EXPECT_EQ(to_full.out, cel_header(2, 1) + bytes({0, 1}));
+    EXPECT_EQ(to_full.out, cel_header(8, 2, 1, 0, 0) + bytes({0, 1}));
     EXPECT_EQ(to_full.err, err("``/dev/full'' write error!"));
     EXPECT_EQ(to_full.status, 255);
 
@@ -253,7 +240,7 @@ TEST(PixfoldOutputFailure, FullDiskEndsWithStatus255AndAMessage)
         folder.path);
     EXPECT_EQ(limited.err, err("``-'' write error!"));
     EXPECT_EQ(limited.status, 255);
-    EXPECT_EQ(folder.read("out.bin").substr(0, 32), cel_header(256, 1));
+    EXPECT_EQ(folder.read("out.bin").substr(0, 32), cel_header(8, 256, 1, 0, 0));
 }
 
 // A pipe whose reader has gone: ended by SIGPIPE, or with SIGPIPE ignored the write failure is

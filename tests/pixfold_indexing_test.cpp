@@ -76,7 +76,7 @@ TEST(PixfoldIndexing, HintsRebuildTheFirstSixteenEntries)
     for (const int k : order)
         pixels.push_back(sixteen[static_cast<size_t>(k)]);
     run_cases({
-        {"sixteen hints", keep, ppm6(20, 1, pixels, hints(sixteen)),
+        {"sixteen hints", keep, ppm6(20, 1, pixels, color_comments(sixteen)),
          cel8(20, 1, order) + kcf24(sixteen), "", 0},
     });
 }
@@ -93,7 +93,7 @@ TEST(PixfoldIndexing, AtMost256Colours)
         {"the 257th fails; the rows before it stay", keep, ppm6(256, 2, two_rows),
          cel8(256, 2, count_up(256)), too_many, 255},
         {"a hint at 255 leaves no room", keep,
-         ppm6(2, 1, {{0, 0, 0}, red}, hint(255, {0, 0, 0})), cel8(2, 1, {}), too_many, 255},
+         ppm6(2, 1, {{0, 0, 0}, red}, color_comment(255, {0, 0, 0})), cel8(2, 1, {}), too_many, 255},
     });
 }
 

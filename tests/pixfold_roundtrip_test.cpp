@@ -48,9 +48,7 @@ TEST(PixfoldRoundTrip, OffsetCellEditedOnTheWay)
     const std::string rows = bytes({0x12, 0x34, 0x50, 0xFE, 0xDC, 0xB0, 0x01, 0x23, 0xF0});
     TempFolder folder;
     folder.write("set.kcf", packed);
-    folder.write("arm.cel",
-                 "KiSS" + bytes({32, 4, 0, 0}) + le16(5) + le16(3) + le16(2) + le16(1) + zeros(16) +
-                     rows);
+    folder.write("arm.cel", cel_header(4, 5, 3, 2, 1) + rows);
     expect_run(run_shell("'" + spill_path + "' -c set.kcf arm.cel > arm.ppm", folder.path), "", "",
                0);
 
@@ -81,7 +79,7 @@ TEST(PixfoldRoundTrip, PpmThroughPixfoldAndBack)
     for (const Color& c : pixels)
         text += std::to_string(c.red) + " " + std::to_string(c.green) + " " +
                 std::to_string(c.blue) + "\n";
-    const std::string expected = ppm6(4, 2, pixels, hints(palette));
+    const std::string expected = ppm6(4, 2, pixels, color_comments(palette));
     for (const std::string& input : {ppm6(4, 2, pixels), text}) {
         TempFolder folder;
         folder.write("in.ppm", input);

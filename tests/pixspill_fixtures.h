@@ -7,67 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "kiss_bytes.h"
 #include "run_program.h"
 
 namespace spill {
 
-struct Color {
-    int red;
-    int green;
-    int blue;
-};
-
-inline std::string zeros(size_t n)
-{
-    return std::string(n, '\0');
-}
-
-// Header of a headered colour file; the colour bytes follow it.
-inline std::string kcf_header(int bits, unsigned colors, unsigned groups, int mark = 16)
-{
-    return "KiSS" + bytes({mark, bits, 0, 0}) + le16(colors) + le16(groups) + zeros(20);
-}
-
-// Colours as the 24-bit layout stores them.
-inline std::string rgb_bytes(const std::vector<Color>& colors)
-{
-    std::string result;
-    for (const Color& c : colors)
-        result += bytes({c.red, c.green, c.blue});
-    return result;
-}
-
-// One group of 24-bit colours.
-inline std::string kcf24(const std::vector<Color>& colors)
-{
-    return kcf_header(24, static_cast<unsigned>(colors.size()), 1) + rgb_bytes(colors);
-}
-
-// Header of a headered cell; the pixel rows follow it.
-inline std::string cel_header(int bits, unsigned width, unsigned height, unsigned x_offset,
-                              unsigned y_offset, int mark = 32)
-{
-    return "KiSS" + bytes({mark, bits, 0, 0}) + le16(width) + le16(height) + le16(x_offset) +
-           le16(y_offset) + zeros(16);
-}
-
 // The palette most tests load, with a colour 0 that is told apart from black.
 inline const std::vector<Color> four_colors = {{9, 8, 7}, {255, 255, 255}, {0, 0, 0}, {10, 20, 30}};
-
-inline std::string comment_lines(const std::vector<Color>& colors)
-{
-    std::string result;
-    for (size_t i = 0; i < colors.size(); ++i)
-        result += "# color:" + std::to_string(i) + " " + std::to_string(colors[i].red) + " " +
-                  std::to_string(colors[i].green) + " " + std::to_string(colors[i].blue) + "\n";
-    return result;
-}
 
 // The PPM header pixspill writes: format line, palette comments, size line, maxval.
 inline std::string ppm_head(const std::string& format, const std::vector<Color>& comments,
                             long width, long height)
 {
-    return format + "\n" + comment_lines(comments) + std::to_string(width) + " " +
+    return format + "\n" + color_comments(comments) + std::to_string(width) + " " +
            std::to_string(height) + "\n255\n";
 }
 
@@ -83,7 +35,7 @@ inline std::string raw_pixels(const std::vector<Color>& palette, const std::vect
 // A message as the programs frame it.
 inline std::string message(const std::string& text)
 {
-    return "\npixspill: " + text + "\a\n";
+    return framed("pixspill", text);
 }
 
 inline const std::string usage_text =

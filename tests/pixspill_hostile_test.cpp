@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hostile_support.h"
+#include "kiss_bytes.h"
 #include "run_program.h"
 
 namespace {
@@ -15,12 +16,8 @@ using hostile::run_bounded;
 
 std::string err(const std::string& message)
 {
-    return hostile::framed("pixspill", message);
+    return framed("pixspill", message);
 }
-
-struct Color {
-    int red, green, blue;
-};
 
 // Sixteen colours whose text forms differ in length, so text lines break at varied places.
 const std::vector<Color> colors = {
@@ -28,25 +25,6 @@ const std::vector<Color> colors = {
     {7, 7, 7},      {128, 64, 32},   {250, 5, 60},  {33, 44, 55},   {0, 1, 0},    {200, 200, 200},
     {17, 170, 255}, {64, 0, 64},     {5, 250, 125}, {99, 9, 9},
 };
-
-std::string kcf_header(int bits, unsigned per_group, unsigned groups)
-{
-    return "KiSS" + bytes({16, bits, 0, 0}) + le16(per_group) + le16(groups) + std::string(20, '\0');
-}
-
-std::string kcf24()
-{
-    std::string file = kcf_header(24, 16, 1);
-    for (const Color& c : colors)
-        file += bytes({c.red, c.green, c.blue});
-    return file;
-}
-
-std::string cel_header(int bits, unsigned width, unsigned height, unsigned x, unsigned y)
-{
-    return "KiSS" + bytes({32, bits, 0, 0}) + le16(width) + le16(height) + le16(x) + le16(y) +
-           std::string(16, '\0');
-}
 
 // Rows of indices (0..15, or up to 255 with 8 bits) as a cell stores them.
 std::string pack_rows(int bits, const std::vector<std::vector<int>>& rows)
@@ -135,7 +113,7 @@ std::vector<CelFixture> cel_fixtures()
 TEST(PixspillTruncated, EveryPrefixOfACellEndsAsItsBytesAllow)
 {
     TempFolder folder;
-    folder.write("pal.kcf", kcf24());
+    folder.write("pal.kcf", kcf24(colors));
     for (const CelFixture& f : cel_fixtures()) {
         const long width = static_cast<long>(f.rows[0].size());
         const long height = static_cast<long>(f.rows.size());
@@ -200,7 +178,7 @@ TEST(PixspillTruncated, EveryPrefixOfAColourFileIsAReadError)
         const char* name;
         std::string file;
     } cases[] = {{"headerless", headerless}, {"headered 12-bit, 3 groups", rgb12},
-                 {"headered 24-bit", kcf24()}};
+                 {"headered 24-bit", kcf24(colors)}};
 
     TempFolder folder;
     folder.write("in.cel", cel_header(8, 1, 1, 0, 0) + bytes({1}));
@@ -259,7 +237,7 @@ TEST(PixspillHugeClaims, FailPromptlyInFixedMemory)
          ppm_header(true, 65536, 65536) + repeat(zero_pixel, 65536 + 65535 + 1)},
     };
     TempFolder folder;
-    folder.write("pal.kcf", kcf24());
+    folder.write("pal.kcf", kcf24(colors));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         folder.write("in.cel", c.cel);
@@ -342,7 +320,7 @@ void expect_write_failure(const RunResult& r)
 TEST(PixspillOutputFailure, FullDiskEndsWithStatus255AndAMessage)
 {
     TempFolder folder;
-    folder.write("pal.kcf", kcf24());
+    folder.write("pal.kcf", kcf24(colors));
     for (const OutputCase& c : output_cases()) {
         SCOPED_TRACE(c.name);
         folder.write("in.cel", c.cel);
@@ -359,7 +337,7 @@ TEST(PixspillOutputFailure, FullDiskEndsWithStatus255AndAMessage)
 TEST(PixspillOutputFailure, ClosedPipeNeverEndsInSuccess)
 {
     TempFolder folder;
-    folder.write("pal.kcf", kcf24());
+    folder.write("pal.kcf", kcf24(colors));
     RunOptions options;
     options.close_stdout_reader = true;
     for (const OutputCase& c : output_cases()) {

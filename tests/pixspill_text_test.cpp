@@ -131,7 +131,7 @@ TEST(PixspillTextOutput, CarriesThePixelsOfTheRawOutput)
         const RunResult raw = run_spill(folder, {"a.cel"});
         ASSERT_EQ(text.status, 0);
         ASSERT_EQ(raw.status, 0);
-        const std::string head = "\n" + comment_lines(text_colors) + c.size_line + "255\n";
+        const std::string head = "\n" + color_comments(text_colors) + c.size_line + "255\n";
         ASSERT_EQ(text.out.substr(0, 2 + head.size()), "P3" + head);
         ASSERT_EQ(raw.out.substr(0, 2 + head.size()), "P6" + head);
         const std::string raw_pixels = raw.out.substr(2 + head.size());

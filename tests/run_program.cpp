@@ -12,15 +12,15 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string slurp(const fs::path& path)
+std::string read_file(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
+
+namespace {
 
 void spit(const fs::path& path, const std::string& bytes)
 {
@@ -92,8 +92,8 @@ RunResult run_argv(const std::vector<std::string>& argv, const fs::path& folder,
     RunResult result;
     result.status = wait_status(pid);
     if (options.stdout_path.empty() && !options.close_stdout_reader)
-        result.out = slurp(out_path);
-    result.err = slurp(err_path);
+        result.out = read_file(out_path);
+    result.err = read_file(err_path);
     fs::remove(in_path);
     fs::remove(out_path);
     fs::remove(err_path);
@@ -138,7 +138,7 @@ void TempFolder::write(const std::string& name, const std::string& bytes) const
 
 std::string TempFolder::read(const std::string& name) const
 {
-    return slurp(path / name);
+    return read_file(path / name);
 }
 
 bool TempFolder::exists(const std::string& name) const

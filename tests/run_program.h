@@ -37,9 +37,18 @@ struct TempFolder {
     bool exists(const std::string& name) const;
 };
 
+// The whole of a file, or nothing when it cannot be read.
+std::string read_file(const std::filesystem::path& path);
+
 // Bytes from a list of numbers, and little-endian 16-bit numbers as two bytes.
 std::string bytes(std::initializer_list<int> values);
 std::string le16(unsigned value);
+
+// A message as report_error frames it, for the program of that name.
+inline std::string framed(const std::string& program, const std::string& message)
+{
+    return "\n" + program + ": " + message + "\a\n";
+}
 
 // True when a program of that name is on PATH.
 bool have_tool(const std::string& name);

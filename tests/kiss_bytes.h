@@ -1,0 +1,66 @@
+// KiSS colour files and cells, and the palette comment lines, as bytes built in the tests.
+#ifndef TESTS_KISS_BYTES_H
+#define TESTS_KISS_BYTES_H
+
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+struct Color {
+    int red;
+    int green;
+    int blue;
+};
+
+inline std::string zeros(size_t n)
+{
+    return std::string(n, '\0');
+}
+
+// Colours as the 24-bit layout stores them.
+inline std::string rgb_bytes(const std::vector<Color>& colors)
+{
+    std::string result;
+    for (const Color& c : colors)
+        result += bytes({c.red, c.green, c.blue});
+    return result;
+}
+
+// Header of a headered colour file; the colour bytes follow it.
+inline std::string kcf_header(int bits, unsigned colors, unsigned groups, int mark = 16)
+{
+    return "KiSS" + bytes({mark, bits, 0, 0}) + le16(colors) + le16(groups) + zeros(20);
+}
+
+// One group of 24-bit colours: what pixfold -k writes.
+inline std::string kcf24(const std::vector<Color>& colors)
+{
+    return kcf_header(24, static_cast<unsigned>(colors.size()), 1) + rgb_bytes(colors);
+}
+
+// Header of a headered cell; the pixel rows follow it.
+inline std::string cel_header(int bits, unsigned width, unsigned height, unsigned x_offset,
+                              unsigned y_offset, int mark = 32)
+{
+    return "KiSS" + bytes({mark, bits, 0, 0}) + le16(width) + le16(height) + le16(x_offset) +
+           le16(y_offset) + zeros(16);
+}
+
+// The palette comment line pixspill writes, which pixfold reads as a colour hint.
+inline std::string color_comment(int index, const Color& c)
+{
+    return "# color:" + std::to_string(index) + " " + std::to_string(c.red) + " " +
+           std::to_string(c.green) + " " + std::to_string(c.blue) + "\n";
+}
+
+// The comment lines for entries 0, 1, 2, ... in turn.
+inline std::string color_comments(const std::vector<Color>& colors)
+{
+    std::string result;
+    for (size_t i = 0; i < colors.size(); ++i)
+        result += color_comment(static_cast<int>(i), colors[i]);
+    return result;
+}
+
+#endif
