@@ -2,15 +2,11 @@
 
 #include <cstring>
 
-#include "le16.h"
+#include "kiss_header.h"
 #include "palette.h"
 #include "stream_io.h"
 
 namespace {
-
-constexpr int header_size = 32;
-constexpr int magic_size = 4;
-constexpr uint8_t color_file_mark = 16;
 
 uint8_t group_buffer[palette_size * 3];
 
@@ -38,41 +34,49 @@ void expand_rgb12(uint8_t* buffer, int n)
     }
 }
 
-// Consumes the header and the groups' bytes. Fails on a short file, a mark other than 16,
-// an unsupported bits-per-colour value or a group that runs out. The table holds 256 entries:
-// once it is full the rest of the file is neither read nor required.
-uint16_t read_color_file(FILE* stream)
+namespace {
+
+// Where the colours start and how they are laid out.
+struct ColorLayout {
+    int bits;    // per colour
+    int colors;  // per group
+    int groups;
+    int held;  // colour bytes already at the start of the group buffer
+};
+
+// Consumes the magic and, in a headered file, the rest of the header. A file without the
+// magic is headerless: 10 groups of 16 12-bit colours, and the 4 bytes read to look for the
+// magic are the first group's first colours, kept in the group buffer. Fails on a file shorter
+// than the magic, a header cut short or a file mark other than 16.
+int read_color_header(FILE* stream, ColorLayout* layout)
 {
-    int held = static_cast<int>(read_block(group_buffer, magic_size, stream));
-    if (held < magic_size)
+    const int held = static_cast<int>(read_block(group_buffer, kiss_magic_size, stream));
+    if (held < kiss_magic_size)
         return 1;
-
-    int bits = 12;
-    int colors = 16;
-    int groups = 10;
-    if (std::memcmp(group_buffer, "KiSS", magic_size) == 0) {
-        uint8_t header[header_size];
-        std::memcpy(header, group_buffer, magic_size);
-        if (read_block(header + magic_size, header_size - magic_size, stream) !=
-            static_cast<size_t>(header_size - magic_size))
-            return 1;
-        if (header[4] != color_file_mark)
-            return 1;
-        bits = header[5];
-        colors = get_le16(header + 8);
-        groups = get_le16(header + 10);
-        held = 0;
+    if (!has_kiss_magic(group_buffer)) {
+        *layout = ColorLayout{12, 16, 10, held};
+        return 0;
     }
-    const int color_bytes = bytes_per_color(bits);
-    if (color_bytes == 0)
+    uint8_t bytes[kiss_header_size];
+    std::memcpy(bytes, group_buffer, kiss_magic_size);
+    KissHeader header{};
+    if (read_kiss_header_rest(stream, bytes, &header) != 0 || header.mark != color_file_mark)
         return 1;
-    colors_per_group = static_cast<uint16_t>(colors);
+    *layout = ColorLayout{header.bits, header.width, header.height, 0};
+    return 0;
+}
 
-    for (int group = 0; group < groups; ++group) {
+// Consumes the groups' bytes, color_bytes a colour, appending their colours to the table.
+// Fails on a group that runs out. The table holds 256 entries: once it is full the rest of
+// the file is neither read nor required.
+int read_groups(FILE* stream, const ColorLayout& layout, int color_bytes)
+{
+    int held = layout.held;
+    for (int group = 0; group < layout.groups; ++group) {
         const int room = palette_size - palette_count;
         if (room <= 0)
             break;
-        const int kept = colors < room ? colors : room;
+        const int kept = layout.colors < room ? layout.colors : room;
         const int need = color_bytes * kept - held;
         if (need > 0 && read_block(group_buffer + held, static_cast<size_t>(need), stream) !=
                             static_cast<size_t>(need))
@@ -84,4 +88,20 @@ uint16_t read_color_file(FILE* stream)
         palette_count = static_cast<int16_t>(palette_count + kept);
     }
     return 0;
+}
+
+}  // namespace
+
+// Fails where the header or the groups fail to read, and on an unsupported bits-per-colour
+// value.
+uint16_t read_color_file(FILE* stream)
+{
+    ColorLayout layout{};
+    if (read_color_header(stream, &layout) != 0)
+        return 1;
+    const int color_bytes = bytes_per_color(layout.bits);
+    if (color_bytes == 0)
+        return 1;
+    colors_per_group = static_cast<uint16_t>(layout.colors);
+    return read_groups(stream, layout, color_bytes) == 0 ? 0 : 1;
 }

@@ -1,19 +1,16 @@
 #include "color_file_writer.h"
 
 #include <cstdint>
-#include <cstring>
 
-#include "le16.h"
+#include "kiss_header.h"
 #include "palette.h"
 
 int write_color_file(FILE* stream)
 {
-    uint8_t header[32] = {};
-    std::memcpy(header, "KiSS", 4);
-    header[4] = 16;
-    header[5] = 24;
-    put_le16(header + 8, static_cast<uint16_t>(palette_count));
-    put_le16(header + 10, 1);
+    // All the entries in one group of 24-bit colours.
+    uint8_t header[kiss_header_size];
+    put_kiss_header(KissHeader{color_file_mark, 24, static_cast<uint16_t>(palette_count), 1, 0, 0},
+                    header);
     const size_t colors = 3 * static_cast<size_t>(palette_count);
     if (std::fwrite(header, 1, sizeof header, stream) != sizeof header ||
         std::fwrite(palette, 1, colors, stream) != colors)

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "le16.h"
+#include "kiss_header.h"
 #include "ppm_header.h"
 #include "report.h"
 #include "settings.h"
@@ -12,8 +12,6 @@
 namespace {
 
 constexpr long max_width = 65535;
-constexpr int header_size = 32;
-constexpr uint8_t cel_file_mark = 32;
 
 uint8_t byte_row[6 * max_width];    // raw samples as read: 1 or 2 bytes each
 uint16_t value_row[3 * max_width];  // text samples as read
@@ -107,13 +105,11 @@ void prepare_scale_table()
 
 int write_cel_header(FILE* stream)
 {
-    uint8_t header[header_size] = {};
-    std::memcpy(header, "KiSS", 4);
-    header[4] = cel_file_mark;
-    header[5] = 8;
-    put_le16(header + 8, static_cast<uint16_t>(width));
-    put_le16(header + 10, static_cast<uint16_t>(height));
-    return std::fwrite(header, 1, header_size, stream) == header_size ? 0 : 1;
+    uint8_t header[kiss_header_size];
+    put_kiss_header(KissHeader{cel_file_mark, 8, static_cast<uint16_t>(width),
+                               static_cast<uint16_t>(height), 0, 0},
+                    header);
+    return std::fwrite(header, 1, kiss_header_size, stream) == kiss_header_size ? 0 : 1;
 }
 
 void list_palette()

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "kiss_header.h"
 #include "le16.h"
 #include "palette.h"
 #include "report.h"
@@ -10,9 +11,6 @@
 
 namespace {
 
-constexpr int header_size = 32;
-constexpr int magic_size = 4;
-constexpr uint8_t cel_file_mark = 32;
 constexpr long max_row = 65535;  // the widest row a 16-bit width allows
 
 struct CelHeader {
@@ -164,21 +162,20 @@ int put_zero_pixels(long n)
 // silently on a short headered layout or a file mark other than 32.
 int read_cel_header(FILE* stream, CelHeader* cel)
 {
-    uint8_t header[header_size];
-    if (read_block(header, magic_size, stream) != magic_size) {
+    uint8_t bytes[kiss_header_size];
+    if (read_block(bytes, kiss_magic_size, stream) != kiss_magic_size) {
         report_error("cell header error!");
         return 1;
     }
-    if (std::memcmp(header, "KiSS", magic_size) != 0) {
-        *cel = CelHeader{4, get_le16(header), get_le16(header + 2), 0, 0};
+    if (!has_kiss_magic(bytes)) {
+        // Headerless: width and height, then 4-bit rows.
+        *cel = CelHeader{4, get_le16(bytes), get_le16(bytes + 2), 0, 0};
         return 0;
     }
-    if (read_block(header + magic_size, header_size - magic_size, stream) !=
-            header_size - magic_size ||
-        header[4] != cel_file_mark)
+    KissHeader header{};
+    if (read_kiss_header_rest(stream, bytes, &header) != 0 || header.mark != cel_file_mark)
         return 1;
-    *cel = CelHeader{header[5], get_le16(header + 8), get_le16(header + 10), get_le16(header + 12),
-                     get_le16(header + 14)};
+    *cel = CelHeader{header.bits, header.width, header.height, header.x_offset, header.y_offset};
     if (cel->bits != 4 && cel->bits != 8) {
         report_error("cell header error!");
         return 1;
