@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "color_index.h"
 #include "fuzz_stream.h"
 #include "le16.h"
 #include "palette.h"
@@ -32,8 +33,9 @@ bool same(Rgb a, Rgb b)
 
 Rgb scaled(const long* v)
 {
-    return Rgb{static_cast<uint8_t>(v[0] * 255 / maxval), static_cast<uint8_t>(v[1] * 255 / maxval),
-               static_cast<uint8_t>(v[2] * 255 / maxval)};
+    return Rgb{static_cast<uint8_t>(v[0] * 255 / ppm_maxval),
+               static_cast<uint8_t>(v[1] * 255 / ppm_maxval),
+               static_cast<uint8_t>(v[2] * 255 / ppm_maxval)};
 }
 
 // The colours of the first n pixels of the samples in [at, end): raw (one byte each below
@@ -41,7 +43,7 @@ Rgb scaled(const long* v)
 std::vector<Rgb> pixels_of(const uint8_t* at, const uint8_t* end, size_t n)
 {
     std::vector<Rgb> colors;
-    const bool wide = maxval >= 256;
+    const bool wide = ppm_maxval >= 256;
     while (colors.size() < n) {
         long v[3];
         for (long& sample : v) {
@@ -66,12 +68,12 @@ void check_cell(const std::string& cel, int status, const uint8_t* pixels, const
 {
     expect(cel.size() >= 32 && cel.compare(0, 4, "KiSS") == 0);
     const auto* header = reinterpret_cast<const uint8_t*>(cel.data());
-    expect(get_le16(header + 8) == width && get_le16(header + 10) == height);
+    expect(get_le16(header + 8) == ppm_width && get_le16(header + 10) == ppm_height);
     const size_t n = cel.size() - 32;
-    expect(n % static_cast<size_t>(width) == 0);
-    expect(n <= static_cast<size_t>(width) * static_cast<size_t>(height));
+    expect(n % static_cast<size_t>(ppm_width) == 0);
+    expect(n <= static_cast<size_t>(ppm_width) * static_cast<size_t>(ppm_height));
     if (status == 0)
-        expect(n == static_cast<size_t>(width) * static_cast<size_t>(height));
+        expect(n == static_cast<size_t>(ppm_width) * static_cast<size_t>(ppm_height));
     const std::vector<Rgb> colors = pixels_of(pixels, end, n);
     for (size_t p = 0; p < n; ++p) {
         const int index = static_cast<uint8_t>(cel[32 + p]);

@@ -1,10 +1,11 @@
 // Colour lookup: the result of a first-match search of the palette table from entry 0, found
 // through a small hash of the entries in step with the table.
+#include "color_index.h"
+
 #include <cstdint>
 #include <cstring>
 
 #include "palette.h"
-#include "ppm_to_cel.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "settings.h"
 #include "stream_io.h"
 
-int width = 0;
-int height = 0;
-int maxval = 0;
+int ppm_width = 0;
+int ppm_height = 0;
+int ppm_maxval = 0;
 bool raw_input = false;
 
 namespace {
@@ -150,7 +150,7 @@ void apply_color_hint()
 // needed and on a number outside 1..65535.
 int scan_numbers()
 {
-    int* const destinations[3] = {&width, &height, &maxval};
+    int* const destinations[3] = {&ppm_width, &ppm_height, &ppm_maxval};
     for (;;) {
         skip_blanks();
         if (at_line_end())
@@ -200,15 +200,15 @@ int read_ppm_header(FILE* stream)
         }
     }
     if (verbose)
-        std::fprintf(stderr, "%d x %d %d\n", width, height, maxval);
+        std::fprintf(stderr, "%d x %d %d\n", ppm_width, ppm_height, ppm_maxval);
     return 0;
 }
 
 void reset_ppm_header()
 {
-    width = 0;
-    height = 0;
-    maxval = 0;
+    ppm_width = 0;
+    ppm_height = 0;
+    ppm_maxval = 0;
     raw_input = false;
     input = nullptr;
     current = EOF;

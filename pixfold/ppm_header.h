@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-extern int width;       // 1..65535 once a header is read
-extern int height;      // 1..65535
-extern int maxval;      // 1..65535
+extern int ppm_width;   // 1..65535 once a header is read
+extern int ppm_height;  // 1..65535
+extern int ppm_maxval;  // 1..65535
 extern bool raw_input;  // "P6" seen; otherwise the samples are text
 
 // Consumes the header up to and including the line that completes maxval; 0, or 1 on failure.

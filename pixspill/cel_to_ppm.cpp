@@ -145,6 +145,46 @@ int write_finished_lines()
     return failed;
 }
 
+// Turns the packed 4-bit row at the start of buffer into n one-byte indices in place, from
+// the last packed byte down, so that no packed byte is overwritten before it is read.
+void unpack_nibbles(uint8_t* buffer, int n)
+{
+    for (long i = (n + 1) / 2 - 1; i >= 0; --i) {
+        const uint8_t packed = buffer[i];
+        buffer[2 * i] = static_cast<uint8_t>(packed >> 4);
+        buffer[2 * i + 1] = static_cast<uint8_t>(packed & 0x0F);
+    }
+}
+
+// Writes n pixels given as palette indices in the current output form; 0, or 1 on a failed write.
+int put_pixels(const uint8_t* indices, long n)
+{
+    return raw_output ? put_raw_pixels(indices, n) : put_text_pixels(indices, n);
+}
+
+// Ends text output with its pending line; 0, or 1 on a failed write.
+int flush_text_line()
+{
+    if (raw_output)
+        return 0;
+    if (text_length != 0) {
+        text_block[text_used - 1] = '\n';
+        text_length = 0;
+    }
+    return write_text_block();
+}
+
+// The palette as comment lines of the PPM header, "# color:<i> <red> <green> <blue>", one for
+// each entry of the first group only (colors_per_group of the colour file, at most the whole
+// table), which pixfold reads back as colour hints. Consumes nothing; standard output errors
+// show at the final flush.
+void print_palette_comments()
+{
+    const int count = colors_per_group < palette_size ? colors_per_group : palette_size;
+    for (int i = 0; i < count; ++i)
+        std::printf("# color:%d %d %d %d\n", i, palette[i].red, palette[i].green, palette[i].blue);
+}
+
 // n pixels of colour 0, in pieces that the zero row holds.
 int put_zero_pixels(long n)
 {
@@ -195,38 +235,6 @@ int read_cel_row(FILE* stream, size_t row_bytes)
 }
 
 }  // namespace
-
-void unpack_nibbles(uint8_t* buffer, int n)
-{
-    for (long i = (n + 1) / 2 - 1; i >= 0; --i) {
-        const uint8_t packed = buffer[i];
-        buffer[2 * i] = static_cast<uint8_t>(packed >> 4);
-        buffer[2 * i + 1] = static_cast<uint8_t>(packed & 0x0F);
-    }
-}
-
-int put_pixels(const uint8_t* indices, long n)
-{
-    return raw_output ? put_raw_pixels(indices, n) : put_text_pixels(indices, n);
-}
-
-int flush_text_line()
-{
-    if (raw_output)
-        return 0;
-    if (text_length != 0) {
-        text_block[text_used - 1] = '\n';
-        text_length = 0;
-    }
-    return write_text_block();
-}
-
-void print_palette_comments()
-{
-    const int count = colors_per_group < palette_size ? colors_per_group : palette_size;
-    for (int i = 0; i < count; ++i)
-        std::printf("# color:%d %d %d %d\n", i, palette[i].red, palette[i].green, palette[i].blue);
-}
 
 // Consumes the cell; writes the PPM to standard output. Fails on a bad header, a short row,
 // or output that standard output does not take whole (checked up to the final flush).

@@ -4,9 +4,9 @@
 
 #include <random>
 
+#include "color_index.h"
 #include "palette.h"
 #include "pixfold_fixtures.h"
-#include "ppm_to_cel.h"
 
 using namespace fold;
 
