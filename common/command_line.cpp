@@ -5,6 +5,26 @@
 
 #include "report.h"
 
+bool verbose = false;
+
+namespace {
+
+// The texts below are the programs' own, kept byte for byte as users and scripts know them:
+// "[input.cel]" is the usage line of both programs, pixfold's too, and "unknow option" is
+// spelt so. They are not typos to fix.
+int print_usage(const char* const* option_lines)
+{
+    const char* name = program_name();
+    std::fprintf(stderr, "* %s %s *\n", name, "$Revision: 1.3 $");
+    std::fprintf(stderr, "usage : %s [option...] [input.cel]\n", name);
+    std::fputs("option:\n", stderr);
+    for (; *option_lines; ++option_lines)
+        std::fputs(*option_lines, stderr);
+    return 1;
+}
+
+}  // namespace
+
 int scan_command_line(int argc, char** argv, const char* naming_letters, option_handler handle,
                       const char** input)
 {
@@ -26,19 +46,17 @@ int scan_command_line(int argc, char** argv, const char* naming_letters, option_
     return 0;
 }
 
-int print_usage(const char* const* option_lines)
+int take_shared_option(char letter, const char* const* option_lines)
 {
-    const char* name = program_name();
-    std::fprintf(stderr, "* %s %s *\n", name, "$Revision: 1.3 $");
-    std::fprintf(stderr, "usage : %s [option...] [input.cel]\n", name);
-    std::fputs("option:\n", stderr);
-    for (; *option_lines; ++option_lines)
-        std::fputs(*option_lines, stderr);
-    return 1;
-}
-
-int reject_option(char letter, const char* const* option_lines)
-{
-    report_error("unknow option '%c'\n", letter);
-    return print_usage(option_lines);
+    switch (letter) {
+    case 'v':
+        verbose = true;
+        return 0;
+    case '?':
+    case 'V':
+        return print_usage(option_lines);
+    default:
+        report_error("unknow option '%c'\n", letter);
+        return print_usage(option_lines);
+    }
 }

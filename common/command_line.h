@@ -12,11 +12,13 @@ using option_handler = int (*)(char letter, const char* name);
 int scan_command_line(int argc, char** argv, const char* naming_letters, option_handler handle,
                       const char** input);
 
-// Writes the usage text with the given option lines (ended by nullptr) to standard error;
-// returns 1.
-int print_usage(const char* const* option_lines);
+// -v, the same in both programs: progress messages on standard error.
+extern bool verbose;
 
-// Reports letter as an option not in the program's table, then writes the usage text; returns 1.
-int reject_option(char letter, const char* const* option_lines);
+// The letters that are not a program's own, for the default of its option switch: -v turns
+// verbose on and returns 0; -? and -V write the usage text with the given option lines (ended
+// by nullptr) and return 1; any other letter is reported as not in the program's table before
+// the usage text, and returns 1.
+int take_shared_option(char letter, const char* const* option_lines);
 
 #endif

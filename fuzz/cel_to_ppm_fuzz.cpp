@@ -50,7 +50,7 @@ struct Rendered {
 // Converts the cell with standard output caught in memory.
 Rendered render(const uint8_t* data, size_t size, bool raw, bool ignore, uint16_t group_colors)
 {
-    reset_settings();
+    reset_spill_settings();
     reset_renderer();
     reset_stream_io();
     raw_output = raw;

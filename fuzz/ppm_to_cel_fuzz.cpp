@@ -86,7 +86,7 @@ void check_cell(const std::string& cel, int status, const uint8_t* pixels, const
 void fold(const uint8_t* data, size_t size, const char* align)
 {
     reset_palette();
-    reset_settings();
+    reset_fold_settings();
     reset_ppm_header();
     reset_indexer();
     reset_stream_io();

@@ -3,24 +3,27 @@
 #include <cstdio>
 #include <cstring>
 
-#include "color_file.h"
 #include "color_file_writer.h"
 #include "command_line.h"
+#include "driver.h"
 #include "ppm_header.h"
 #include "ppm_to_cel.h"
 #include "report.h"
 #include "settings.h"
-#include "stream_io.h"
 
 namespace {
 
-const char* output_color_name = nullptr;
-
+// The program's own texts, byte for byte: "KISS" in the -k line is spelt so, and the align
+// colour file's messages end in a newline of their own and show "-" as it was given.
 const char* const option_lines[] = {
     "  -c col.kcf  align color\n",
     "  -k col.kcf  output KISS color file\n",
     nullptr,
 };
+constexpr ColorFileForms align_forms{"input (kcf)", "-", "\n"};
+constexpr const char* ppm_label = "input (ppm)";
+
+const char* output_color_name = nullptr;
 
 int take_option(char letter, const char* name)
 {
@@ -31,50 +34,21 @@ int take_option(char letter, const char* name)
     case 'k':
         output_color_name = name;
         break;
-    case 'v':
-        verbose = true;
-        break;
-    case '?':
-    case 'V':
-        return print_usage(option_lines);
     default:
-        return reject_option(letter, option_lines);
+        return take_shared_option(letter, option_lines);
     }
     return 0;
 }
 
-// Seeds the palette table from the align colour file; 0, or the status of a reported failure.
-int load_align_colors()
+// Consumes the opened PPM, its header and then its rows, and writes the cell; 0, or the
+// status of a reported failure.
+int fold_image(FILE* stream, const char* input_name)
 {
-    if (verbose)
-        std::fprintf(stderr, "input (kcf): %s\n", align_name);
-    FILE* stream = std::strcmp(align_name, "-") == 0 ? stdin : std::fopen(align_name, "rb");
-    if (!stream)
-        return report_error("``%s'' open error!\n", align_name);
-    const int failed = read_color_file(stream);
-    close_stream(stream);
-    if (failed)
-        return report_error("``%s'' read error!\n", align_name);
-    return 0;
-}
-
-// Reads the PPM and writes the cell; 0, or the status of a reported failure.
-int fold_image(const char* input_name)
-{
-    FILE* stream = input_name ? open_input(input_name) : stdin;
-    if (!input_name)
-        input_name = "*stdin*";
-    if (verbose)
-        std::fprintf(stderr, "input (ppm): %s\n", input_name);
-    if (!stream)
-        return report_error("``%s'' open error!", input_name);
-    int status = 0;
     if (read_ppm_header(stream) != 0)
-        status = report_error("``%s'' ppm header read error!", input_name);
-    else if (convert_ppm_to_cel(stream) != 0)
-        status = report_error("``%s'' convert error!", input_name);
-    close_stream(stream);
-    return status;
+        return report_error("``%s'' ppm header read error!", input_name);
+    if (convert_ppm_to_cel(stream) != 0)
+        return report_error("``%s'' convert error!", input_name);
+    return 0;
 }
 
 // Writes the palette table as a colour file, to a file or after the cell on standard output.
@@ -100,13 +74,11 @@ int main(int argc, char** argv)
     const char* input_name = nullptr;
     if (const int status = scan_command_line(argc, argv, "ck", take_option, &input_name))
         return status;
-    set_binary_mode(stdin);
-    set_binary_mode(stdout);
-    buffer_standard_streams();
+    prepare_standard_streams(true);
     if (align_name)
-        if (const int status = load_align_colors())
+        if (const int status = load_color_file(align_name, align_forms))
             return status;
-    if (const int status = fold_image(input_name))
+    if (const int status = convert_input(input_name, ppm_label, fold_image))
         return status;
     if (output_color_name)
         return keep_colors();

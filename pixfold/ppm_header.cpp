@@ -1,5 +1,6 @@
 #include "ppm_header.h"
 
+#include "command_line.h"
 #include "palette.h"
 #include "settings.h"
 #include "stream_io.h"

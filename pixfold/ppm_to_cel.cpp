@@ -3,11 +3,11 @@
 #include <cstdint>
 
 #include "color_index.h"
+#include "command_line.h"
 #include "kiss_header.h"
 #include "palette.h"
 #include "ppm_header.h"
 #include "report.h"
-#include "settings.h"
 #include "stream_io.h"
 
 namespace {

@@ -1,9 +1,10 @@
 #include "settings.h"
 
-const char* align_name = nullptr;
-bool verbose = false;
+#include "command_line.h"
 
-void reset_settings()
+const char* align_name = nullptr;
+
+void reset_fold_settings()
 {
     align_name = nullptr;
     verbose = false;

@@ -1,11 +1,12 @@
 #include "settings.h"
 
+#include "command_line.h"
+
 bool raw_output = true;
 bool ignore_offsets = false;
-bool verbose = false;
 bool palette_comments = true;
 
-void reset_settings()
+void reset_spill_settings()
 {
     raw_output = true;
     ignore_offsets = false;
