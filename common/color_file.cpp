@@ -54,6 +54,7 @@ int read_color_header(FILE* stream, ColorLayout* layout)
     if (held < kiss_magic_size)
         return 1;
     if (!has_kiss_magic(group_buffer)) {
+        // Headerless: 320 bytes of 12-bit colours; the bytes read stay the first colours'.
         *layout = ColorLayout{12, 16, 10, held};
         return 0;
     }

@@ -33,12 +33,29 @@ uint64_t pair_entry[256];          // a packed 4-bit byte's two pixels, in memor
 
 // Text output: each entry's "R G B " is made once; lines collect in a block that is written
 // whenever a line ends near its end. text_length is the length of the unfinished line.
+//
+// Text lines are at most 68 characters long. A line ends after the pixel that brings it to
+// text_line_end characters or more: before that pixel it holds at most 57, and a pixel adds at
+// most 12 ("255 255 255 "), whose space becomes the newline.
+constexpr int longest_text_line = 68;
 constexpr int text_line_end = 58;
+constexpr int longest_pixel_text = 12;
+static_assert(text_line_end - 1 + longest_pixel_text - 1 <= longest_text_line,
+              "a text line stays within 68 characters");
+// Each pixel's text is copied whole: its characters, the nul of snprintf and spare bytes.
+constexpr int entry_text_size = 16;
+static_assert(longest_pixel_text + 1 <= entry_text_size, "every pixel's text fits its entry");
+// The block is written at the first line end that leaves fewer than text_block_slack bytes of
+// it, so a line starts with more than that left, and the same slack past the end: room for the
+// longest line, whose last pixel's whole copy starts at most 57 bytes into it.
 constexpr long text_block_size = 65536;
-char text_block[text_block_size + 64];
+constexpr long text_block_slack = 64;
+static_assert(text_line_end - 1 + entry_text_size <= 2 * text_block_slack,
+              "the line in progress when the block fills fits the slack");
+char text_block[text_block_size + text_block_slack];
 long text_used = 0;
 long text_length = 0;
-char entry_text[palette_size][16];
+char entry_text[palette_size][entry_text_size];
 uint8_t entry_text_length[palette_size];
 
 void prepare_entries()
@@ -124,7 +141,7 @@ int put_text_pixels(const uint8_t* indices, long n)
         if (text_length >= text_line_end) {
             text_block[text_used - 1] = '\n';
             text_length = 0;
-            if (text_used >= text_block_size - 64 && write_text_block() != 0)
+            if (text_used >= text_block_size - text_block_slack && write_text_block() != 0)
                 return 1;
         }
     }
