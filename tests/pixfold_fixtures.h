@@ -16,10 +16,7 @@ namespace fold {
 // The 8-bit cell pixfold writes: header at offset (0, 0), then one byte per pixel.
 inline std::string cel8(unsigned width, unsigned height, const std::vector<int>& indices)
 {
-    std::string result = cel_header(8, width, height, 0, 0);
-    for (const int index : indices)
-        result.push_back(static_cast<char>(index));
-    return result;
+    return cel_header(8, width, height, 0, 0) + indices8(indices);
 }
 
 // A raw PPM of one-byte samples with the usual three header lines.

@@ -119,26 +119,21 @@ TEST(PixspillCell, MissingCellIsAnOpenError)
                255);
 }
 
-// Rows of indices k % 4 from a given start, as 8-bit or 4-bit cell bytes.
-std::string row_bytes(int bits, long width, int start)
-{
-    std::string row;
-    if (bits == 8) {
-        for (long x = 0; x < width; ++x)
-            row += static_cast<char>((start + x) % 4);
-    } else {
-        for (long x = 0; x < width; x += 2)
-            row += static_cast<char>((((start + x) % 4) << 4) | ((start + x + 1) % 4));
-    }
-    return row;
-}
-
 std::vector<int> row_indices(long width, int start)
 {
     std::vector<int> indices;
     for (long x = 0; x < width; ++x)
         indices.push_back(static_cast<int>((start + x) % 4));
     return indices;
+}
+
+// A row of indices k % 4 from a given start, as 8-bit or 4-bit cell bytes; an odd 4-bit row's
+// spare half-byte goes on counting, so it is no 0 that would pass unnoticed.
+std::string row_bytes(int bits, long width, int start)
+{
+    if (bits == 8)
+        return indices8(row_indices(width, start));
+    return indices4(row_indices(width + width % 2, start));
 }
 
 std::vector<int> margin(long n)

@@ -13,10 +13,7 @@ const Color black{0, 0, 0};
 // A headered 8-bit cell of one row holding the given indices.
 std::string probe_cel(const std::vector<int>& indices)
 {
-    std::string cel = cel_header(8, static_cast<unsigned>(indices.size()), 1, 0, 0);
-    for (const int k : indices)
-        cel += static_cast<char>(k);
-    return cel;
+    return cel_header(8, static_cast<unsigned>(indices.size()), 1, 0, 0) + indices8(indices);
 }
 
 std::string probe_output(const std::vector<Color>& comments, const std::vector<Color>& pixels)
@@ -33,7 +30,7 @@ std::string headerless_kcf()
         file += bytes({0x00, 0xF0});
     for (int g = 1; g < 10; ++g)
         for (int c = 0; c < 16; ++c)
-            file += bytes({(g << 4) | c, 0xF0 | (15 - c)});
+            file += rgb12(g, 15 - c, c, 0xF);
     return file;
 }
 

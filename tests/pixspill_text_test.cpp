@@ -13,22 +13,6 @@ namespace {
 // Pixel texts of 6, 12, 9 and 10 characters with their trailing space.
 const std::vector<Color> text_colors = {{0, 0, 0}, {255, 255, 255}, {10, 20, 30}, {0, 255, 255}};
 
-std::string repeat(const std::string& text, int n)
-{
-    std::string result;
-    for (int i = 0; i < n; ++i)
-        result += text;
-    return result;
-}
-
-std::string indices(const std::vector<int>& list)
-{
-    std::string result;
-    for (const int k : list)
-        result += static_cast<char>(k);
-    return result;
-}
-
 // A run of -a on a.cel, whose picture of width x height has these pixel lines.
 Case text_case(const char* what, const std::string& cel, long width, long height,
                const std::string& lines)
@@ -58,13 +42,13 @@ TEST(PixspillTextOutput, LineWrapping)
                   repeat(black + " ", 6) + white + " " + white + "\n" + repeat(black + " ", 2) +
                       white + " " + white + "\n"),
         text_case("58 characters end the line",
-                  cel_header(8, 10, 1, 0, 0) + indices({0, 0, 0, 0, 0, 0, 0, 0, 3, 0}), 10, 1,
+                  cel_header(8, 10, 1, 0, 0) + indices8({0, 0, 0, 0, 0, 0, 0, 0, 3, 0}), 10, 1,
                   repeat(black + " ", 8) + "0 255 255\n" + black + "\n"),
         text_case("57 characters do not",
-                  cel_header(8, 10, 1, 0, 0) + indices({0, 0, 0, 0, 0, 0, 0, 0, 2, 0}), 10, 1,
+                  cel_header(8, 10, 1, 0, 0) + indices8({0, 0, 0, 0, 0, 0, 0, 0, 2, 0}), 10, 1,
                   repeat(black + " ", 8) + "10 20 30 " + black + "\n"),
         text_case("the longest line holds 68 characters",
-                  cel_header(8, 11, 1, 0, 0) + indices({0, 0, 0, 0, 0, 0, 0, 0, 2, 1, 0}), 11, 1,
+                  cel_header(8, 11, 1, 0, 0) + indices8({0, 0, 0, 0, 0, 0, 0, 0, 2, 1, 0}), 11, 1,
                   repeat(black + " ", 8) + "10 20 30 " + white + "\n" + black + "\n"),
         text_case("no pixels, no lines", cel_header(8, 0, 5, 0, 0), 0, 5, ""),
         text_case("headerless 3 x 1", bytes({3, 0, 1, 0, 0x12, 0x30}), 3, 1,
