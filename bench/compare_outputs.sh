@@ -59,10 +59,14 @@ for f in rand8.kcf nib4.kcf rand8.cel nib4.cel art.ppm rand8.ppm small.cel small
     cp "$f" "new/$f"
 done
 
-# Widths around the raw output block (40960 pixels) and odd ones, with odd and even offsets.
+# The raw output block in pixels, as the code has it, so the widths below follow it.
+block="$(sed -n 's/^constexpr long raw_chunk = \([0-9][0-9]*\);.*/\1/p' "$here/../pixspill/cel_to_ppm.cpp")"
+[ -n "$block" ] || { echo "raw_chunk not found in pixspill/cel_to_ppm.cpp" >&2; exit 2; }
+
+# Widths around the raw output block and odd ones, with odd and even offsets.
 for bits in 4 8; do
-    for width in 1 3 4 641 4001 40959 40961 81921; do
-        for xofs in 0 1 2 3 40959; do
+    for width in 1 3 4 641 4001 $((block - 1)) $((block + 1)) $((2 * block + 1)); do
+        for xofs in 0 1 2 3 $((block - 1)); do
             rows=3
             [ "$width" -gt 4001 ] && rows=2
             cell "c.cel" "$bits" "$width" "$rows" "$xofs" $((xofs % 2 + 1))

@@ -33,21 +33,7 @@ while getopts "r:s:w:k" opt; do
 done
 
 # --- tools -------------------------------------------------------------------------------------
-need=""
-command -v hyperfine >/dev/null 2>&1 || need="$need hyperfine"
-[ -x /usr/bin/time ] || need="$need time"
-command -v bmptoppm >/dev/null 2>&1 || need="$need netpbm"
-command -v cmake >/dev/null 2>&1 || need="$need cmake"
-command -v c++ >/dev/null 2>&1 || need="$need g++"
-if [ -n "$need" ]; then
-    echo "installing:$need"
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    export DEBIAN_FRONTEND=noninteractive
-    $sudo apt-get update -qq
-    # shellcheck disable=SC2086
-    $sudo apt-get install -y -qq --no-install-recommends $need
-fi
+"$repo/.ci/install-missing" hyperfine:hyperfine /usr/bin/time:time bmptoppm:netpbm cmake:cmake c++:g++
 
 # --- build -------------------------------------------------------------------------------------
 build="${BUILD_DIR:-$repo/build-bench}"

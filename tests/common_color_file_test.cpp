@@ -104,7 +104,7 @@ TEST_F(CommonColorFile, FailureKeepsTheGroupsReadBeforeIt)
 {
     std::string file;
     for (int k = 0; k < 50; ++k)
-        file += bytes({0x10 + (k % 16), 0x02});
+        file += rgb12(1, 2, k % 16);
     ASSERT_EQ(file.size(), 100u);
     const ReadResult got = read_from_memory(file);
     EXPECT_EQ(got.status, 1);

@@ -18,6 +18,44 @@ inline std::string zeros(size_t n)
     return std::string(n, '\0');
 }
 
+// n copies of text one after the other.
+inline std::string repeat(const std::string& text, long n)
+{
+    std::string result;
+    for (long i = 0; i < n; ++i)
+        result += text;
+    return result;
+}
+
+// Palette indices as an 8-bit cell stores them: a byte each.
+inline std::string indices8(const std::vector<int>& indices)
+{
+    std::string result;
+    for (const int index : indices)
+        result.push_back(static_cast<char>(index));
+    return result;
+}
+
+// Palette indices as a row of a 4-bit cell stores them: two a byte, the first in the high half;
+// an odd count leaves the last low half 0.
+inline std::string indices4(const std::vector<int>& indices)
+{
+    std::string result;
+    for (size_t x = 0; x < indices.size(); x += 2) {
+        const int low = x + 1 < indices.size() ? indices[x + 1] : 0;
+        result.push_back(static_cast<char>(indices[x] << 4 | low));
+    }
+    return result;
+}
+
+// One colour of 4-bit components in the 12-bit packing: red in the high and blue in the low
+// half of the first byte, green in the low half of the second; its high half (spare) is not
+// read.
+inline std::string rgb12(int red, int green, int blue, int spare = 0)
+{
+    return bytes({red << 4 | blue, spare << 4 | green});
+}
+
 // Colours as the 24-bit layout stores them.
 inline std::string rgb_bytes(const std::vector<Color>& colors)
 {

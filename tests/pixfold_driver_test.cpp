@@ -135,7 +135,7 @@ TEST(PixfoldDriver, AlignFileOf160ColoursIsWrittenAsOneGroup)
     std::vector<Color> wide;
     for (int i = 0; i < 160; ++i) {
         const int r = i % 16, g = i / 16, b = (i * 5) % 16;
-        packed += bytes({r << 4 | b, 0xF0 | g});
+        packed += rgb12(r, g, b, 0xF);
         wide.push_back({r * 17, g * 17, b * 17});
     }
     TempFolder folder;

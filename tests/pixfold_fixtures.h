@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kiss_bytes.h"
+#include "program_cases.h"
 #include "run_program.h"
 
 namespace fold {
@@ -15,10 +16,7 @@ namespace fold {
 // The 8-bit cell pixfold writes: header at offset (0, 0), then one byte per pixel.
 inline std::string cel8(unsigned width, unsigned height, const std::vector<int>& indices)
 {
-    std::string result = cel_header(8, width, height, 0, 0);
-    for (const int index : indices)
-        result.push_back(static_cast<char>(index));
-    return result;
+    return cel_header(8, width, height, 0, 0) + indices8(indices);
 }
 
 // A raw PPM of one-byte samples with the usual three header lines.
@@ -50,35 +48,10 @@ inline RunResult run_fold(const TempFolder& folder, const std::vector<std::strin
     return run_program(PIXFOLD_PATH, args, folder.path, options);
 }
 
-// One run of pixfold with standard input and all it should show.
-struct Case {
-    const char* what;
-    std::vector<std::string> args;
-    std::string input;
-    std::string out;
-    std::string err;
-    int status;
-};
-
-inline void expect_run(const RunResult& got, const std::string& out, const std::string& err,
-                       int status)
-{
-    EXPECT_EQ(got.out, out);
-    EXPECT_EQ(got.err, err);
-    EXPECT_EQ(got.status, status);
-}
-
 // Runs each case in a fresh folder, after files common to all of them are written there.
-inline void run_cases(const std::vector<Case>& cases,
-                      const std::vector<std::pair<std::string, std::string>>& files = {})
+inline void run_cases(const std::vector<Case>& cases, const Files& files = {})
 {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TempFolder folder;
-        for (const auto& file : files)
-            folder.write(file.first, file.second);
-        expect_run(run_fold(folder, c.args, c.input), c.out, c.err, c.status);
-    }
+    run_program_cases(PIXFOLD_PATH, cases, files);
 }
 
 }  // namespace fold

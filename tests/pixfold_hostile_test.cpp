@@ -114,7 +114,7 @@ TEST(PixfoldTruncated, EveryPrefixOfAnAlignColourFileIsAReadError)
 {
     std::string headerless;
     for (int i = 0; i < 160; ++i)
-        headerless += bytes({(i % 16) << 4 | (i / 16), i % 16});
+        headerless += rgb12(i % 16, i % 16, i / 16);
     std::string rgb24 = kcf_header(24, 5, 2);
     for (int i = 0; i < 10; ++i)
         rgb24 += bytes({i * 20, 255 - i, i});

@@ -41,7 +41,7 @@ TEST(PixfoldRoundTrip, OffsetCellEditedOnTheWay)
     std::vector<Color> set;
     for (int i = 0; i < 160; ++i) {
         const int r = 15 - i % 16, g = i / 16, b = (i * 3) % 16;
-        packed += bytes({r << 4 | b, g});
+        packed += rgb12(r, g, b);
         set.push_back({r * 17, g * 17, b * 17});
     }
     // 5 x 3 pixels, two to a byte, high half first; each row ends with a spare half-byte.

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "kiss_bytes.h"
 #include "run_program.h"
 
 namespace fs = std::filesystem;
@@ -94,8 +95,7 @@ TEST(PixfoldWalkthrough, ReadmeRoundTripRunsAsWritten)
     for (int y = 6; y < 9; ++y)
         for (int x = 33; x < 36; ++x)
             indices[y * 40 + x] = static_cast<char>(160);
-    const std::string header = "KiSS" + bytes({32, 8, 0, 0}) + le16(40) + le16(36) +
-                               std::string(20, '\0');
+    const std::string header = cel_header(8, 40, 36, 0, 0);
     EXPECT_EQ(difference(clone.read("examples/sun-edited.cel"), header + indices), "");
     EXPECT_EQ(difference(clone.read("examples/sun-again.cel"), header + sun_picture_indices()), "");
 
@@ -109,8 +109,7 @@ TEST(PixfoldWalkthrough, ReadmeRoundTripRunsAsWritten)
     }
     colors += bytes({0xCC, 0x22, 0x33});
     EXPECT_EQ(difference(clone.read("examples/sun-edited.kcf"),
-                         "KiSS" + bytes({16, 24, 0, 0}) + le16(161) + le16(1) +
-                             std::string(20, '\0') + colors),
+                         kcf_header(24, 161, 1) + colors),
               "");
 }
 

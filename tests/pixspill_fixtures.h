@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kiss_bytes.h"
+#include "program_cases.h"
 #include "run_program.h"
 
 namespace spill {
@@ -48,25 +49,26 @@ inline const std::string usage_text =
     "  -i          ignore offset-x,y\n";
 
 inline RunResult run_spill(const TempFolder& folder, const std::vector<std::string>& args,
-                       const std::string& input = {})
+                           const std::string& input = {})
 {
     RunOptions options;
     options.input = input;
     return run_program(PIXSPILL_PATH, args, folder.path, options);
 }
 
-// One run and all it should show.
-struct Expected {
-    std::string out;
-    std::string err;
-    int status;
-};
-
-inline void expect_run(const RunResult& got, const Expected& want)
+// Runs each case in a fresh folder, after files common to all of them are written there.
+inline void run_cases(const std::vector<Case>& cases, const Files& files = {},
+                      const RunOptions& options = {})
 {
-    EXPECT_EQ(got.out, want.out);
-    EXPECT_EQ(got.err, want.err);
-    EXPECT_EQ(got.status, want.status);
+    run_program_cases(PIXSPILL_PATH, cases, files, options);
+}
+
+// A run on the cell a.cel with these bytes, named last on the command line after args.
+inline Case cell_case(const char* what, std::vector<std::string> args, const std::string& cel,
+                      const std::string& out, const std::string& err, int status)
+{
+    args.push_back("a.cel");
+    return {what, args, "", out, err, status, {{"a.cel", cel}}};
 }
 
 }  // namespace spill

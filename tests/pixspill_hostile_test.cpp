@@ -7,17 +7,12 @@
 #include <vector>
 
 #include "hostile_support.h"
-#include "kiss_bytes.h"
-#include "run_program.h"
+#include "pixspill_fixtures.h"
 
 namespace {
 
 using hostile::run_bounded;
-
-std::string err(const std::string& message)
-{
-    return framed("pixspill", message);
-}
+using spill::message;
 
 // Sixteen colours whose text forms differ in length, so text lines break at varied places.
 const std::vector<Color> colors = {
@@ -30,15 +25,8 @@ const std::vector<Color> colors = {
 std::string pack_rows(int bits, const std::vector<std::vector<int>>& rows)
 {
     std::string packed;
-    for (const std::vector<int>& row : rows) {
-        if (bits == 8) {
-            for (const int index : row)
-                packed.push_back(static_cast<char>(index));
-            continue;
-        }
-        for (size_t x = 0; x < row.size(); x += 2)
-            packed.push_back(static_cast<char>(row[x] << 4 | (x + 1 < row.size() ? row[x + 1] : 0)));
-    }
+    for (const std::vector<int>& row : rows)
+        packed += bits == 8 ? indices8(row) : indices4(row);
     return packed;
 }
 
@@ -51,11 +39,7 @@ Color color_of(int index)
 // The PPM header that pixspill writes with the sixteen colours loaded.
 std::string ppm_header(bool raw, long width, long height)
 {
-    std::string header = raw ? "P6\n" : "P3\n";
-    for (size_t i = 0; i < colors.size(); ++i)
-        header += "# color:" + std::to_string(i) + " " + std::to_string(colors[i].red) + " " +
-                  std::to_string(colors[i].green) + " " + std::to_string(colors[i].blue) + "\n";
-    return header + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    return spill::ppm_head(raw ? "P6" : "P3", colors, width, height);
 }
 
 // Pixel data for a stream of indices: raw bytes, or text lines that end once they reach 58
@@ -67,7 +51,7 @@ std::string pixel_data(bool raw, const std::vector<int>& indices, bool finished)
     for (const int index : indices) {
         const Color c = color_of(index);
         if (raw) {
-            data += bytes({c.red, c.green, c.blue});
+            data += rgb_bytes({c});
             continue;
         }
         line += std::to_string(c.red) + " " + std::to_string(c.green) + " " +
@@ -140,10 +124,10 @@ TEST(PixspillTruncated, EveryPrefixOfACellEndsAsItsBytesAllow)
                 const RunResult r =
                     run_program(PIXSPILL_PATH, {raw ? "-b" : "-a", "-c", "pal.kcf", "in.cel"},
                                 folder.path);
-                const std::string convert = err("``in.cel'' convert error!");
+                const std::string convert = message("``in.cel'' convert error!");
                 if (length < 4) {
                     EXPECT_EQ(r.out, "");
-                    EXPECT_EQ(r.err, err("cell header error!") + convert);
+                    EXPECT_EQ(r.err, message("cell header error!") + convert);
                     EXPECT_EQ(r.status, 255);
                     continue;
                 }
@@ -158,7 +142,7 @@ TEST(PixspillTruncated, EveryPrefixOfACellEndsAsItsBytesAllow)
                 const bool done = length == file.size();
                 EXPECT_EQ(r.out, ppm_header(raw, f.x_offset + width, f.y_offset + height) +
                                      pixel_data(raw, indices_after(k), done));
-                EXPECT_EQ(r.err, done ? "" : err("pixel read error!") + convert);
+                EXPECT_EQ(r.err, done ? "" : message("pixel read error!") + convert);
                 EXPECT_EQ(r.status, done ? 0 : 255);
             }
         }
@@ -170,14 +154,14 @@ TEST(PixspillTruncated, EveryPrefixOfAColourFileIsAReadError)
 {
     std::string headerless;
     for (int i = 0; i < 160; ++i)
-        headerless += bytes({(i % 16) << 4 | (15 - i % 16), (i * 5) % 16});
-    std::string rgb12 = kcf_header(12, 4, 3);
+        headerless += rgb12(i % 16, (i * 5) % 16, 15 - i % 16);
+    std::string rgb12_file = kcf_header(12, 4, 3);
     for (int i = 0; i < 12; ++i)
-        rgb12 += bytes({i << 4 | (15 - i), i});
+        rgb12_file += rgb12(i, i, 15 - i);
     const struct {
         const char* name;
         std::string file;
-    } cases[] = {{"headerless", headerless}, {"headered 12-bit, 3 groups", rgb12},
+    } cases[] = {{"headerless", headerless}, {"headered 12-bit, 3 groups", rgb12_file},
                  {"headered 24-bit", kcf24(colors)}};
 
     TempFolder folder;
@@ -193,7 +177,7 @@ TEST(PixspillTruncated, EveryPrefixOfAColourFileIsAReadError)
                 continue;
             }
             EXPECT_EQ(r.out, "");
-            EXPECT_EQ(r.err, err("``pal.kcf'' read error!"));
+            EXPECT_EQ(r.err, message("``pal.kcf'' read error!"));
             EXPECT_EQ(r.status, 255);
         }
     }
@@ -204,14 +188,8 @@ TEST(PixspillTruncated, EveryPrefixOfAColourFileIsAReadError)
 // row), in fixed memory.
 TEST(PixspillHugeClaims, FailPromptlyInFixedMemory)
 {
-    const std::string pixel_read = err("pixel read error!") + err("``in.cel'' convert error!");
+    const std::string pixel_read = message("pixel read error!") + message("``in.cel'' convert error!");
     const std::string zero_pixel = bytes({colors[0].red, colors[0].green, colors[0].blue});
-    auto repeat = [](const std::string& s, long n) {
-        std::string r;
-        for (long i = 0; i < n; ++i)
-            r += s;
-        return r;
-    };
     const struct {
         const char* name;
         std::vector<std::string> options;
@@ -282,7 +260,7 @@ TEST(PixspillHugeClaims, ColourFilesFailPromptlyInFixedMemory)
             EXPECT_EQ(r.out.substr(r.out.size() - 6), bytes({255, 0, 127, 1, 254, 0}));
         } else {
             EXPECT_EQ(r.out, "");
-            EXPECT_EQ(r.err, err("``pal.kcf'' read error!"));
+            EXPECT_EQ(r.err, message("``pal.kcf'' read error!"));
         }
     }
 }
@@ -309,10 +287,10 @@ std::vector<OutputCase> output_cases()
 // message: never status 0.
 void expect_write_failure(const RunResult& r)
 {
-    const std::string convert = err("``in.cel'' convert error!");
+    const std::string convert = message("``in.cel'' convert error!");
     const std::vector<std::string> allowed = {
-        convert, err("pixel write error!") + convert, err("xofs pixel write error!") + convert,
-        err("yofs pixel write error!") + convert};
+        convert, message("pixel write error!") + convert, message("xofs pixel write error!") + convert,
+        message("yofs pixel write error!") + convert};
     EXPECT_NE(std::find(allowed.begin(), allowed.end(), r.err), allowed.end()) << r.err;
     EXPECT_EQ(r.status, 255);
 }

@@ -25,115 +25,67 @@ const std::string stdin_no_cell =
 
 TEST(PixspillOptions, Scanning)
 {
-    struct Case {
-        const char* name;
-        std::vector<std::string> args;
-        std::string input;
-        Expected want;
-    };
     const std::string other_kcf = kcf24(other_colors);
-    const Case cases[] = {
-        {"no arguments: col.kcf and the cell from standard input", {}, a_cel, {a_raw(), "", 0}},
-        {"raw by default", {"a.cel"}, "", {a_raw(), "", 0}},
-        {"-a", {"-a", "a.cel"}, "", {a_text, "", 0}},
-        {"-ab is -a", {"-ab", "a.cel"}, "", {a_text, "", 0}},
-        {"-a then -b", {"-a", "-b", "a.cel"}, "", {a_raw(), "", 0}},
-        {"-b then -a", {"-b", "-a", "a.cel"}, "", {a_text, "", 0}},
-        {"-c as the last word is ignored", {"-c"}, a_cel, {a_raw(), "", 0}},
-        {"-a then -c as the last word", {"-a", "-c"}, a_cel, {a_text, "", 0}},
-        {"-c name", {"-c", "other.kcf", "a.cel"}, "", {a_raw(other_colors), "", 0}},
-        {"-c repeated: the last wins",
-         {"-c", "none.kcf", "-c", "other.kcf", "a.cel"},
-         "",
-         {a_raw(other_colors), "", 0}},
-        {"-cxyz is -c", {"-cxyz", "other.kcf", "a.cel"}, "", {a_raw(other_colors), "", 0}},
-        {"-c takes the next word whatever it begins with",
-         {"-c", "-a", "a.cel"},
-         "",
-         {"", message("``-a'' open error!"), 255}},
-        {"-c - reads the colour file from standard input",
-         {"-c", "-", "a.cel"},
-         other_kcf,
-         {a_raw(other_colors), "", 0}},
-        {"-c - and an empty standard input",
-         {"-c", "-", "a.cel"},
-         "",
-         {"", message("``*stdin*'' read error!"), 255}},
-        {"-c - and no cell name: the cell sees the end of input",
-         {"-c", "-"},
-         other_kcf + a_cel,
-         {"", stdin_no_cell, 255}},
-        {"two cell names: only the first is converted", {"a.cel", "b.cel"}, "", {a_raw(), "", 0}},
-        {"words after the cell name are ignored",
-         {"a.cel", "-x", "none.cel"},
-         "",
-         {a_raw(), "", 0}},
+    run_cases({
+        {"no arguments: col.kcf and the cell from standard input", {}, a_cel, a_raw(), "", 0},
+        {"raw by default", {"a.cel"}, "", a_raw(), "", 0},
+        {"-a", {"-a", "a.cel"}, "", a_text, "", 0},
+        {"-ab is -a", {"-ab", "a.cel"}, "", a_text, "", 0},
+        {"-a then -b", {"-a", "-b", "a.cel"}, "", a_raw(), "", 0},
+        {"-b then -a", {"-b", "-a", "a.cel"}, "", a_text, "", 0},
+        {"-c as the last word is ignored", {"-c"}, a_cel, a_raw(), "", 0},
+        {"-a then -c as the last word", {"-a", "-c"}, a_cel, a_text, "", 0},
+        {"-c name", {"-c", "other.kcf", "a.cel"}, "", a_raw(other_colors), "", 0},
+        {"-c repeated: the last wins", {"-c", "none.kcf", "-c", "other.kcf", "a.cel"}, "",
+         a_raw(other_colors), "", 0},
+        {"-cxyz is -c", {"-cxyz", "other.kcf", "a.cel"}, "", a_raw(other_colors), "", 0},
+        {"-c takes the next word whatever it begins with", {"-c", "-a", "a.cel"}, "", "",
+         message("``-a'' open error!"), 255},
+        {"-c - reads the colour file from standard input", {"-c", "-", "a.cel"}, other_kcf,
+         a_raw(other_colors), "", 0},
+        {"-c - and an empty standard input", {"-c", "-", "a.cel"}, "", "",
+         message("``*stdin*'' read error!"), 255},
+        {"-c - and no cell name: the cell sees the end of input", {"-c", "-"}, other_kcf + a_cel,
+         "", stdin_no_cell, 255},
+        {"two cell names: only the first is converted", {"a.cel", "b.cel"}, "", a_raw(), "", 0},
+        {"words after the cell name are ignored", {"a.cel", "-x", "none.cel"}, "", a_raw(), "", 0},
         {"-i on a cell without offsets", {"-i", "b.cel"}, "",
-         {ppm_head("P6", four_colors, 1, 1) + std::string(3, '\0'), "", 0}},
-        {"unknown letter", {"-x", "a.cel"}, "", {"", unknown_x, 1}},
-        {"unknown letter after good options", {"-a", "-v", "-z"}, "",
-         {"", message("unknow option 'z'\n") + usage_text, 1}},
-        {"letters are case sensitive", {"-A", "a.cel"}, "",
-         {"", message("unknow option 'A'\n") + usage_text, 1}},
-        {"unknown letter given as a -c name is no option", {"-c", "-x"}, "",
-         {"", message("``-x'' open error!"), 255}},
-        {"-?", {"-?"}, "", {"", usage_text, 1}},
-        {"-V", {"-V", "a.cel"}, "", {"", usage_text, 1}},
-        {"-Vx is -V", {"-Vx"}, "", {"", usage_text, 1}},
-        {"usage comes before the colour file is opened", {"-c", "none.kcf", "-?"}, "",
-         {"", usage_text, 1}},
-        {"scanning stops at the usage text", {"-?", "-x"}, "", {"", usage_text, 1}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TempFolder folder;
-        folder.write("col.kcf", kcf24(four_colors));
-        folder.write("other.kcf", other_kcf);
-        folder.write("a.cel", a_cel);
-        folder.write("b.cel", b_cel);
-        expect_run(run_spill(folder, c.args, c.input), c.want);
-    }
+         ppm_head("P6", four_colors, 1, 1) + std::string(3, '\0'), "", 0},
+        {"unknown letter", {"-x", "a.cel"}, "", "", unknown_x, 1},
+        {"unknown letter after good options", {"-a", "-v", "-z"}, "", "",
+         message("unknow option 'z'\n") + usage_text, 1},
+        {"letters are case sensitive", {"-A", "a.cel"}, "", "",
+         message("unknow option 'A'\n") + usage_text, 1},
+        {"unknown letter given as a -c name is no option", {"-c", "-x"}, "", "",
+         message("``-x'' open error!"), 255},
+        {"-?", {"-?"}, "", "", usage_text, 1},
+        {"-V", {"-V", "a.cel"}, "", "", usage_text, 1},
+        {"-Vx is -V", {"-Vx"}, "", "", usage_text, 1},
+        {"usage comes before the colour file is opened", {"-c", "none.kcf", "-?"}, "", "",
+         usage_text, 1},
+        {"scanning stops at the usage text", {"-?", "-x"}, "", "", usage_text, 1},
+    }, {{"col.kcf", kcf24(four_colors)},
+                 {"other.kcf", other_kcf},
+                 {"a.cel", a_cel},
+                 {"b.cel", b_cel}});
 }
 
 TEST(PixspillOptions, VerboseLines)
 {
-    struct Case {
-        const char* name;
-        std::vector<std::string> args;
-        std::string input;
-        Expected want;
-    };
-    const Case cases[] = {
-        {"named cell", {"-v", "a.cel"}, "",
-         {a_raw(), "color file: col.kcf\ncell file: a.cel\n", 0}},
-        {"cell from standard input", {"-v"}, a_cel,
-         {a_raw(), "color file: col.kcf\ncell file: *stdin*\n", 0}},
-        {"colour file from standard input",
-         {"-v", "-c", "-", "a.cel"},
-         kcf24(four_colors),
-         {a_raw(), "color file: *stdin*\ncell file: a.cel\n", 0}},
-        {"both from standard input",
-         {"-c", "-", "-v"},
-         kcf24(four_colors) + a_cel,
-         {"", "color file: *stdin*\ncell file: *stdin*\n" + stdin_no_cell, 255}},
-        {"-v after the cell name is no option", {"a.cel", "-v"}, "", {a_raw(), "", 0}},
-        {"a colour file that fails to load",
-         {"-v", "-c", "a.cel", "a.cel"},
-         "",
-         {"", "color file: a.cel\n" + message("``a.cel'' read error!"), 255}},
-        {"a cell that fails to convert",
-         {"-v", "-c", "col.kcf", "col.kcf"},
-         "",
-         {"", "color file: col.kcf\ncell file: col.kcf\n" + message("``col.kcf'' convert error!"),
-          255}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TempFolder folder;
-        folder.write("col.kcf", kcf24(four_colors));
-        folder.write("a.cel", a_cel);
-        expect_run(run_spill(folder, c.args, c.input), c.want);
-    }
+    run_cases({
+        {"named cell", {"-v", "a.cel"}, "", a_raw(), "color file: col.kcf\ncell file: a.cel\n", 0},
+        {"cell from standard input", {"-v"}, a_cel, a_raw(),
+         "color file: col.kcf\ncell file: *stdin*\n", 0},
+        {"colour file from standard input", {"-v", "-c", "-", "a.cel"}, kcf24(four_colors),
+         a_raw(), "color file: *stdin*\ncell file: a.cel\n", 0},
+        {"both from standard input", {"-c", "-", "-v"}, kcf24(four_colors) + a_cel, "",
+         "color file: *stdin*\ncell file: *stdin*\n" + stdin_no_cell, 255},
+        {"-v after the cell name is no option", {"a.cel", "-v"}, "", a_raw(), "", 0},
+        {"a colour file that fails to load", {"-v", "-c", "a.cel", "a.cel"}, "", "",
+         "color file: a.cel\n" + message("``a.cel'' read error!"), 255},
+        {"a cell that fails to convert", {"-v", "-c", "col.kcf", "col.kcf"}, "", "",
+         "color file: col.kcf\ncell file: col.kcf\n" + message("``col.kcf'' convert error!"), 255},
+    }, {{"col.kcf", kcf24(four_colors)}, {"a.cel", a_cel}});
 }
 
 TEST(PixspillOptions, DefaultColorFileIsTheCurrentFolders)
@@ -143,9 +95,9 @@ TEST(PixspillOptions, DefaultColorFileIsTheCurrentFolders)
     std::filesystem::create_directory(folder.path / "sub");
     folder.write("sub/col.kcf", kcf24(other_colors));
     // col.kcf lies beside the cell's folder, not in the current one.
-    expect_run(run_spill(folder, {"sub/../a.cel"}), {"", message("``col.kcf'' open error!"), 255});
-    expect_run(run_program(PIXSPILL_PATH, {"../a.cel"}, folder.path / "sub"),
-               {a_raw(other_colors), "", 0});
+    expect_run(run_spill(folder, {"sub/../a.cel"}), "", message("``col.kcf'' open error!"), 255);
+    expect_run(run_program(PIXSPILL_PATH, {"../a.cel"}, folder.path / "sub"), a_raw(other_colors),
+               "", 0);
 }
 
 TEST(PixspillOptions, MessagesCarryTheBaseNameOfTheProgram)

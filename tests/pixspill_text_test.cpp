@@ -13,69 +13,47 @@ namespace {
 // Pixel texts of 6, 12, 9 and 10 characters with their trailing space.
 const std::vector<Color> text_colors = {{0, 0, 0}, {255, 255, 255}, {10, 20, 30}, {0, 255, 255}};
 
-std::string repeat(const std::string& text, int n)
+// A run of -a on a.cel, whose picture of width x height has these pixel lines.
+Case text_case(const char* what, const std::string& cel, long width, long height,
+               const std::string& lines)
 {
-    std::string result;
-    for (int i = 0; i < n; ++i)
-        result += text;
-    return result;
-}
-
-std::string indices(const std::vector<int>& list)
-{
-    std::string result;
-    for (const int k : list)
-        result += static_cast<char>(k);
-    return result;
+    return cell_case(what, {"-a"}, cel, ppm_head("P3", text_colors, width, height) + lines, "", 0);
 }
 
 TEST(PixspillTextOutput, LineWrapping)
 {
-    struct Case {
-        const char* name;
-        std::string cel;
-        long width;
-        long height;
-        std::string lines;
-    };
     const std::string white = "255 255 255";
     const std::string black = "0 0 0";
-    const std::vector<Case> cases = {
-        {"white: 5 pixels on a line of 59", cel_header(8, 10, 1, 0, 0) + std::string(10, '\x01'),
-         10, 1, repeat(white + " ", 4) + white + "\n" + repeat(white + " ", 4) + white + "\n"},
-        {"black: 10 pixels on a line of 59", cel_header(8, 20, 1, 0, 0) + std::string(20, '\0'),
-         20, 1, repeat(black + " ", 9) + black + "\n" + repeat(black + " ", 9) + black + "\n"},
-        {"partial last line, without its trailing space",
-         cel_header(8, 7, 1, 0, 0) + std::string(7, '\x01'), 7, 1,
-         repeat(white + " ", 4) + white + "\n" + white + " " + white + "\n"},
-        {"one pixel", cel_header(8, 1, 1, 0, 0) + "\x02", 1, 1, "10 20 30\n"},
-        {"rows do not end lines", cel_header(8, 3, 2, 0, 0) + std::string(6, '\0'), 3, 2,
-         repeat(black + " ", 5) + black + "\n"},
-        {"margin pixels run on into cell pixels",
-         cel_header(8, 2, 2, 2, 1) + std::string(4, '\x01'), 4, 3,
-         repeat(black + " ", 6) + white + " " + white + "\n" + repeat(black + " ", 2) + white +
-             " " + white + "\n"},
-        {"58 characters end the line",
-         cel_header(8, 10, 1, 0, 0) + indices({0, 0, 0, 0, 0, 0, 0, 0, 3, 0}), 10, 1,
-         repeat(black + " ", 8) + "0 255 255\n" + black + "\n"},
-        {"57 characters do not",
-         cel_header(8, 10, 1, 0, 0) + indices({0, 0, 0, 0, 0, 0, 0, 0, 2, 0}), 10, 1,
-         repeat(black + " ", 8) + "10 20 30 " + black + "\n"},
-        {"the longest line holds 68 characters",
-         cel_header(8, 11, 1, 0, 0) + indices({0, 0, 0, 0, 0, 0, 0, 0, 2, 1, 0}), 11, 1,
-         repeat(black + " ", 8) + "10 20 30 " + white + "\n" + black + "\n"},
-        {"no pixels, no lines", cel_header(8, 0, 5, 0, 0), 0, 5, ""},
-        {"headerless 3 x 1", bytes({3, 0, 1, 0, 0x12, 0x30}), 3, 1,
-         white + " 10 20 30 0 255 255\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TempFolder folder;
-        folder.write("col.kcf", kcf24(text_colors));
-        folder.write("a.cel", c.cel);
-        expect_run(run_spill(folder, {"-a", "a.cel"}),
-                   {ppm_head("P3", text_colors, c.width, c.height) + c.lines, "", 0});
-    }
+    run_cases({
+        text_case("white: 5 pixels on a line of 59",
+                  cel_header(8, 10, 1, 0, 0) + std::string(10, '\x01'), 10, 1,
+                  repeat(white + " ", 4) + white + "\n" + repeat(white + " ", 4) + white + "\n"),
+        text_case("black: 10 pixels on a line of 59",
+                  cel_header(8, 20, 1, 0, 0) + std::string(20, '\0'), 20, 1,
+                  repeat(black + " ", 9) + black + "\n" + repeat(black + " ", 9) + black + "\n"),
+        text_case("partial last line, without its trailing space",
+                  cel_header(8, 7, 1, 0, 0) + std::string(7, '\x01'), 7, 1,
+                  repeat(white + " ", 4) + white + "\n" + white + " " + white + "\n"),
+        text_case("one pixel", cel_header(8, 1, 1, 0, 0) + "\x02", 1, 1, "10 20 30\n"),
+        text_case("rows do not end lines", cel_header(8, 3, 2, 0, 0) + std::string(6, '\0'), 3, 2,
+                  repeat(black + " ", 5) + black + "\n"),
+        text_case("margin pixels run on into cell pixels",
+                  cel_header(8, 2, 2, 2, 1) + std::string(4, '\x01'), 4, 3,
+                  repeat(black + " ", 6) + white + " " + white + "\n" + repeat(black + " ", 2) +
+                      white + " " + white + "\n"),
+        text_case("58 characters end the line",
+                  cel_header(8, 10, 1, 0, 0) + indices8({0, 0, 0, 0, 0, 0, 0, 0, 3, 0}), 10, 1,
+                  repeat(black + " ", 8) + "0 255 255\n" + black + "\n"),
+        text_case("57 characters do not",
+                  cel_header(8, 10, 1, 0, 0) + indices8({0, 0, 0, 0, 0, 0, 0, 0, 2, 0}), 10, 1,
+                  repeat(black + " ", 8) + "10 20 30 " + black + "\n"),
+        text_case("the longest line holds 68 characters",
+                  cel_header(8, 11, 1, 0, 0) + indices8({0, 0, 0, 0, 0, 0, 0, 0, 2, 1, 0}), 11, 1,
+                  repeat(black + " ", 8) + "10 20 30 " + white + "\n" + black + "\n"),
+        text_case("no pixels, no lines", cel_header(8, 0, 5, 0, 0), 0, 5, ""),
+        text_case("headerless 3 x 1", bytes({3, 0, 1, 0, 0x12, 0x30}), 3, 1,
+                  white + " 10 20 30 0 255 255\n"),
+    }, {{"col.kcf", kcf24(text_colors)}});
 }
 
 // The numbers of a P3 picture's pixel lines, each line checked against the wrapping rule.

@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -28,20 +30,37 @@ void spit(const fs::path& path, const std::string& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-int redirect(const std::string& path, int fd, int flags)
+// In the child: says on standard error what failed and why, and ends it with 127, so that a
+// test sees the cause in the run's standard error instead of a bare status.
+[[noreturn]] void child_fails(const char* what, const std::string& name)
+{
+    const std::string text = "run_program: " + std::string(what) + " " + name + ": " +
+                             std::strerror(errno) + "\n";
+    const ssize_t ignored = write(2, text.data(), text.size());
+    (void)ignored;
+    _exit(127);
+}
+
+// In the child: opens path with flags as descriptor fd, or ends the child saying why.
+void redirect(const std::string& path, int fd, int flags)
 {
     const int opened = open(path.c_str(), flags, 0644);
     if (opened < 0)
-        return -1;
-    dup2(opened, fd);
-    close(opened);
-    return 0;
+        child_fails("cannot open", path);
+    if (opened != fd) {
+        if (dup2(opened, fd) < 0)
+            child_fails("cannot redirect to", path);
+        close(opened);
+    }
 }
 
+// The status the child ended with; waits through signals, and throws when waiting fails.
 int wait_status(pid_t pid)
 {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            throw std::runtime_error(std::string("waitpid failed: ") + std::strerror(errno));
     }
     if (WIFSIGNALED(status))
         return 128 + WTERMSIG(status);
@@ -68,24 +87,26 @@ RunResult run_argv(const std::vector<std::string>& argv, const fs::path& folder,
     if (pid < 0)
         throw std::runtime_error("fork failed");
     if (pid == 0) {
-        if (chdir(folder.c_str()) != 0)
-            _exit(126);
-        signal(SIGPIPE, SIG_DFL);
+        // Standard error first, so that every later failure shows in the run's own stderr.
+        redirect(err_path, 2, O_WRONLY | O_CREAT | O_TRUNC);
         redirect(in_path, 0, O_RDONLY);
         if (options.close_stdout_reader) {
-            dup2(pipe_fds[1], 1);
+            if (dup2(pipe_fds[1], 1) < 0)
+                child_fails("cannot redirect to", "the pipe");
             close(pipe_fds[1]);
         } else {
             redirect(options.stdout_path.empty() ? out_path.string() : options.stdout_path, 1,
                      O_WRONLY | O_CREAT | O_TRUNC);
         }
-        redirect(err_path, 2, O_WRONLY | O_CREAT | O_TRUNC);
+        if (chdir(folder.c_str()) != 0)
+            child_fails("cannot change to", folder.string());
+        signal(SIGPIPE, SIG_DFL);
         std::vector<char*> args;
         for (const std::string& word : argv)
             args.push_back(const_cast<char*>(word.c_str()));
         args.push_back(nullptr);
         execv(args[0], args.data());
-        _exit(127);
+        child_fails("cannot run", argv[0]);
     }
     if (options.close_stdout_reader)
         close(pipe_fds[1]);
