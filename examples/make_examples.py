@@ -2,7 +2,11 @@
 """Makes the example files: a headerless 12-bit colour set (col.kcf), a headered 4-bit cell
 of a sun on a sky (sun.cel, 32 x 32 at offset 8, 4) and a headered 24-bit colour file of the
 same palette at dusk (sun24.kcf). Run it in this folder."""
+import argparse
 import math
+
+# No options: --help says what the script does instead of rewriting the files.
+argparse.ArgumentParser(description=__doc__).parse_args()
 
 # Group 0 is the one pixspill shows; the other nine groups are darker copies of it, as a
 # colour set of 10 palettes usually holds.

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "kiss_bytes.h"
 #include "run_program.h"
@@ -12,9 +14,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The indented (code) lines of the README section that starts with heading, up to the next
-// section, without their indent: the commands a reader types.
-std::string readme_commands(const std::string& heading)
+// The shell blocks (fenced as ```sh) of the README section that starts with heading, up to the
+// next section, one string each: the commands a reader types.
+std::vector<std::string> readme_blocks(const std::string& heading)
 {
     const std::string readme = read_file(fs::path(SOURCE_DIR) / "README.md");
     const size_t start = readme.find("\n" + heading + "\n");
@@ -22,10 +24,27 @@ std::string readme_commands(const std::string& heading)
         return {};
     const size_t end = readme.find("\n## ", start + 1);
     std::istringstream section(readme.substr(start, end - start));
+    std::vector<std::string> blocks;
+    bool inside = false;
+    for (std::string line; std::getline(section, line);) {
+        if (!inside && line == "```sh") {
+            blocks.emplace_back();
+            inside = true;
+        } else if (inside && line == "```") {
+            inside = false;
+        } else if (inside) {
+            blocks.back() += line + "\n";
+        }
+    }
+    return blocks;
+}
+
+// All the shell blocks of a README section, in order, as one script.
+std::string readme_commands(const std::string& heading)
+{
     std::string commands;
-    for (std::string line; std::getline(section, line);)
-        if (line.rfind("    ", 0) == 0)
-            commands += line.substr(4) + "\n";
+    for (const std::string& block : readme_blocks(heading))
+        commands += block;
     return commands;
 }
 
@@ -111,6 +130,48 @@ TEST(PixfoldWalkthrough, ReadmeRoundTripRunsAsWritten)
     EXPECT_EQ(difference(clone.read("examples/sun-edited.kcf"),
                          kcf_header(24, 161, 1) + colors),
               "");
+}
+
+// The README's batch conversions, each block on its own in a fresh copy of examples/ that also
+// holds a cell cut off after its header and a few rows: the whole cell becomes its picture, the
+// cut one fails with its messages, and only the plain loop keeps a partial picture of it.
+TEST(PixfoldWalkthrough, ReadmeBatchConversionsKeepOnlyWholePictures)
+{
+    const std::vector<std::string> blocks = readme_blocks("## Batch conversion");
+    struct Expected {
+        const char* command;  // a word of the block, so the case tests the block it says
+        std::string err;
+        int status;
+        bool keeps_partial;
+    };
+    const std::string failed = framed("pixspill", "pixel read error!") +
+                               framed("pixspill", "``torn.cel'' convert error!");
+    const Expected expected[] = {
+        {"for cel in", failed + "torn.cel: not converted\n", 0, true},
+        {"mv \"$ppm.part\"", failed + "torn.cel: not converted\n", 0, false},
+        {"xargs -0", failed, 123, false},
+    };
+    ASSERT_EQ(blocks.size(), std::size(expected));
+    const std::string cel = read_file(fs::path(SOURCE_DIR) / "examples" / "sun.cel");
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        SCOPED_TRACE(blocks[i]);
+        ASSERT_NE(blocks[i].find(expected[i].command), std::string::npos);
+        TempFolder clone;
+        lay_out_clone(clone);
+        clone.write("examples/torn.cel", cel.substr(0, 32 + 16 * 5 + 3));
+        const RunResult whole =
+            run_program(PIXSPILL_PATH, {"sun.cel"}, clone.path / "examples");
+        ASSERT_EQ(whole.status, 0);
+
+        const RunResult run = run_shell(blocks[i], clone.path);
+        EXPECT_EQ(run.err, expected[i].err);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.status, expected[i].status);
+        EXPECT_EQ(difference(clone.read("examples/sun.ppm"), whole.out), "");
+        EXPECT_EQ(clone.exists("examples/torn.ppm"), expected[i].keeps_partial);
+        for (const auto& entry : fs::directory_iterator(clone.path / "examples"))
+            EXPECT_NE(entry.path().extension(), ".part") << entry.path().filename() << " left behind";
+    }
 }
 
 TEST(PixfoldWalkthrough, ReadmePicturesShowTheExample)
