@@ -190,7 +190,9 @@ int main(int argc, char** argv)
     std::vector<Rgb> colors4;
     for (int k = 0; k < 160; ++k) {
         const uint32_t v = next_random();
-        const uint8_t r = v & 15, g = (v >> 4) & 15, b = (v >> 8) & 15;
+        const uint8_t r = v & 15;
+        const uint8_t g = (v >> 4) & 15;
+        const uint8_t b = (v >> 8) & 15;
         kcf4.push_back(uint8_t(r << 4 | b));
         kcf4.push_back(g);
         if (k < 16)

@@ -134,7 +134,9 @@ TEST(PixfoldDriver, AlignFileOf160ColoursIsWrittenAsOneGroup)
     std::string packed;
     std::vector<Color> wide;
     for (int i = 0; i < 160; ++i) {
-        const int r = i % 16, g = i / 16, b = (i * 5) % 16;
+        const int r = i % 16;
+        const int g = i / 16;
+        const int b = (i * 5) % 16;
         packed += rgb12(r, g, b, 0xF);
         wide.push_back({r * 17, g * 17, b * 17});
     }

@@ -166,8 +166,11 @@ TEST(PixfoldHeader, CommentsThatAreNotHintsChangeNothing)
 // new colours are appended from there over the old entries.
 TEST(PixfoldHeader, ALaterLowerHintLowersTheCount)
 {
-    const Color c10{10, 10, 10}, c20{20, 20, 20}, c30{30, 30, 30}, c40{40, 40, 40},
-        c50{50, 50, 50};
+    const Color c10{10, 10, 10};
+    const Color c20{20, 20, 20};
+    const Color c30{30, 30, 30};
+    const Color c40{40, 40, 40};
+    const Color c50{50, 50, 50};
     run_cases({
         {"lowered to 2", keep,
          "P6\n" + color_comments({c10, c20, c30, c40}) + color_comment(1, c50) + "4 1\n255\n" +

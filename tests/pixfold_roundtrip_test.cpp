@@ -40,7 +40,9 @@ TEST(PixfoldRoundTrip, OffsetCellEditedOnTheWay)
     std::string packed;
     std::vector<Color> set;
     for (int i = 0; i < 160; ++i) {
-        const int r = 15 - i % 16, g = i / 16, b = (i * 3) % 16;
+        const int r = 15 - i % 16;
+        const int g = i / 16;
+        const int b = (i * 3) % 16;
         packed += rgb12(r, g, b);
         set.push_back({r * 17, g * 17, b * 17});
     }

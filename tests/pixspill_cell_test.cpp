@@ -80,7 +80,7 @@ TEST(PixspillCell, Failures)
                   header_error + convert_error(), 255),
         cell_case("7 bits per pixel", {}, cel_header(7, 1, 1, 0, 0) + "\x01", "",
                   header_error + convert_error(), 255),
-        cell_case("16 bits per pixel", {}, cel_header(16, 1, 1, 0, 0) + "\x01\x00", "",
+        cell_case("16 bits per pixel", {}, cel_header(16, 1, 1, 0, 0) + bytes({1, 0}), "",
                   header_error + convert_error(), 255),
         cell_case("0 bits per pixel", {}, cel_header(0, 1, 1, 0, 0), "",
                   header_error + convert_error(), 255),
