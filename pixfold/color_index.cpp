@@ -49,11 +49,6 @@ uint32_t find_slot(uint32_t key)
     return s;
 }
 
-bool same(Rgb a, Rgb b)
-{
-    return a.red == b.red && a.green == b.green && a.blue == b.blue;
-}
-
 // The index of the colour that key stands for, appended when new; -1 when new and the table
 // is full.
 int lookup(uint32_t key)
@@ -85,21 +80,9 @@ void index_palette()
     }
 }
 
-int color_index(Rgb rgb)
-{
-    if (last_index != -1 && same(rgb, last_color))
-        return last_index;
-    const int index = lookup(key_of(rgb));
-    if (index < 0)
-        return -1;
-    last_color = rgb;
-    last_index = static_cast<int16_t>(index);
-    return index;
-}
-
 long index_pixels(const uint8_t* rgb, long n, uint8_t* indices)
 {
-    // The cache of color_index, kept in registers for the row; 0 is no key, as keys carry "used".
+    // The one-entry cache, kept in registers for the row; 0 is no key, as keys carry "used".
     uint32_t cached_key = last_index != -1 ? key_of(last_color) : 0;
     int cached = last_index;
     long repeats = 0;  // pixels of the colour of the pixel before
