@@ -26,6 +26,8 @@ TEST(PixspillWriteFailure, FullDiskFailsWithTheMessageOfWhatWasBeingWritten)
         {"header only", {}, cel_header(8, 3, 0, 0, 0), ""},
         {"raw cell row", {}, cel_header(8, 65535, 1, 0, 0) + std::string(65535, '\x01'),
          pixel_error},
+        {"raw 4-bit cell row", {}, cel_header(4, 65535, 1, 0, 0) + std::string(32768, '\x12'),
+         pixel_error},
         {"raw top margin", {}, cel_header(8, 65535, 1, 0, 1) + std::string(65535, '\x01'),
          message("yofs pixel write error!")},
         {"raw left margin", {}, cel_header(8, 1, 1, 65535, 0) + "\x01",
