@@ -109,6 +109,10 @@ collect() {
     ' "$1"
 }
 
+# Where the timed commands write: a file in the work folder, or with output=null /dev/null,
+# where nothing of the writing is left to count but the program's own work.
+output="$work/out.bin"
+
 # time_group NAME RUNS name1 command1 name2 command2 ...
 time_group() {
     local group="$1" runs="$2"
@@ -127,7 +131,7 @@ time_group() {
             args+=(-n "${names[$k]}" "${commands[$k]}")
         done
         printf '\r%s: round %d of %d ' "$group" "$round" "$rounds"
-        hyperfine -N --style none --runs "$runs" --output="$work/out.bin" \
+        hyperfine -N --style none --runs "$runs" --output="$output" \
             --export-json "json/$group-$round.json" "${args[@]}" >/dev/null 2>>hyperfine.log
         # Round 0 warms caches and is not counted.
         [ "$round" -eq 0 ] || collect "json/$group-$round.json" >>times.txt
@@ -159,6 +163,12 @@ time_group fold 1 \
     cat_art "cat art.ppm" \
     cat_rand "cat rand8.ppm" \
     cat_rand2 "cat rand2.ppm"
+output=null
+time_group fold_null 1 \
+    fold_art_null "$fold art.ppm" \
+    ppmtobmp_art_null "ppmtobmp -bpp 8 art.ppm" \
+    cat_art_null "cat art.ppm"
+output="$work/out.bin"
 time_group startup 20 \
     spill_small "$spill -c rand8.kcf small.cel" \
     cat_small_cel "cat small.cel" \
@@ -226,6 +236,7 @@ awk -v size="$size" '
         row("pixspill text -a, 8-bit", "spill_text8", "plain8", "pnmtoplainpnm", "0.15", "cat_text8", "")
         row("pixspill text -a, 4-bit", "spill_text4", "plain4", "pnmtoplainpnm", "0.15", "cat_text4", "")
         row("pixfold artwork, 40 col.", "fold_art", "ppmtobmp_art", "ppmtobmp -bpp 8", "0.2", "cat_art", "3")
+        row("pixfold art, to /dev/null", "fold_art_null", "ppmtobmp_art_null", "ppmtobmp -bpp 8", "0.2", "cat_art_null", "3")
         row("pixfold random, 256 col.", "fold_rand", "ppmtobmp_rand", "ppmtobmp -bpp 8", "0.2", "cat_rand", "")
         row("pixfold random, 2 col.", "fold_rand2", "ppmtobmp_rand2", "ppmtobmp -bpp 8", "0.2", "cat_rand2", "")
         # Start-up: the floor is cat of the same small file; the target is on it.

@@ -50,11 +50,6 @@ uint32_t find_slot(uint32_t key)
     return s;
 }
 
-bool same(Rgb a, Rgb b)
-{
-    return a.red == b.red && a.green == b.green && a.blue == b.blue;
-}
-
 // The index of the colour that key stands for, appended when new; -1 when new and the table
 // is full.
 int lookup(uint32_t key)
@@ -86,41 +81,55 @@ void index_palette()
     }
 }
 
-int color_index(Rgb rgb)
+// How many pixels from rgb on, at most n, repeat the pixel before rgb each. In a run, 16
+// pixels cost one compare of their 48 bytes with the same bytes one pixel back, as words.
+long repeats_from(const uint8_t* rgb, long n)
 {
-    if (last_index != -1 && same(rgb, last_color))
-        return last_index;
-    const int index = lookup(key_of(rgb));
-    if (index < 0)
-        return -1;
-    last_color = rgb;
-    last_index = static_cast<int16_t>(index);
-    return index;
+    long k = 0;
+    for (; k + 16 <= n; k += 16) {
+        const uint8_t* p = rgb + 3 * k;
+        uint64_t diff = 0;
+        for (int i = 0; i < 48; i += 8) {
+            uint64_t now = 0;
+            uint64_t before = 0;
+            std::memcpy(&now, p + i, 8);
+            std::memcpy(&before, p + i - 3, 8);
+            diff |= now ^ before;
+        }
+        if (diff != 0)
+            break;
+    }
+    // The first pixel that differs, once a run; a byte is like the one 3 before until it.
+    const uint8_t* p = rgb + 3 * k;
+    const uint8_t* end = rgb + 3 * n;
+    while (p < end && p[0] == p[-3])
+        ++p;
+    return (p - rgb) / 3;
 }
 
 long index_pixels(const uint8_t* rgb, long n, uint8_t* indices)
 {
-    // The cache of color_index, kept in registers for the row; 0 is no key, as keys carry "used".
+    // The one-entry cache, kept in registers for the row; 0 is no key, as keys carry "used".
     uint32_t cached_key = last_index != -1 ? key_of(last_color) : 0;
     int cached = last_index;
     long repeats = 0;  // pixels of the colour of the pixel before
     long x = 0;
     if (mostly_runs) {
-        // Long runs: a pixel like the one before needs no lookup.
-        for (; x < n; ++x, rgb += 3) {
-            if (x > 0 && std::memcmp(rgb, rgb - 3, 3) == 0) {
-                ++repeats;
-            } else {
-                const uint32_t key = key_of(rgb[0], rgb[1], rgb[2]);
-                if (key != cached_key) {
-                    const int index = lookup(key);
-                    if (index < 0)
-                        break;
-                    cached = index;
-                    cached_key = key;
-                }
+        // Long runs: the pixels like the one before need no lookup, and get its index at once.
+        while (x < n) {
+            const uint32_t key = key_of(rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2]);
+            if (key != cached_key) {
+                const int index = lookup(key);
+                if (index < 0)
+                    break;
+                cached = index;
+                cached_key = key;
             }
-            indices[x] = static_cast<uint8_t>(cached);
+            indices[x++] = static_cast<uint8_t>(cached);
+            const long run = repeats_from(rgb + 3 * x, n - x);
+            std::memset(indices + x, cached, static_cast<size_t>(run));
+            x += run;
+            repeats += run;
         }
     } else {
         // Colours that change at random would make that test a coin toss for the branch

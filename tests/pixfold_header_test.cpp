@@ -71,6 +71,11 @@ TEST(PixfoldHeader, FailsOnJunkAndSurplusNumbers)
     run_cases({
         {"letter", keep, "P6\n4 3 x\n255\n", "", header_error, 255},
         {"letter glued to a number", keep, "P6\n4x3\n255\n", "", header_error, 255},
+        // a and A are digits of value 10, which ends a decimal number
+        {"hex digit after a decimal one", keep, "P6\n4a 3\n255\n" + grey_pixels, "", header_error,
+         255},
+        {"upper-case hex digit in maxval", keep, "P6\n4 3\n25A\n" + grey_pixels, "", header_error,
+         255},
         {"comma", keep, "P6\n4,3\n255\n", "", header_error, 255},
         {"decimal point", keep, "P6\n4 3\n255.0\n", "", header_error, 255},
         {"0x without digits", keep, "P6\n0x 4 3\n255\n", "", header_error, 255},

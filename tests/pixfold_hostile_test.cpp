@@ -164,6 +164,37 @@ TEST(PixfoldHugeClaims, PpmsFailPromptlyInFixedMemory)
     }
 }
 
+// Rows of the widest width in text samples, each a sample of up to 5 digits: the row buffers
+// hold three samples of every pixel of them.
+TEST(PixfoldWidestRow, TextRowsOf65535PixelsConvertWhole)
+{
+    const long width = 65535;
+    std::vector<int> indices;
+    for (long x = 0; x < width; ++x)
+        indices.push_back(static_cast<int>(x / 20000));
+    indices.back() = 4;  // a colour of its own in the last pixel, (9, 9, 9)
+    TempFolder folder;
+    for (const int maxval : {255, 65535}) {
+        SCOPED_TRACE(maxval);
+        const int scale = maxval / 255;
+        std::string row;
+        for (long x = 0; x < width; ++x) {
+            const int k = indices[static_cast<size_t>(x)];
+            const int v = (k == 4 ? 9 : 50 * k) * scale;
+            row += std::to_string(v) + " " + std::to_string(v) + " " + std::to_string(v) + "\n";
+        }
+        folder.write("wide.ppm", "P3\n65535 2\n" + std::to_string(maxval) + "\n" + row + row);
+        std::string cell = cel_header(8, 65535, 2, 0, 0);
+        for (int y = 0; y < 2; ++y)
+            for (const int k : indices)
+                cell.push_back(static_cast<char>(k));
+        const RunResult r = run_program(PIXFOLD_PATH, {"wide.ppm"}, folder.path);
+        EXPECT_EQ(r.out, cell);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
 // Align colour files that claim 65535 groups of 256 or 65535 colours over a few bytes.
 TEST(PixfoldHugeClaims, AlignColourFilesFailPromptlyInFixedMemory)
 {

@@ -111,7 +111,7 @@ TEST(PixfoldIndexing, AFullTableFromTheAlignFile)
         {{"full.kcf", kcf24(all)}});
 }
 
-// What color_index must return: the cache, then a first-match search over palette_count
+// What the lookup must return: the cache, then a first-match search over palette_count
 // entries, appending while there is room.
 struct Linear {
     Rgb table[palette_size];
@@ -175,7 +175,10 @@ TEST(PixfoldIndexing, LookupEqualsLinearFirstMatch)
                 if (random() % 3 != 0)
                     pixel = any();
                 const int want = linear_index(model, pixel);
-                ASSERT_EQ(color_index(pixel), want) << "pixel " << n;
+                const uint8_t rgb[3] = {pixel.red, pixel.green, pixel.blue};
+                uint8_t index = 0;
+                const int got = index_pixels(rgb, 1, &index) == 1 ? index : -1;
+                ASSERT_EQ(got, want) << "pixel " << n;
             }
             ASSERT_EQ(palette_count, model.count);
             for (int i = 0; i < model.count; ++i)

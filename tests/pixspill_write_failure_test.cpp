@@ -24,6 +24,8 @@ TEST(PixspillWriteFailure, FullDiskFailsWithTheMessageOfWhatWasBeingWritten)
         cell_case("header only", {}, cel_header(8, 3, 0, 0, 0), "", convert_error, 255),
         cell_case("raw cell row", {}, cel_header(8, 65535, 1, 0, 0) + std::string(65535, '\x01'),
                   "", pixel_error + convert_error, 255),
+        cell_case("raw 4-bit cell row", {}, cel_header(4, 65535, 1, 0, 0) + std::string(32768, '\x12'),
+                  "", pixel_error + convert_error, 255),
         cell_case("raw top margin", {}, cel_header(8, 65535, 1, 0, 1) + std::string(65535, '\x01'),
                   "", message("yofs pixel write error!") + convert_error, 255),
         cell_case("raw left margin", {}, cel_header(8, 1, 1, 65535, 0) + "\x01", "",
