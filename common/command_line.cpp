@@ -5,6 +5,10 @@
 
 #include "report.h"
 
+#ifndef PIXTOOLS_VERSION
+#error "PIXTOOLS_VERSION is set by the build from the project's version"
+#endif
+
 bool verbose = false;
 
 namespace {
@@ -12,37 +16,82 @@ namespace {
 // The texts below are the programs' own, kept byte for byte as users and scripts know them:
 // "[input.cel]" is the usage line of both programs, pixfold's too, and "unknow option" is
 // spelt so. They are not typos to fix.
-int print_usage(const char* const* option_lines)
+void write_usage(FILE* stream, const char* const* option_lines)
 {
     const char* name = program_name();
-    std::fprintf(stderr, "* %s %s *\n", name, "$Revision: 1.3 $");
-    std::fprintf(stderr, "usage : %s [option...] [input.cel]\n", name);
-    std::fputs("option:\n", stderr);
+    std::fprintf(stream, "* %s %s *\n", name, "$Revision: 1.3 $");
+    std::fprintf(stream, "usage : %s [option...] [input.cel]\n", name);
+    std::fputs("option:\n", stream);
     for (; *option_lines; ++option_lines)
-        std::fputs(*option_lines, stderr);
-    return 1;
+        std::fputs(*option_lines, stream);
+}
+
+void write_lines(const char* const* lines)
+{
+    for (; *lines; ++lines)
+        std::fputs(*lines, stdout);
+}
+
+// Output asked for on standard output is the whole point of the run, so a write that did not
+// reach it fails the run (255, no message of its own, as a failed close of the input).
+int finish_standard_output()
+{
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : -1;
+}
+
+// --help and --version, which only the whole word names: writes the text and returns 0 with
+// the run's exit status in *exit_status, or returns 1 when the word is neither.
+int take_long_option(const char* word, const CommandLineForms& forms, int* exit_status)
+{
+    static const char* const long_lines[] = {
+        "  --help      show this help and exit\n",
+        "  --version   show the version and exit\n",
+        nullptr,
+    };
+    if (std::strcmp(word, "--help") == 0) {
+        write_usage(stdout, forms.option_lines);
+        write_lines(forms.help_lines);
+        write_lines(long_lines);
+    } else if (std::strcmp(word, "--version") == 0) {
+        std::printf("%s %s\n", forms.name, PIXTOOLS_VERSION);
+    } else {
+        return 1;
+    }
+    *exit_status = finish_standard_output();
+    return 0;
 }
 
 }  // namespace
 
-int scan_command_line(int argc, char** argv, const char* naming_letters, option_handler handle,
-                      const char** input)
+int scan_command_line(int argc, char** argv, const CommandLineForms& forms, const char** input,
+                      int* exit_status)
 {
     *input = nullptr;
+    *exit_status = 0;
     int i = 1;
-    for (; i < argc && argv[i][0] == '-'; ++i) {
+    for (; i < argc && argv[i][0] == '-' && argv[i][1] != '\0'; ++i) {
+        if (argv[i][1] == '-' && take_long_option(argv[i], forms, exit_status) == 0)
+            return 1;
         const char letter = argv[i][1];
         const char* name = nullptr;
-        if (letter != '\0' && std::strchr(naming_letters, letter)) {
+        if (std::strchr(forms.naming_letters, letter)) {
             if (i + 1 >= argc)
                 continue;
             name = argv[++i];
         }
-        if (const int status = handle(letter, name))
-            return status;
+        if (const int status = forms.handle(letter, name)) {
+            *exit_status = status;
+            return 1;
+        }
     }
-    if (i < argc)
+    if (i >= argc)
+        return 0;
+    if (std::strcmp(argv[i], "-") != 0)
         *input = argv[i];
+    // Ignored words are named, so a request given after the input (an option the user meant,
+    // a second file) is never dropped without a word.
+    while (++i < argc)
+        report_error("``%s'' after the input name ignored!", argv[i]);
     return 0;
 }
 
@@ -54,9 +103,11 @@ int take_shared_option(char letter, const char* const* option_lines)
         return 0;
     case '?':
     case 'V':
-        return print_usage(option_lines);
+        write_usage(stderr, option_lines);
+        return 1;
     default:
         report_error("unknow option '%c'\n", letter);
-        return print_usage(option_lines);
+        write_usage(stderr, option_lines);
+        return 1;
     }
 }

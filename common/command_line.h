@@ -1,4 +1,4 @@
-// Command-line scanning and usage text, the same in both programs.
+// Command-line scanning, usage and help texts, the same in both programs.
 #ifndef COMMON_COMMAND_LINE_H
 #define COMMON_COMMAND_LINE_H
 
@@ -6,11 +6,27 @@
 // Returns 0 to go on, or the exit status to stop with.
 using option_handler = int (*)(char letter, const char* name);
 
+// What one program's command line takes, and the lines that tell of it. The usage text of -?
+// and -V lists option_lines; --help lists them and then help_lines, the options the usage text
+// leaves out, and ends with --help and --version. Each line ends in '\n'; each list ends with
+// nullptr.
+struct CommandLineForms {
+    const char* name;            // the program's own, which --version shows
+    const char* naming_letters;  // letters that take the next word as a name
+    option_handler handle;
+    const char* const* option_lines;
+    const char* const* help_lines;
+};
+
 // Scans the words after the program name while they begin with '-'. Only the letter after
-// the dash counts; a naming option given as the last word is ignored. Sets *input to the
-// first other word, or nullptr. Returns 0, or the status a handler stopped with.
-int scan_command_line(int argc, char** argv, const char* naming_letters, option_handler handle,
-                      const char** input);
+// the dash counts; a naming option given as the last word is ignored. The words "--help" and
+// "--version" write their text to standard output and end the run, with status 0 or, when the
+// text could not be written, 255. The first other word names the input, and "-" alone is
+// standard input; *input is set to that name, or nullptr for standard input. Each word after
+// the input name is reported as ignored. Returns 0 when the run goes on, or 1 when it ends
+// here with *exit_status.
+int scan_command_line(int argc, char** argv, const CommandLineForms& forms, const char** input,
+                      int* exit_status);
 
 // -v, the same in both programs: progress messages on standard error.
 extern bool verbose;

@@ -20,6 +20,11 @@ const char* const option_lines[] = {
     "  -k col.kcf  output KISS color file\n",
     nullptr,
 };
+// What --help lists after the usage text's options.
+const char* const help_lines[] = {
+    "  -v          name the files, hints, size and palette on standard error\n",
+    nullptr,
+};
 constexpr ColorFileForms align_forms{"input (kcf)", "-", "\n"};
 constexpr const char* ppm_label = "input (ppm)";
 
@@ -71,8 +76,9 @@ int keep_colors()
 int main(int argc, char** argv)
 {
     set_program_name(base_name(argc > 0 ? argv[0] : "pixfold"));
+    const CommandLineForms forms{"pixfold", "ck", take_option, option_lines, help_lines};
     const char* input_name = nullptr;
-    if (const int status = scan_command_line(argc, argv, "ck", take_option, &input_name))
+    if (int status = 0; scan_command_line(argc, argv, forms, &input_name, &status) != 0)
         return status;
     prepare_standard_streams(true);
     if (align_name)

@@ -17,6 +17,11 @@ const char* const option_lines[] = {
     "  -i          ignore offset-x,y\n",
     nullptr,
 };
+// What --help lists after the usage text's options.
+const char* const help_lines[] = {
+    "  -v          name the files on standard error\n",
+    nullptr,
+};
 constexpr ColorFileForms color_file_forms{"color file", "*stdin*", ""};
 constexpr const char* cel_label = "cell file";
 
@@ -56,8 +61,9 @@ int render_cel(FILE* stream, const char* cel_name)
 int main(int argc, char** argv)
 {
     set_program_name(base_name(argc > 0 ? argv[0] : "pixspill"));
+    const CommandLineForms forms{"pixspill", "c", take_option, option_lines, help_lines};
     const char* cel_name = nullptr;
-    if (const int status = scan_command_line(argc, argv, "c", take_option, &cel_name))
+    if (int status = 0; scan_command_line(argc, argv, forms, &cel_name, &status) != 0)
         return status;
     prepare_standard_streams(raw_output);
     if (const int status = load_color_file(color_name, color_file_forms))

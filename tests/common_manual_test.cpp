@@ -1,9 +1,10 @@
 // The manual pages: groff formats them without a warning, and each page has an entry for
-// every option that its program takes.
+// every option that its program takes and for every option its --help lists.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "run_program.h"
@@ -42,6 +43,33 @@ TEST(ManualPages, FormatWithoutWarnings)
     }
 }
 
+// True when the OPTIONS section has a .TP paragraph whose tag line names the option, given as
+// groff writes it ("\\-c", "\\-\\-help").
+bool has_entry(const std::string& options, const std::string& option)
+{
+    for (size_t at = options.find(".TP\n."); at != std::string::npos;
+         at = options.find(".TP\n.", at + 1)) {
+        const size_t tag = at + 4;
+        const std::string line = options.substr(tag, options.find('\n', tag) - tag);
+        const size_t pos = line.find(option);
+        if (pos != std::string::npos &&
+            (pos + option.size() == line.size() ||
+             !std::isalnum(static_cast<unsigned char>(line[pos + option.size()]))))
+            return true;
+    }
+    return false;
+}
+
+// The option word of a line of --help ("  -c col.kcf  color file", "  --help      ..."), with
+// its dashes as groff writes them.
+std::string groff_option(const std::string& line)
+{
+    std::string option;
+    for (size_t i = 2; i < line.size() && line[i] != ' '; ++i)
+        option += line[i] == '-' ? std::string("\\-") : std::string(1, line[i]);
+    return option;
+}
+
 TEST(ManualPages, OptionsSectionHasAnEntryForEveryOption)
 {
     TempFolder folder;
@@ -52,31 +80,25 @@ TEST(ManualPages, OptionsSectionHasAnEntryForEveryOption)
         ASSERT_NE(start, std::string::npos);
         const std::string options = source.substr(start, source.find("\n.SH ", start + 1) - start);
 
-        // An entry is a .TP paragraph whose tag line names the option.
-        for (const char* letter = page.letters; *letter; ++letter) {
-            const std::string option = std::string("\\-") + *letter;
-            bool found = false;
-            for (size_t at = options.find(".TP\n."); at != std::string::npos && !found;
-                 at = options.find(".TP\n.", at + 1)) {
-                const size_t tag = at + 4;
-                const std::string line = options.substr(tag, options.find('\n', tag) - tag);
-                const size_t pos = line.find(option);
-                found = pos != std::string::npos &&
-                        (pos + option.size() == line.size() ||
-                         !std::isalnum(static_cast<unsigned char>(line[pos + option.size()])));
-            }
-            EXPECT_TRUE(found) << "no entry for -" << *letter;
-        }
+        for (const char* letter = page.letters; *letter; ++letter)
+            EXPECT_TRUE(has_entry(options, std::string("\\-") + *letter)) << "no entry for -" << *letter;
 
-        // Every option of the usage text is among the letters above.
-        const RunResult usage = run_program(page.program, {"-V"}, folder.path);
-        EXPECT_EQ(usage.status, 1);
-        std::istringstream lines(usage.err);
+        // Every option --help lists, the usage text's and the others, has an entry, and its
+        // letters are among those above.
+        const RunResult help = run_program(page.program, {"--help"}, folder.path);
+        EXPECT_EQ(help.status, 0);
+        std::istringstream lines(help.out);
+        int listed = 0;
         for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("  -", 0) == 0) {
+            if (line.rfind("  -", 0) != 0)
+                continue;
+            ++listed;
+            EXPECT_TRUE(has_entry(options, groff_option(line))) << line;
+            if (line[3] != '-') {
                 EXPECT_NE(std::string(page.letters).find(line[3]), std::string::npos) << line;
             }
         }
+        EXPECT_GT(listed, 2);
     }
 }
 

@@ -52,7 +52,10 @@ TEST(PixfoldDriver, OptionScanning)
             {"-k with more letters", {"-kx", "-"}, picture, cell + colors, "", 0},
             {"a later -c overrides", {"-c", "missing.kcf", "-c", "blue.kcf"}, picture,
              cel8(2, 1, {1, 0}), "", 0},
-            {"words after the input are ignored", {"in.ppm", "missing.ppm", "-x"}, "", cell, "", 0},
+            {"words after the input are ignored", {"in.ppm", "missing.ppm", "-x"}, "", cell,
+             message("``missing.ppm'' after the input name ignored!") +
+                 message("``-x'' after the input name ignored!"),
+             0},
             {"-v names the files", {"-v", "-c", "blue.kcf", "-k", "-", "in.ppm"}, "",
              cel8(2, 1, {1, 0}) + kcf24({blue, red}),
              "input (kcf): blue.kcf\ninput (ppm): in.ppm\n2 x 1 255\n# color:0 0 0 255\n"

@@ -1,0 +1,203 @@
+// The command-line conventions both programs keep as filters do: --help and --version on
+// standard output, "-" as the input name for standard input, and words after the input name
+// named on standard error as ignored.
+#include <gtest/gtest.h>
+
+#include "pixfold_fixtures.h"
+#include "pixspill_fixtures.h"
+
+namespace {
+
+const std::string version = PIXTOOLS_VERSION;
+const std::string long_help_lines =
+    "  --help      show this help and exit\n"
+    "  --version   show the version and exit\n";
+
+std::string ignored(const std::string& program, const std::string& word)
+{
+    return framed(program, "``" + word + "'' after the input name ignored!");
+}
+
+namespace spill_cases {
+
+using namespace spill;
+
+const std::string a_cel = bytes({2, 0, 1, 0, 0x12});  // pixels 1, 2
+const std::string a_raw = ppm_head("P6", four_colors, 2, 1) + raw_pixels(four_colors, {1, 2});
+const std::string a_text = ppm_head("P3", four_colors, 2, 1) + "255 255 255 0 0 0\n";
+const std::string help_text =
+    usage_text + "  -v          name the files on standard error\n" + long_help_lines;
+const std::string unknown_dash = message("unknow option '-'\n") + usage_text;
+const std::string stdin_no_cell =
+    message("cell header error!") + message("``*stdin*'' convert error!");
+const Files files = {{"col.kcf", kcf24(four_colors)}, {"a.cel", a_cel}};
+
+TEST(CommandLinePixspill, HelpAndVersion)
+{
+    run_cases({
+        {"--help", {"--help"}, "", help_text, "", 0},
+        {"--version", {"--version"}, "", "pixspill " + version + "\n", "", 0},
+        {"--help reads and renders nothing", {"--help", "a.cel"}, a_cel, help_text, "", 0},
+        {"--version after options, before the colour file is opened",
+         {"-a", "-c", "none.kcf", "--version"}, "", "pixspill " + version + "\n", "", 0},
+        {"--help stops the scan", {"--help", "-x"}, "", help_text, "", 0},
+        {"an unknown letter before --help stops first", {"-x", "--help"}, "", "",
+         message("unknow option 'x'\n") + usage_text, 1},
+        {"-? is unchanged", {"-?"}, "", "", usage_text, 1},
+        {"-V is unchanged", {"-V", "a.cel"}, "", "", usage_text, 1},
+        {"-c takes --help as its name", {"-c", "--help", "a.cel"}, "", "",
+         message("``--help'' open error!"), 255},
+        {"--x is the unknown option '-'", {"--x", "a.cel"}, "", "", unknown_dash, 1},
+        {"--helpx is no --help", {"--helpx"}, "", "", unknown_dash, 1},
+        {"-- alone is the unknown option '-'", {"--", "a.cel"}, "", "", unknown_dash, 1},
+    }, files);
+}
+
+TEST(CommandLinePixspill, DashIsStandardInput)
+{
+    run_cases({
+        {"-", {"-"}, a_cel, a_raw, "", 0},
+        {"- after options", {"-a", "-"}, a_cel, a_text, "", 0},
+        {"-v shows *stdin*", {"-v", "-"}, a_cel, a_raw, "color file: col.kcf\ncell file: *stdin*\n",
+         0},
+        {"messages show *stdin*", {"-"}, "", "", stdin_no_cell, 255},
+        {"a file named - is not read", {"-"}, a_cel, a_raw, "", 0, {{"-", "not a cell"}}},
+        {"- ends the scan as a name does", {"-", "-a"}, a_cel, a_raw, ignored("pixspill", "-a"), 0},
+        {"-c - then -: the colour file closed standard input", {"-c", "-", "-"},
+         kcf24(four_colors) + a_cel, "", stdin_no_cell, 255},
+        {"-c - then - with -v", {"-v", "-c", "-", "-"}, kcf24(four_colors) + a_cel, "",
+         "color file: *stdin*\ncell file: *stdin*\n" + stdin_no_cell, 255},
+    }, files);
+}
+
+TEST(CommandLinePixspill, WordsAfterTheCellAreNamed)
+{
+    const std::vector<Color> other_colors = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}};
+    run_cases({
+        {"one", {"a.cel", "b.cel"}, "", a_raw, ignored("pixspill", "b.cel"), 0},
+        {"several, in order", {"a.cel", "-x", "b.cel", "two words"}, "", a_raw,
+         ignored("pixspill", "-x") + ignored("pixspill", "b.cel") + ignored("pixspill", "two words"),
+         0},
+        {"an option after the cell is not acted on", {"a.cel", "-c", "other.kcf", "-a"}, "", a_raw,
+         ignored("pixspill", "-c") + ignored("pixspill", "other.kcf") + ignored("pixspill", "-a"),
+         0, {{"other.kcf", kcf24(other_colors)}}},
+        {"before the -v lines", {"-v", "a.cel", "-i"}, "", a_raw,
+         ignored("pixspill", "-i") + "color file: col.kcf\ncell file: a.cel\n", 0},
+        {"before a failure, whose status stays", {"-c", "none.kcf", "a.cel", "b.cel"}, "", "",
+         ignored("pixspill", "b.cel") + message("``none.kcf'' open error!"), 255},
+    }, files);
+}
+
+// The name --version shows is the program's own, while the usage text of --help shows the
+// name it was started by, as -? does.
+TEST(CommandLinePixspill, VersionKeepsItsNameUnderAnother)
+{
+    TempFolder folder;
+    std::filesystem::create_symlink(PIXSPILL_PATH, folder.path / "PIXSPILL.EXE");
+    RunResult got = run_shell("./PIXSPILL.EXE --version", folder.path);
+    expect_run(got, "pixspill " + version + "\n", "", 0);
+    got = run_shell("./PIXSPILL.EXE --help", folder.path);
+    EXPECT_EQ(got.out.substr(0, got.out.find("option:\n")),
+              "* PIXSPILL.EXE $Revision: 1.3 $ *\nusage : PIXSPILL.EXE [option...] [input.cel]\n");
+    EXPECT_EQ(got.status, 0);
+}
+
+}  // namespace spill_cases
+
+namespace fold_cases {
+
+using namespace fold;
+
+const Color red{255, 0, 0};
+const Color blue{0, 0, 255};
+const std::string picture = ppm6(2, 1, {red, blue});
+const std::string cell = cel8(2, 1, {0, 1});
+const std::string colors = kcf24({red, blue});
+const std::string verbose_run = "2 x 1 255\n# color:0 255 0 0\n# color:1 0 0 255\n";
+const std::string help_text =
+    usage_text + "  -v          name the files, hints, size and palette on standard error\n" +
+    long_help_lines;
+const std::string unknown_dash = message("unknow option '-'\n") + usage_text;
+const std::string stdin_no_header = message("``*stdin*'' ppm header read error!");
+const Files files = {{"in.ppm", picture}, {"blue.kcf", kcf24({blue})}};
+
+TEST(CommandLinePixfold, HelpAndVersion)
+{
+    run_cases({
+        {"--help", {"--help"}, "", help_text, "", 0},
+        {"--version", {"--version"}, "", "pixfold " + version + "\n", "", 0},
+        {"--help reads and folds nothing", {"--help"}, picture, help_text, "", 0},
+        {"--version after options, before the align file is opened",
+         {"-k", "o.kcf", "-c", "none.kcf", "--version"}, "", "pixfold " + version + "\n", "", 0},
+        {"an unknown letter before --version stops first", {"-y", "--version"}, "", "",
+         message("unknow option 'y'\n") + usage_text, 1},
+        {"-? is unchanged", {"-?"}, picture, "", usage_text, 1},
+        {"-V is unchanged", {"-V"}, picture, "", usage_text, 1},
+        {"-k takes --version as its name", {"-k", "--version", "in.ppm"}, "", cell, "", 0},
+        {"--x is the unknown option '-'", {"--x"}, picture, "", unknown_dash, 1},
+        {"--versions is no --version", {"--versions"}, picture, "", unknown_dash, 1},
+    }, files);
+}
+
+TEST(CommandLinePixfold, DashIsStandardInput)
+{
+    run_cases({
+        {"-", {"-"}, picture, cell, "", 0},
+        {"-v shows *stdin*", {"-v", "-"}, picture, cell, "input (ppm): *stdin*\n" + verbose_run,
+         0},
+        {"messages show *stdin*", {"-"}, "P5\n", "", stdin_no_header, 255},
+        {"a file named - is not read", {"-"}, picture, cell, "", 0, {{"-", "P6\n1 1\n255\nabc"}}},
+        {"-k - then -: cell and colour file on standard output", {"-k", "-", "-"}, picture,
+         cell + colors, "", 0},
+        {"-c - then -: the align file closed standard input", {"-c", "-", "-"},
+         kcf24({blue}) + picture, "", stdin_no_header, 255},
+        {"- ends the scan as a name does", {"-", "-k", "o.kcf"}, picture, cell,
+         ignored("pixfold", "-k") + ignored("pixfold", "o.kcf"), 0},
+    }, files);
+}
+
+TEST(CommandLinePixfold, WordsAfterTheInputAreNamed)
+{
+    run_cases({
+        {"one", {"in.ppm", "other.ppm"}, "", cell, ignored("pixfold", "other.ppm"), 0},
+        {"several, in order", {"in.ppm", "missing.ppm", "-x", ""}, "", cell,
+         ignored("pixfold", "missing.ppm") + ignored("pixfold", "-x") + ignored("pixfold", ""), 0},
+        {"-c after the input is not acted on", {"in.ppm", "-c", "blue.kcf"}, "", cell,
+         ignored("pixfold", "-c") + ignored("pixfold", "blue.kcf"), 0},
+        {"before the -v lines", {"-v", "in.ppm", "-k", "-"}, "", cell,
+         ignored("pixfold", "-k") + ignored("pixfold", "-") + "input (ppm): in.ppm\n" + verbose_run,
+         0},
+        {"before a failure, whose status stays", {"missing.ppm", "in.ppm"}, "", "",
+         ignored("pixfold", "in.ppm") + message("``missing.ppm'' open error!"), 255},
+    }, files);
+}
+
+// The request users meant: -k given after the input writes no colour file, and says so.
+TEST(CommandLinePixfold, KeepAfterTheInputWritesNoColourFile)
+{
+    TempFolder folder;
+    folder.write("in.ppm", picture);
+    expect_run(run_fold(folder, {"in.ppm", "-k", "out.kcf"}), cell,
+               ignored("pixfold", "-k") + ignored("pixfold", "out.kcf"), 0);
+    EXPECT_FALSE(folder.exists("out.kcf"));
+}
+
+}  // namespace fold_cases
+
+// Text asked for on standard output that does not arrive there is no success.
+TEST(CommandLine, HelpAndVersionOnAFullStandardOutputFail)
+{
+    RunOptions options;
+    options.stdout_path = "/dev/full";
+    TempFolder folder;
+    for (const char* program : {PIXSPILL_PATH, PIXFOLD_PATH}) {
+        for (const char* word : {"--help", "--version"}) {
+            SCOPED_TRACE(std::string(program) + " " + word);
+            const RunResult got = run_program(program, {word}, folder.path, options);
+            EXPECT_EQ(got.err, "");
+            EXPECT_EQ(got.status, 255);
+        }
+    }
+}
+
+}  // namespace
