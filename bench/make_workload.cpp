@@ -5,6 +5,8 @@
 //   nib4.kcf   nib4.cel   nib4.bmp   nib4.ppm    4-bit cell, headerless colour file
 //   art.ppm                                      about 40 colours in long runs
 //   rand2.ppm                                    2 colours in random order
+//   flood8.ppm                                   as rand8.ppm, but its 256 colours share one
+//                                                slot of a fixed multiplicative colour hash
 //   small.cel  small.ppm                         64 x 64 part of the 8-bit picture
 //
 // usage: make_workload [size]   (default 4000: size x size pixels)
@@ -66,6 +68,20 @@ std::vector<Rgb> distinct_colors(int n)
             seen = seen || (o.r == c.r && o.g == c.g && o.b == c.b);
         if (!seen)
             colors.push_back(c);
+    }
+    return colors;
+}
+
+// 256 colours that a lookup hashing the key 1 << 24 | r << 16 | g << 8 | b with the fixed
+// multiplier 2654435761 into 4096 slots puts all in one slot: the worst case of such a table,
+// which a picture can force when the hash is the same in every run.
+std::vector<Rgb> flooding_colors()
+{
+    std::vector<Rgb> colors;
+    for (uint32_t c = 0; c < (1u << 24) && colors.size() < 256; ++c) {
+        const uint32_t key = (1u << 24) | c;
+        if (((key * 2654435761u) >> 20) == 0)
+            colors.push_back(Rgb{uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
     }
     return colors;
 }
@@ -177,6 +193,7 @@ int main(int argc, char** argv)
     save("rand8.cel", make_cel(8, size, size, indices));
     save("rand8.bmp", make_bmp(8, size, size, colors8, indices));
     save("rand8.ppm", make_ppm(size, size, colors8, indices));
+    save("flood8.ppm", make_ppm(size, size, flooding_colors(), indices));
 
     Bytes small_indices;
     for (int y = 0; y < 64; ++y)

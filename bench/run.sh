@@ -85,15 +85,16 @@ head -c 2 raw8.ppm | grep -q P6 || fail "raw output does not start with P6"
 head -c 2 text8.ppm | grep -q P3 || fail "text output does not start with P3"
 
 # pixfold: the cell and the colour file it writes render back to the same picture.
-for name in art rand8 rand2 small; do
+for name in art rand8 rand2 flood8 small; do
     "$fold" -k "fold_$name.kcf" "$name.ppm" >"fold_$name.cel"
     "$spill" -c "fold_$name.kcf" "fold_$name.cel" | picture | cmp -s - "$name.ppm" ||
         fail "pixfold output for $name.ppm does not render back to it"
 done
 [ "$(wc -c <fold_art.kcf)" -le $((32 + 3 * 40)) ] || fail "artwork folds to more than 40 colours"
 [ "$(wc -c <fold_rand8.kcf)" -eq $((32 + 3 * 256)) ] || fail "random picture does not fold to 256 colours"
+[ "$(wc -c <fold_flood8.kcf)" -eq $((32 + 3 * 256)) ] || fail "flooding picture does not fold to 256 colours"
 [ "$(wc -c <fold_rand2.kcf)" -eq $((32 + 3 * 2)) ] || fail "2-colour picture does not fold to 2 colours"
-echo "outputs checked: pixspill raw and text, 8 and 4 bits; pixfold artwork, random 256 and 2, 64 x 64"
+echo "outputs checked: pixspill raw and text, 8 and 4 bits; pixfold artwork, random 256 and 2, flooding 256, 64 x 64"
 
 # --- timing ------------------------------------------------------------------------------------
 mkdir -p json
@@ -157,12 +158,14 @@ time_group fold 1 \
     fold_art "$fold art.ppm" \
     fold_rand "$fold rand8.ppm" \
     fold_rand2 "$fold rand2.ppm" \
+    fold_flood "$fold flood8.ppm" \
     ppmtobmp_art "ppmtobmp -bpp 8 art.ppm" \
     ppmtobmp_rand "ppmtobmp -bpp 8 rand8.ppm" \
     ppmtobmp_rand2 "ppmtobmp -bpp 8 rand2.ppm" \
     cat_art "cat art.ppm" \
     cat_rand "cat rand8.ppm" \
-    cat_rand2 "cat rand2.ppm"
+    cat_rand2 "cat rand2.ppm" \
+    cat_flood "cat flood8.ppm"
 output=null
 time_group fold_null 1 \
     fold_art_null "$fold art.ppm" \
@@ -239,6 +242,8 @@ awk -v size="$size" '
         row("pixfold art, to /dev/null", "fold_art_null", "ppmtobmp_art_null", "ppmtobmp -bpp 8", "0.2", "cat_art_null", "3")
         row("pixfold random, 256 col.", "fold_rand", "ppmtobmp_rand", "ppmtobmp -bpp 8", "0.2", "cat_rand", "")
         row("pixfold random, 2 col.", "fold_rand2", "ppmtobmp_rand2", "ppmtobmp -bpp 8", "0.2", "cat_rand2", "")
+        # 256 colours that share one slot of a fixed hash, against the random picture of 256.
+        row("pixfold flood, 256 col.", "fold_flood", "fold_rand", "pixfold random, 256", "2", "cat_flood", "")
         # Start-up: the floor is cat of the same small file; the target is on it.
         start("pixspill start-up, 64x64", "spill_small", "cat_small_cel")
         start("pixfold start-up, 64x64", "fold_small", "cat_small_ppm")

@@ -21,7 +21,7 @@ int load_color_file(const char* name, const ColorFileForms& forms)
     if (std::strcmp(name, "-") == 0)
         name = forms.stdin_name;
     else
-        stream = std::fopen(name, "rb");
+        stream = open_file(name);
     if (verbose)
         std::fprintf(stderr, "%s: %s\n", forms.verbose_label, name);
     if (!stream)

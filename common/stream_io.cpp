@@ -1,5 +1,7 @@
 #include "stream_io.h"
 
+#include <sys/stat.h>
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -37,9 +39,22 @@ void buffer_standard_streams()
     std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
 }
 
-FILE* open_input(const char* name)
+FILE* open_file(const char* name)
 {
     FILE* stream = std::fopen(name, "rb");
+    // A folder opens for reading on most systems and then fails its first read; it is no file
+    // to read, so it fails here, where its message names what was wrong.
+    struct stat status;
+    if (stream && fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)) {
+        std::fclose(stream);
+        return nullptr;
+    }
+    return stream;
+}
+
+FILE* open_input(const char* name)
+{
+    FILE* stream = open_file(name);
     if (stream)
         std::setvbuf(stream, input_buffer, _IOFBF, sizeof input_buffer);
     return stream;

@@ -12,7 +12,10 @@ void set_binary_mode(FILE* stream);
 // called once, before either stream is used.
 void buffer_standard_streams();
 
-// Opens the picture to convert for binary reading, with a large buffer; nullptr on failure.
+// Opens a file for binary reading; nullptr when it cannot be opened or is a folder.
+FILE* open_file(const char* name);
+
+// Opens the picture to convert as open_file does, with a large buffer; nullptr on failure.
 // The buffer is the program's one: a single such stream is open at a time.
 FILE* open_input(const char* name);
 

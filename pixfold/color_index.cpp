@@ -4,6 +4,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <ctime>
+
+#ifdef __linux__
+#include <sys/random.h>
+#endif
 
 #include "palette.h"
 
@@ -36,9 +41,39 @@ Rgb color_of(uint32_t key)
                static_cast<uint8_t>(key)};
 }
 
+// The slot function's key, new in every run: colours chosen to share a slot under one key
+// spread out under another, so no picture can make every lookup probe the whole table.
+uint32_t slot_multiplier = 2654435761u;  // odd
+uint32_t slot_xor = 0;
+bool slots_keyed = false;
+
+// Draws the slot function's key once per run, from the system's random source where there is
+// one; consumes nothing and cannot fail (without a random source the clock has to do).
+void key_slots()
+{
+    if (slots_keyed)
+        return;
+    slots_keyed = true;
+    uint32_t random[2] = {0, 0};
+#ifdef __linux__
+    if (getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random))
+#endif
+    {
+        const uint32_t now = static_cast<uint32_t>(std::time(nullptr)) ^
+                             static_cast<uint32_t>(std::clock()) ^
+                             static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&random));
+        random[0] = now * 2654435761u;
+        random[1] = now * 2246822519u;
+    }
+    slot_multiplier = random[0] | 1u;
+    slot_xor = random[1];
+}
+
+// Multiply-shift: for a random odd multiplier two keys share a slot with a chance of about
+// 2 in slot_count, whichever keys they are.
 uint32_t slot_of(uint32_t key)
 {
-    return (key * 2654435761u) >> (32 - slot_bits);
+    return ((key ^ slot_xor) * slot_multiplier) >> (32 - slot_bits);
 }
 
 // The slot holding key, or the empty slot where it belongs.
@@ -70,6 +105,7 @@ int lookup(uint32_t key)
 // Indexes the entries already in the table, lowest index first so that it wins.
 void index_palette()
 {
+    key_slots();
     std::memset(slot_key, 0, sizeof slot_key);
     for (int i = 0; i < palette_count; ++i) {
         const uint32_t key = key_of(palette[i]);

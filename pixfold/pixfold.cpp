@@ -8,6 +8,7 @@
 #include "driver.h"
 #include "ppm_header.h"
 #include "ppm_to_cel.h"
+#include "replace_file.h"
 #include "report.h"
 #include "settings.h"
 
@@ -46,9 +47,13 @@ int take_option(char letter, const char* name)
 }
 
 // Consumes the opened PPM, its header and then its rows, and writes the cell; 0, or the
-// status of a reported failure.
+// status of a reported failure. A -k name that is the picture or the file standard output
+// goes to fails before anything is read or written: the colour file would destroy it.
 int fold_image(FILE* stream, const char* input_name)
 {
+    if (output_color_name && std::strcmp(output_color_name, "-") != 0 &&
+        names_input_or_output(output_color_name, stream == stdin ? 0 : fileno(stream)))
+        return report_error("``%s'' is the input or the output!", output_color_name);
     if (read_ppm_header(stream) != 0)
         return report_error("``%s'' ppm header read error!", input_name);
     if (convert_ppm_to_cel(stream) != 0)
@@ -56,17 +61,22 @@ int fold_image(FILE* stream, const char* input_name)
     return 0;
 }
 
-// Writes the palette table as a colour file, to a file or after the cell on standard output.
+// Writes the palette table as a colour file, after the cell on standard output or in place of
+// a file only once it is written whole; 0, or the status of a reported failure.
 int keep_colors()
 {
     if (verbose)
         std::fprintf(stderr, "output (kcf): %s\n", output_color_name);
-    const bool to_stdout = std::strcmp(output_color_name, "-") == 0;
-    FILE* stream = to_stdout ? stdout : std::fopen(output_color_name, "wb");
-    if (!stream)
+    int status = 0;
+    if (std::strcmp(output_color_name, "-") == 0) {
+        const bool failed = write_color_file(stdout) != 0;
+        status = std::fclose(stdout) != 0 || failed ? replace_write_failed : 0;
+    } else {
+        status = write_file_safely(output_color_name, write_color_file);
+    }
+    if (status == replace_open_failed)
         return report_error("``%s'' open error!", output_color_name);
-    const bool failed = write_color_file(stream) != 0;
-    if ((std::fclose(stream) != 0 || failed))
+    if (status != 0)
         return report_error("``%s'' write error!", output_color_name);
     return 0;
 }

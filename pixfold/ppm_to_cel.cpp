@@ -27,6 +27,7 @@ bool is_blank(int c)
 }
 
 // One decimal text sample; fails on end of input, anything but digits, or a value above maxval.
+// A sample must end in a blank: one that the end of the file cuts off may have lost digits.
 int read_text_sample(FILE* stream, uint16_t* sample)
 {
     int c = read_byte(stream);
@@ -40,7 +41,7 @@ int read_text_sample(FILE* stream, uint16_t* sample)
         if (value > ppm_maxval)
             return 1;
     }
-    if (c != EOF && !is_blank(c))
+    if (!is_blank(c))
         return 1;
     *sample = static_cast<uint16_t>(value);
     return 0;

@@ -62,12 +62,11 @@ PpmFixture make_ppm(bool raw, int maxval)
                 }
             }
         }
-        if (!raw) {
-            f.row_done.push_back(f.file.size() - 1);  // the last sample, 0, is one digit
+        // A text row is whole with the blank after its last sample: until then that sample may
+        // be cut short.
+        f.row_done.push_back(f.file.size());
+        if (!raw)
             f.file += "\n";
-        } else {
-            f.row_done.push_back(f.file.size());
-        }
     }
     return f;
 }

@@ -78,8 +78,11 @@ TEST(PixfoldRows, TextSamples)
         {"P3", keep, "P3\n2 1\n255\n255 0 0\n0 0 255\n", two_colors({255, 0, 0}, {0, 0, 255}), "", 0},
         {"no format line", keep, "2 1\n255\n1 2 3 4 5 6\n", two_colors({1, 2, 3}, {4, 5, 6}), "",
          0},
-        {"every blank, no final blank", keep, "P3\n2 1\n255\n 1\t2\r\n3\n\n 004 5  6",
+        {"every blank", keep, "P3\n2 1\n255\n 1\t2\r\n3\n\n 004 5  6\t",
          two_colors({1, 2, 3}, {4, 5, 6}), "", 0},
+        // netpbm and ImageMagick refuse it too: "6" may be what is left of "60".
+        {"the last sample cut off by the end of the file", keep, "P3\n2 1\n255\n1 2 3 4 5 6",
+         head, convert_error, 255},
         {"maxval 15", keep, "P3\n2 1\n15\n15 8 0 1 2 14\n", two_colors({255, 136, 0}, {17, 34, 238}),
          "", 0},
         {"maxval 65535", keep, "P3\n2 1\n65535\n65535 32768 255 257 65278 0\n",
