@@ -53,7 +53,7 @@ Rendered render(const uint8_t* data, size_t size, bool raw, bool ignore, uint16_
     reset_spill_settings();
     reset_renderer();
     reset_stream_io();
-    raw_output = raw;
+    output_form = raw ? OutputForm::raw : OutputForm::text;
     ignore_offsets = ignore;
     colors_per_group = group_colors;
     catch_stdout();

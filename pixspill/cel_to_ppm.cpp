@@ -24,12 +24,14 @@ struct CelHeader {
 uint8_t row_buffer[max_row + 1];  // one cell row: packed bytes, then indices in place
 const uint8_t zero_row[max_row] = {};
 
-// Raw output: indices become bytes in chunks; spare bytes let each pixel be stored as 4 bytes
-// and each pair of 4-bit pixels as 8.
+// Raw output (P6 and PAM): indices become bytes in chunks, 3 or 4 a pixel; spare bytes let
+// each pixel be stored as 4 bytes and each pair of 4-bit pixels as 8.
 constexpr long raw_chunk = 16384;
-uint8_t raw_buffer[3 * raw_chunk + 8];
-uint32_t raw_entry[palette_size];  // entry k's three bytes, in memory order
+uint8_t raw_buffer[4 * raw_chunk + 8];
+uint32_t raw_entry[palette_size];  // entry k's red, green, blue and a spare byte, in memory order
+uint32_t pam_entry[palette_size];  // entry k's red, green, blue and alpha, in memory order
 uint64_t pair_entry[256];          // a packed 4-bit byte's two pixels, in memory order
+uint64_t pam_pair_entry[256];      // the same with alpha
 
 // Text output: each entry's "R G B " is made once; lines collect in a block that is written
 // whenever a line ends near its end. text_length is the length of the unfinished line.
@@ -58,21 +60,33 @@ long text_length = 0;
 char entry_text[palette_size][entry_text_size];
 uint8_t entry_text_length[palette_size];
 
+// A pair table entry: the two pixels of packed byte k, size bytes each, from entries.
+uint64_t pair_of(const uint32_t* entries, int k, int size)
+{
+    uint8_t two[12] = {};
+    std::memcpy(two, &entries[k >> 4], 4);
+    std::memcpy(two + size, &entries[k & 0x0F], 4);
+    uint64_t pair = 0;
+    std::memcpy(&pair, two, sizeof pair);
+    return pair;
+}
+
+// Fills the output tables from the palette. Pixel value 0 is transparent in every cell.
 void prepare_entries()
 {
     for (int k = 0; k < palette_size; ++k) {
         const Rgb& c = palette[k];
         uint8_t bytes[4] = {c.red, c.green, c.blue, 0};
         std::memcpy(&raw_entry[k], bytes, sizeof bytes);
+        bytes[3] = k == 0 ? 0 : 255;
+        std::memcpy(&pam_entry[k], bytes, sizeof bytes);
         const int n =
             std::snprintf(entry_text[k], sizeof entry_text[k], "%d %d %d ", c.red, c.green, c.blue);
         entry_text_length[k] = static_cast<uint8_t>(n);
     }
     for (int k = 0; k < 256; ++k) {
-        uint8_t two[8] = {};
-        std::memcpy(two, &raw_entry[k >> 4], 4);
-        std::memcpy(two + 3, &raw_entry[k & 0x0F], 4);
-        std::memcpy(&pair_entry[k], two, sizeof two);
+        pair_entry[k] = pair_of(raw_entry, k, 3);
+        pam_pair_entry[k] = pair_of(pam_entry, k, 4);
     }
 }
 
@@ -83,27 +97,29 @@ int write_text_block()
     return std::fwrite(text_block, 1, n, stdout) == n ? 0 : 1;
 }
 
-int write_raw_chunk(long pixels)
+int write_raw_chunk(const uint8_t* end)
 {
-    const size_t size = static_cast<size_t>(3 * pixels);
+    const size_t size = static_cast<size_t>(end - raw_buffer);
     return std::fwrite(raw_buffer, 1, size, stdout) == size ? 0 : 1;
 }
 
-int put_raw_pixels(const uint8_t* indices, long n)
+// Raw output of n pixels given as indices, size bytes each from entries (each entry is copied
+// whole, its spare byte overwritten by the next); 0, or 1 on a failed write.
+template <int size> int put_raw_pixels(const uint32_t* entries, const uint8_t* indices, long n)
 {
     while (n > 0) {
         const long part = n < raw_chunk ? n : raw_chunk;
         uint8_t* out = raw_buffer;
         long i = 0;
-        for (; i + 4 <= part; i += 4, out += 12) {
-            std::memcpy(out, &raw_entry[indices[i]], 4);
-            std::memcpy(out + 3, &raw_entry[indices[i + 1]], 4);
-            std::memcpy(out + 6, &raw_entry[indices[i + 2]], 4);
-            std::memcpy(out + 9, &raw_entry[indices[i + 3]], 4);
+        for (; i + 4 <= part; i += 4, out += 4 * size) {
+            std::memcpy(out, &entries[indices[i]], 4);
+            std::memcpy(out + size, &entries[indices[i + 1]], 4);
+            std::memcpy(out + 2 * size, &entries[indices[i + 2]], 4);
+            std::memcpy(out + 3 * size, &entries[indices[i + 3]], 4);
         }
-        for (; i < part; ++i, out += 3)
-            std::memcpy(out, &raw_entry[indices[i]], 4);
-        if (write_raw_chunk(part) != 0)
+        for (; i < part; ++i, out += size)
+            std::memcpy(out, &entries[indices[i]], 4);
+        if (write_raw_chunk(out) != 0)
             return 1;
         indices += part;
         n -= part;
@@ -111,9 +127,11 @@ int put_raw_pixels(const uint8_t* indices, long n)
     return 0;
 }
 
-// Raw output of n 4-bit pixels straight from their packed bytes, a byte's two pixels at once;
-// the same bytes as unpack_nibbles and put_pixels give. 0, or 1 on a failed write.
-int put_packed_raw_pixels(const uint8_t* packed, long n)
+// Raw output of n 4-bit pixels straight from their packed bytes, a byte's two pixels at once
+// from pairs; the same bytes as unpack_nibbles and put_pixels give. 0, or 1 on a failed write.
+template <int size>
+int put_packed_raw_pixels(const uint32_t* entries, const uint64_t* pairs, const uint8_t* packed,
+                          long n)
 {
     // Chunks of an even number of pixels, so each starts at a whole byte.
     for (long j = 0; j < n; j += raw_chunk) {
@@ -121,11 +139,13 @@ int put_packed_raw_pixels(const uint8_t* packed, long n)
         const uint8_t* in = packed + j / 2;
         uint8_t* out = raw_buffer;
         long i = 0;
-        for (; i + 2 <= part; i += 2, out += 6)
-            std::memcpy(out, &pair_entry[in[i / 2]], 8);
-        if (i < part)
-            std::memcpy(out, &raw_entry[in[i / 2] >> 4], 4);
-        if (write_raw_chunk(part) != 0)
+        for (; i + 2 <= part; i += 2, out += 2 * size)
+            std::memcpy(out, &pairs[in[i / 2]], 8);
+        if (i < part) {
+            std::memcpy(out, &entries[in[i / 2] >> 4], 4);
+            out += size;
+        }
+        if (write_raw_chunk(out) != 0)
             return 1;
     }
     return 0;
@@ -153,7 +173,7 @@ int put_text_pixels(const uint8_t* indices, long n)
 int write_finished_lines()
 {
     const long finished = text_used - text_length;
-    if (raw_output || finished <= 0)
+    if (output_form != OutputForm::text || finished <= 0)
         return 0;
     const int failed = std::fwrite(text_block, 1, static_cast<size_t>(finished), stdout) !=
                        static_cast<size_t>(finished);
@@ -176,13 +196,29 @@ void unpack_nibbles(uint8_t* buffer, int n)
 // Writes n pixels given as palette indices in the current output form; 0, or 1 on a failed write.
 int put_pixels(const uint8_t* indices, long n)
 {
-    return raw_output ? put_raw_pixels(indices, n) : put_text_pixels(indices, n);
+    switch (output_form) {
+    case OutputForm::raw:
+        return put_raw_pixels<3>(raw_entry, indices, n);
+    case OutputForm::pam:
+        return put_raw_pixels<4>(pam_entry, indices, n);
+    case OutputForm::text:
+        break;
+    }
+    return put_text_pixels(indices, n);
+}
+
+// put_pixels for a packed 4-bit row in a raw form; 0, or 1 on a failed write.
+int put_packed_pixels(const uint8_t* packed, long n)
+{
+    if (output_form == OutputForm::pam)
+        return put_packed_raw_pixels<4>(pam_entry, pam_pair_entry, packed, n);
+    return put_packed_raw_pixels<3>(raw_entry, pair_entry, packed, n);
 }
 
 // Ends text output with its pending line; 0, or 1 on a failed write.
 int flush_text_line()
 {
-    if (raw_output)
+    if (output_form != OutputForm::text)
         return 0;
     if (text_length != 0) {
         text_block[text_used - 1] = '\n';
@@ -200,6 +236,24 @@ void print_palette_comments()
     const int count = colors_per_group < palette_size ? colors_per_group : palette_size;
     for (int i = 0; i < count; ++i)
         std::printf("# color:%d %d %d %d\n", i, palette[i].red, palette[i].green, palette[i].blue);
+}
+
+// The header of the output form: the format line, the palette comment lines, then the size
+// and maxval lines of a PPM or the header lines of a PAM. Consumes nothing; standard output
+// errors show at the final flush.
+void print_header(long width, long height)
+{
+    const char* format = output_form == OutputForm::pam   ? "P7"
+                         : output_form == OutputForm::raw ? "P6"
+                                                          : "P3";
+    std::printf("%s\n", format);
+    if (palette_comments)
+        print_palette_comments();
+    if (output_form == OutputForm::pam)
+        std::printf("WIDTH %ld\nHEIGHT %ld\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n",
+                    width, height);
+    else
+        std::printf("%ld %ld\n%d\n", width, height, 255);
 }
 
 // n pixels of colour 0, in pieces that the zero row holds.
@@ -263,10 +317,7 @@ int convert_cel_to_ppm(FILE* stream)
 
     const long picture_width = ignore_offsets ? cel.width : cel.x_offset + cel.width;
     const long picture_height = ignore_offsets ? cel.height : cel.y_offset + cel.height;
-    std::printf("%s\n", raw_output ? "P6" : "P3");
-    if (palette_comments)
-        print_palette_comments();
-    std::printf("%ld %ld\n%d\n", picture_width, picture_height, 255);
+    print_header(picture_width, picture_height);
     prepare_entries();
 
     // The first row is read before the top margin is written, so that a cell claiming a large
@@ -283,17 +334,17 @@ int convert_cel_to_ppm(FILE* stream)
         }
     }
     // Raw 4-bit rows are translated from their packed bytes, two pixels at a time.
-    const bool packed_raw = cel.bits < 8 && raw_output;
+    const bool packed_raw = cel.bits < 8 && output_form != OutputForm::text;
     for (long y = 0; y < cel.height; ++y) {
         if (y > 0 && read_cel_row(stream, row_bytes) != 0)
             return 1;
-        if (cel.bits < 8 && !raw_output)
+        if (cel.bits < 8 && !packed_raw)
             unpack_nibbles(row_buffer, static_cast<int>(cel.width));
         if (!ignore_offsets && put_zero_pixels(cel.x_offset) != 0) {
             report_error("xofs pixel write error!");
             return 1;
         }
-        if ((packed_raw ? put_packed_raw_pixels(row_buffer, cel.width)
+        if ((packed_raw ? put_packed_pixels(row_buffer, cel.width)
                         : put_pixels(row_buffer, cel.width)) != 0) {
             report_error("pixel write error!");
             return 1;

@@ -9,7 +9,7 @@
 
 namespace {
 
-// The program's own texts, byte for byte; -v is taken but not listed.
+// The program's own texts, byte for byte; -v and -t are taken but not listed.
 const char* const option_lines[] = {
     "  -a          ascii text output (P3)\n",
     "  -b          raw binary output (P6)\n",
@@ -26,16 +26,19 @@ int take_option(char letter, const char* name)
 {
     switch (letter) {
     case 'a':
-        raw_output = false;
+        output_form = OutputForm::text;
         break;
     case 'b':
-        raw_output = true;
+        output_form = OutputForm::raw;
         break;
     case 'c':
         color_name = name;
         break;
     case 'i':
         ignore_offsets = true;
+        break;
+    case 't':
+        output_form = OutputForm::pam;
         break;
     default:
         return take_shared_option(letter, option_lines);
@@ -59,7 +62,7 @@ int main(int argc, char** argv)
     const char* cel_name = nullptr;
     if (const int status = scan_command_line(argc, argv, "c", take_option, &cel_name))
         return status;
-    prepare_standard_streams(raw_output);
+    prepare_standard_streams(output_form != OutputForm::text);
     if (const int status = load_color_file(color_name, color_file_forms))
         return status;
     return convert_input(cel_name, cel_label, render_cel);
