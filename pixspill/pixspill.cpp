@@ -1,7 +1,9 @@
 // pixspill: renders a KiSS cell through a KiSS colour file into a PPM image.
 #include <cstdio>
+#include <string>
 
 #include "cel_to_ppm.h"
+#include "color_source.h"
 #include "command_line.h"
 #include "driver.h"
 #include "report.h"
@@ -17,10 +19,10 @@ const char* const option_lines[] = {
     "  -i          ignore offset-x,y\n",
     nullptr,
 };
-constexpr ColorFileForms color_file_forms{"color file", "*stdin*", ""};
 constexpr const char* cel_label = "cell file";
 
-const char* color_name = "col.kcf";
+const char* color_name = nullptr;  // the default col.kcf
+const char* group_word = nullptr;  // -g as given
 
 int take_option(char letter, const char* name)
 {
@@ -33,6 +35,9 @@ int take_option(char letter, const char* name)
         break;
     case 'c':
         color_name = name;
+        break;
+    case 'g':
+        group_word = name;
         break;
     case 'i':
         ignore_offsets = true;
@@ -60,10 +65,12 @@ int main(int argc, char** argv)
 {
     set_program_name(base_name(argc > 0 ? argv[0] : "pixspill"));
     const char* cel_name = nullptr;
-    if (const int status = scan_command_line(argc, argv, "c", take_option, &cel_name))
+    if (const int status = scan_command_line(argc, argv, "cg", take_option, &cel_name))
         return status;
     prepare_standard_streams(output_form != OutputForm::text);
-    if (const int status = load_color_file(color_name, color_file_forms))
-        return status;
+    std::string color_shown;
+    const ColorLoad loaded = load_palette(color_name, cel_name, group_word, &color_shown);
+    if (loaded != ColorLoad::loaded)
+        return report_color_failure(loaded, color_shown, group_word);
     return convert_input(cel_name, cel_label, render_cel);
 }

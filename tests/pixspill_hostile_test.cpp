@@ -265,6 +265,20 @@ TEST(PixspillHugeClaims, ColourFilesFailPromptlyInFixedMemory)
     }
 }
 
+// A group far into a file that claims 65535 groups of 65535 colours: the groups before it are
+// read a buffer at a time, so a short file fails at its end.
+TEST(PixspillHugeClaims, AFarGroupOfAShortColourFileFailsPromptly)
+{
+    TempFolder folder;
+    folder.write("in.cel", cel_header(8, 1, 1, 0, 0) + bytes({1}));
+    folder.write("pal.kcf", kcf_header(24, 65535, 65535) + std::string(3000, '\x11'));
+    const RunResult r =
+        run_bounded(PIXSPILL_PATH, {"-g", "65534", "-c", "pal.kcf", "in.cel"}, folder.path);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, message("``pal.kcf'' read error!"));
+    EXPECT_EQ(r.status, 255);
+}
+
 struct OutputCase {
     const char* name;
     std::vector<std::string> options;

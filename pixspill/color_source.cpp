@@ -1,0 +1,87 @@
+#include "color_source.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "color_file.h"
+#include "command_line.h"
+#include "report.h"
+#include "stream_io.h"
+
+namespace {
+
+constexpr const char* default_name = "col.kcf";
+
+// Takes a palette group word: decimal digits only, 0 to 65535. 0 and the number, or 1.
+int parse_group(const char* word, uint16_t* group)
+{
+    long value = 0;
+    if (*word == '\0')
+        return 1;
+    for (const char* c = word; *c; ++c) {
+        if (*c < '0' || *c > '9')
+            return 1;
+        value = value * 10 + (*c - '0');
+        if (value > 65535)
+            return 1;
+    }
+    *group = static_cast<uint16_t>(value);
+    return 0;
+}
+
+// Opens the colour file: "-" is standard input, shown as *stdin*; col.kcf without -c.
+// nullptr when it does not open.
+FILE* open_color_file(const char* given, const char* /*cel_name*/, std::string* shown)
+{
+    if (given && std::strcmp(given, "-") == 0) {
+        *shown = "*stdin*";
+        return stdin;
+    }
+    *shown = given ? given : default_name;
+    return std::fopen(shown->c_str(), "rb");
+}
+
+}  // namespace
+
+// Fails to open, on a -g word that is no group number, on a file that does not read, and on a
+// group past the file's last. Group 0 is today's reading, whatever the file holds.
+ColorLoad load_palette(const char* given, const char* cel_name, const char* group_word,
+                       std::string* shown)
+{
+    FILE* stream = open_color_file(given, cel_name, shown);
+    if (verbose)
+        std::fprintf(stderr, "color file: %s\n", shown->c_str());
+    uint16_t group = 0;
+    if (group_word && parse_group(group_word, &group) != 0) {
+        if (stream)
+            close_stream(stream);
+        return ColorLoad::no_group;
+    }
+    if (group_word && verbose)
+        std::fprintf(stderr, "palette group: %u\n", group);
+    if (!stream)
+        return ColorLoad::open_failed;
+    long groups = 0;
+    const int failed = read_color_file_from(stream, group, &groups);
+    close_stream(stream);
+    if (failed)
+        return ColorLoad::read_failed;
+    return group == 0 || group < groups ? ColorLoad::loaded : ColorLoad::no_group;
+}
+
+int report_color_failure(ColorLoad failure, const std::string& shown, const char* group_word)
+{
+    const char* name = shown.c_str();
+    switch (failure) {
+    case ColorLoad::open_failed:
+        return report_error("``%s'' open error!", name);
+    case ColorLoad::read_failed:
+        return report_error("``%s'' read error!", name);
+    case ColorLoad::no_group:
+        return report_error("no palette group %s in ``%s''!", group_word, name);
+    case ColorLoad::loaded:
+        break;
+    }
+    return 0;
+}
