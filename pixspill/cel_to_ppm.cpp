@@ -13,15 +13,9 @@ namespace {
 
 constexpr long max_row = 65535;  // the widest row a 16-bit width allows
 
-struct CelHeader {
-    int bits;  // per pixel
-    long width;
-    long height;
-    long x_offset;
-    long y_offset;
-};
-
-uint8_t row_buffer[max_row + 1];  // one cell row: packed bytes, then indices in place
+// One cell row: packed bytes, then indices in place; or 32-bit pixels, then output bytes in
+// place.
+uint8_t row_buffer[4 * max_row];
 const uint8_t zero_row[max_row] = {};
 
 // Raw output (P6 and PAM): indices become bytes in chunks, 3 or 4 a pixel; spare bytes let
@@ -71,8 +65,9 @@ uint64_t pair_of(const uint32_t* entries, int k, int size)
     return pair;
 }
 
-// Fills the output tables from the palette. Pixel value 0 is transparent in every cell.
-void prepare_entries()
+// Fills the output tables from the palette, for a 32-bit cell when color_cel. Pixel value 0 is
+// transparent in every cell.
+void prepare_entries(bool color_cel)
 {
     for (int k = 0; k < palette_size; ++k) {
         const Rgb& c = palette[k];
@@ -87,6 +82,13 @@ void prepare_entries()
     for (int k = 0; k < 256; ++k) {
         pair_entry[k] = pair_of(raw_entry, k, 3);
         pam_pair_entry[k] = pair_of(pam_entry, k, 4);
+    }
+    // A 32-bit cell has no palette: its margin, the only use of entry 0, is black.
+    if (color_cel) {
+        raw_entry[0] = 0;
+        pam_entry[0] = 0;
+        entry_text_length[0] = static_cast<uint8_t>(
+            std::snprintf(entry_text[0], sizeof entry_text[0], "%d %d %d ", 0, 0, 0));
     }
 }
 
@@ -151,21 +153,61 @@ int put_packed_raw_pixels(const uint32_t* entries, const uint64_t* pairs, const 
     return 0;
 }
 
-int put_text_pixels(const uint8_t* indices, long n)
+// Adds one pixel's text of length characters, copied whole as entry_text_size bytes, and ends
+// the line when it is long enough; 0, or 1 when the full block fails to write.
+int put_pixel_text(const char* text, int length)
 {
-    for (long i = 0; i < n; ++i) {
-        const uint8_t k = indices[i];
-        std::memcpy(text_block + text_used, entry_text[k], sizeof entry_text[k]);
-        text_used += entry_text_length[k];
-        text_length += entry_text_length[k];
-        if (text_length >= text_line_end) {
-            text_block[text_used - 1] = '\n';
-            text_length = 0;
-            if (text_used >= text_block_size - text_block_slack && write_text_block() != 0)
-                return 1;
-        }
+    std::memcpy(text_block + text_used, text, entry_text_size);
+    text_used += length;
+    text_length += length;
+    if (text_length >= text_line_end) {
+        text_block[text_used - 1] = '\n';
+        text_length = 0;
+        if (text_used >= text_block_size - text_block_slack && write_text_block() != 0)
+            return 1;
     }
     return 0;
+}
+
+int put_text_pixels(const uint8_t* indices, long n)
+{
+    for (long i = 0; i < n; ++i)
+        if (put_pixel_text(entry_text[indices[i]], entry_text_length[indices[i]]) != 0)
+            return 1;
+    return 0;
+}
+
+// A 32-bit row of n pixels (blue, green, red, alpha) at the start of the row buffer in the
+// current output form: colours as stored, alpha as stored in a PAM. Raw forms are made in
+// place, each pixel's bytes taken before they can be overwritten. 0, or 1 on a failed write.
+int put_cel32_row(long n)
+{
+    uint8_t* row = row_buffer;
+    if (output_form == OutputForm::text) {
+        char text[entry_text_size];
+        for (long i = 0; i < n; ++i, row += 4) {
+            const int length =
+                std::snprintf(text, sizeof text, "%d %d %d ", row[2], row[1], row[0]);
+            if (put_pixel_text(text, length) != 0)
+                return 1;
+        }
+        return 0;
+    }
+    const int size = output_form == OutputForm::pam ? 4 : 3;
+    for (long i = 0; i < n; ++i) {
+        const uint8_t blue = row[4 * i];
+        const uint8_t green = row[4 * i + 1];
+        const uint8_t red = row[4 * i + 2];
+        const uint8_t alpha = row[4 * i + 3];
+        uint8_t* out = row + size * i;
+        out[0] = red;
+        out[1] = green;
+        out[2] = blue;
+        if (size == 4)
+            out[3] = alpha;
+    }
+    const size_t bytes = static_cast<size_t>(size * n);
+    return std::fwrite(row, 1, bytes, stdout) == bytes ? 0 : 1;
 }
 
 // Writes the finished text lines the block holds and keeps the unfinished one, so a picture
@@ -241,13 +283,13 @@ void print_palette_comments()
 // The header of the output form: the format line, the palette comment lines, then the size
 // and maxval lines of a PPM or the header lines of a PAM. Consumes nothing; standard output
 // errors show at the final flush.
-void print_header(long width, long height)
+void print_header(long width, long height, bool palette)
 {
     const char* format = output_form == OutputForm::pam   ? "P7"
                          : output_form == OutputForm::raw ? "P6"
                                                           : "P3";
     std::printf("%s\n", format);
-    if (palette_comments)
+    if (palette && palette_comments)
         print_palette_comments();
     if (output_form == OutputForm::pam)
         std::printf("WIDTH %ld\nHEIGHT %ld\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n",
@@ -268,32 +310,6 @@ int put_zero_pixels(long n)
     return 0;
 }
 
-// Consumes the cell header and checks every field before anything is written.
-// Fails with "cell header error!" on a short start or a depth other than 4 and 8, and
-// silently on a short headered layout or a file mark other than 32.
-int read_cel_header(FILE* stream, CelHeader* cel)
-{
-    uint8_t bytes[kiss_header_size];
-    if (read_block(bytes, kiss_magic_size, stream) != kiss_magic_size) {
-        report_error("cell header error!");
-        return 1;
-    }
-    if (!has_kiss_magic(bytes)) {
-        // Headerless: width and height, then 4-bit rows.
-        *cel = CelHeader{4, get_le16(bytes), get_le16(bytes + 2), 0, 0};
-        return 0;
-    }
-    KissHeader header{};
-    if (read_kiss_header_rest(stream, bytes, &header) != 0 || header.mark != cel_file_mark)
-        return 1;
-    *cel = CelHeader{header.bits, header.width, header.height, header.x_offset, header.y_offset};
-    if (cel->bits != 4 && cel->bits != 8) {
-        report_error("cell header error!");
-        return 1;
-    }
-    return 0;
-}
-
 // Reads one packed cell row into the row buffer. Fails with "pixel read error!" when the row
 // does not arrive whole, after writing the text lines that are complete.
 int read_cel_row(FILE* stream, size_t row_bytes)
@@ -307,18 +323,54 @@ int read_cel_row(FILE* stream, size_t row_bytes)
 
 }  // namespace
 
-// Consumes the cell; writes the PPM to standard output. Fails on a bad header, a short row,
-// or output that standard output does not take whole (checked up to the final flush).
+// Fails with "cell header error!" (unless quiet) on a short start or a palette cell of a depth
+// other than 4 and 8, and silently on a short headered layout, a file mark other than 32 and
+// 33, or mark 33 on a depth other than 32.
+int read_cel_header(FILE* stream, CelHeader* cel, bool quiet)
+{
+    uint8_t bytes[kiss_header_size];
+    if (read_block(bytes, kiss_magic_size, stream) != kiss_magic_size) {
+        if (!quiet)
+            report_error("cell header error!");
+        return 1;
+    }
+    if (!has_kiss_magic(bytes)) {
+        // Headerless: width and height, then 4-bit rows.
+        *cel = CelHeader{4, get_le16(bytes), get_le16(bytes + 2), 0, 0};
+        return 0;
+    }
+    KissHeader header{};
+    if (read_kiss_header_rest(stream, bytes, &header) != 0)
+        return 1;
+    const bool color_cel = header.bits == 32;
+    if (header.mark != cel_file_mark && !(header.mark == cel32_file_mark && color_cel))
+        return 1;
+    *cel = CelHeader{header.bits, header.width, header.height, header.x_offset, header.y_offset};
+    if (cel->bits != 4 && cel->bits != 8 && !color_cel) {
+        if (!quiet)
+            report_error("cell header error!");
+        return 1;
+    }
+    return 0;
+}
+
 int convert_cel_to_ppm(FILE* stream)
 {
     CelHeader cel{};
-    if (read_cel_header(stream, &cel) != 0)
+    if (read_cel_header(stream, &cel, false) != 0)
         return 1;
+    return convert_cel_body(stream, cel);
+}
 
+// Consumes the cell; writes the PPM to standard output. Fails on a bad header, a short row,
+// or output that standard output does not take whole (checked up to the final flush).
+int convert_cel_body(FILE* stream, const CelHeader& cel)
+{
+    const bool color_cel = cel.bits == 32;
     const long picture_width = ignore_offsets ? cel.width : cel.x_offset + cel.width;
     const long picture_height = ignore_offsets ? cel.height : cel.y_offset + cel.height;
-    print_header(picture_width, picture_height);
-    prepare_entries();
+    print_header(picture_width, picture_height, !color_cel);
+    prepare_entries(color_cel);
 
     // The first row is read before the top margin is written, so that a cell claiming a large
     // offset over missing pixels fails at once instead of after the whole margin.
@@ -344,8 +396,10 @@ int convert_cel_to_ppm(FILE* stream)
             report_error("xofs pixel write error!");
             return 1;
         }
-        if ((packed_raw ? put_packed_pixels(row_buffer, cel.width)
-                        : put_pixels(row_buffer, cel.width)) != 0) {
+        const int failed = color_cel    ? put_cel32_row(cel.width)
+                           : packed_raw ? put_packed_pixels(row_buffer, cel.width)
+                                        : put_pixels(row_buffer, cel.width);
+        if (failed != 0) {
             report_error("pixel write error!");
             return 1;
         }

@@ -8,6 +8,7 @@
 #include "driver.h"
 #include "report.h"
 #include "settings.h"
+#include "stream_io.h"
 
 namespace {
 
@@ -59,6 +60,29 @@ int render_cel(FILE* stream, const char* cel_name)
     return 0;
 }
 
+// Converts the cell without a palette when it is a 32-bit cell, which needs none: 0, with
+// *status that of the conversion. Fails, silently and writing nothing, when the cell does not
+// open or its header does not read as a 32-bit cell's.
+int render_color_cel(const char* cel_name, int* status)
+{
+    FILE* stream = cel_name ? open_input(cel_name) : stdin;
+    if (!stream)
+        return 1;
+    CelHeader cel{};
+    if (read_cel_header(stream, &cel, true) != 0 || cel.bits != 32) {
+        close_stream(stream);
+        return 1;
+    }
+    const char* name = cel_name ? cel_name : "*stdin*";
+    if (verbose)
+        std::fprintf(stderr, "%s: %s\n", cel_label, name);
+    *status = convert_cel_body(stream, cel) != 0 ? report_error("``%s'' convert error!", name) : 0;
+    // As convert_input: a failed close fails a run that had succeeded, without a message.
+    if (close_stream(stream) != 0 && *status == 0)
+        *status = -1;
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -70,7 +94,15 @@ int main(int argc, char** argv)
     prepare_standard_streams(output_form != OutputForm::text);
     std::string color_shown;
     const ColorLoad loaded = load_palette(color_name, cel_name, group_word, &color_shown);
-    if (loaded != ColorLoad::loaded)
+    if (loaded != ColorLoad::loaded) {
+        // Only the default col.kcf may be missing or broken, and only for a 32-bit cell; the
+        // cell is looked at first, and the colour file's message is today's for any other.
+        int status = 0;
+        const bool missing_or_broken =
+            loaded == ColorLoad::open_failed || loaded == ColorLoad::read_failed;
+        if (!color_name && missing_or_broken && render_color_cel(cel_name, &status) == 0)
+            return status;
         return report_color_failure(loaded, color_shown, group_word);
+    }
     return convert_input(cel_name, cel_label, render_cel);
 }
