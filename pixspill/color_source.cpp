@@ -30,16 +30,27 @@ int parse_group(const char* word, uint16_t* group)
     return 0;
 }
 
-// Opens the colour file: "-" is standard input, shown as *stdin*; col.kcf without -c.
-// nullptr when it does not open.
-FILE* open_color_file(const char* given, const char* /*cel_name*/, std::string* shown)
+// Opens the colour file: "-" is standard input, shown as *stdin*. Without -c it is col.kcf of
+// the current folder, else the one beside the cell (a set keeps them together); with neither
+// there it is shown as col.kcf. nullptr when it does not open.
+FILE* open_color_file(const char* given, const char* cel_name, std::string* shown)
 {
     if (given && std::strcmp(given, "-") == 0) {
         *shown = "*stdin*";
         return stdin;
     }
     *shown = given ? given : default_name;
-    return std::fopen(shown->c_str(), "rb");
+    FILE* stream = std::fopen(shown->c_str(), "rb");
+    if (stream || given || !cel_name)
+        return stream;
+    const char* base = base_name(cel_name);
+    if (base == cel_name)
+        return nullptr;
+    const std::string beside = std::string(cel_name, base) + default_name;
+    stream = std::fopen(beside.c_str(), "rb");
+    if (stream)
+        *shown = beside;
+    return stream;
 }
 
 }  // namespace
