@@ -107,7 +107,7 @@ int write_raw_chunk(const uint8_t* end)
 
 // Raw output of n pixels given as indices, size bytes each from entries (each entry is copied
 // whole, its spare byte overwritten by the next); 0, or 1 on a failed write.
-template <int size> int put_raw_pixels(const uint32_t* entries, const uint8_t* indices, long n)
+template <long size> int put_raw_pixels(const uint32_t* entries, const uint8_t* indices, long n)
 {
     while (n > 0) {
         const long part = n < raw_chunk ? n : raw_chunk;
@@ -131,7 +131,7 @@ template <int size> int put_raw_pixels(const uint32_t* entries, const uint8_t* i
 
 // Raw output of n 4-bit pixels straight from their packed bytes, a byte's two pixels at once
 // from pairs; the same bytes as unpack_nibbles and put_pixels give. 0, or 1 on a failed write.
-template <int size>
+template <long size>
 int put_packed_raw_pixels(const uint32_t* entries, const uint64_t* pairs, const uint8_t* packed,
                           long n)
 {
@@ -193,7 +193,7 @@ int put_cel32_row(long n)
         }
         return 0;
     }
-    const int size = output_form == OutputForm::pam ? 4 : 3;
+    const long size = output_form == OutputForm::pam ? 4 : 3;
     for (long i = 0; i < n; ++i) {
         const uint8_t blue = row[4 * i];
         const uint8_t green = row[4 * i + 1];
