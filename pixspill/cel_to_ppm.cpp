@@ -194,17 +194,12 @@ int put_cel32_row(long n)
         return 0;
     }
     const long size = output_form == OutputForm::pam ? 4 : 3;
+    // Pixel i's 4 bytes go to size * i: never past the start of pixel i + 1, still unread.
+    // A P6 pixel's fourth byte is overwritten by the next one or left past the output.
     for (long i = 0; i < n; ++i) {
-        const uint8_t blue = row[4 * i];
-        const uint8_t green = row[4 * i + 1];
-        const uint8_t red = row[4 * i + 2];
-        const uint8_t alpha = row[4 * i + 3];
-        uint8_t* out = row + size * i;
-        out[0] = red;
-        out[1] = green;
-        out[2] = blue;
-        if (size == 4)
-            out[3] = alpha;
+        const uint8_t* in = row + 4 * i;
+        const uint8_t out[4] = {in[2], in[1], in[0], in[3]};
+        std::memcpy(row + size * i, out, sizeof out);
     }
     const size_t bytes = static_cast<size_t>(size * n);
     return std::fwrite(row, 1, bytes, stdout) == bytes ? 0 : 1;

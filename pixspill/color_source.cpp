@@ -13,6 +13,10 @@ namespace {
 
 constexpr const char* default_name = "col.kcf";
 
+// The path of the col.kcf beside the cell. A cell path too long for it has none there that
+// can be named, which is as if there were none.
+char beside_path[4096];
+
 // Takes a palette group word: decimal digits only, 0 to 65535. 0 and the number, or 1.
 int parse_group(const char* word, uint16_t* group)
 {
@@ -33,23 +37,26 @@ int parse_group(const char* word, uint16_t* group)
 // Opens the colour file: "-" is standard input, shown as *stdin*. Without -c it is col.kcf of
 // the current folder, else the one beside the cell (a set keeps them together); with neither
 // there it is shown as col.kcf. nullptr when it does not open.
-FILE* open_color_file(const char* given, const char* cel_name, std::string* shown)
+FILE* open_color_file(const char* given, const char* cel_name, const char** shown)
 {
     if (given && std::strcmp(given, "-") == 0) {
         *shown = "*stdin*";
         return stdin;
     }
     *shown = given ? given : default_name;
-    FILE* stream = std::fopen(shown->c_str(), "rb");
+    FILE* stream = std::fopen(*shown, "rb");
     if (stream || given || !cel_name)
         return stream;
-    const char* base = base_name(cel_name);
-    if (base == cel_name)
+    const int folder = static_cast<int>(base_name(cel_name) - cel_name);
+    if (folder == 0)
         return nullptr;
-    const std::string beside = std::string(cel_name, base) + default_name;
-    stream = std::fopen(beside.c_str(), "rb");
+    const int length =
+        std::snprintf(beside_path, sizeof beside_path, "%.*s%s", folder, cel_name, default_name);
+    if (length < 0 || static_cast<size_t>(length) >= sizeof beside_path)
+        return nullptr;
+    stream = std::fopen(beside_path, "rb");
     if (stream)
-        *shown = beside;
+        *shown = beside_path;
     return stream;
 }
 
@@ -58,11 +65,11 @@ FILE* open_color_file(const char* given, const char* cel_name, std::string* show
 // Fails to open, on a -g word that is no group number, on a file that does not read, and on a
 // group past the file's last. Group 0 is today's reading, whatever the file holds.
 ColorLoad load_palette(const char* given, const char* cel_name, const char* group_word,
-                       std::string* shown)
+                       const char** shown)
 {
     FILE* stream = open_color_file(given, cel_name, shown);
     if (verbose)
-        std::fprintf(stderr, "color file: %s\n", shown->c_str());
+        std::fprintf(stderr, "color file: %s\n", *shown);
     uint16_t group = 0;
     if (group_word && parse_group(group_word, &group) != 0) {
         if (stream)
@@ -81,9 +88,8 @@ ColorLoad load_palette(const char* given, const char* cel_name, const char* grou
     return group == 0 || group < groups ? ColorLoad::loaded : ColorLoad::no_group;
 }
 
-int report_color_failure(ColorLoad failure, const std::string& shown, const char* group_word)
+int report_color_failure(ColorLoad failure, const char* name, const char* group_word)
 {
-    const char* name = shown.c_str();
     switch (failure) {
     case ColorLoad::open_failed:
         return report_error("``%s'' open error!", name);

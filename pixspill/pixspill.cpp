@@ -1,6 +1,5 @@
 // pixspill: renders a KiSS cell through a KiSS colour file into a PPM image.
 #include <cstdio>
-#include <string>
 
 #include "cel_to_ppm.h"
 #include "color_source.h"
@@ -92,7 +91,7 @@ int main(int argc, char** argv)
     if (const int status = scan_command_line(argc, argv, "cg", take_option, &cel_name))
         return status;
     prepare_standard_streams(output_form != OutputForm::text);
-    std::string color_shown;
+    const char* color_shown = nullptr;
     const ColorLoad loaded = load_palette(color_name, cel_name, group_word, &color_shown);
     if (loaded != ColorLoad::loaded) {
         // Only the default col.kcf may be missing or broken, and only for a 32-bit cell; the
