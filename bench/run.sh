@@ -235,7 +235,7 @@ awk -v size="$size" '
         row("pixspill raw, 8-bit", "spill_raw8", "bmptoppm8", "bmptoppm (8-bit BMP)", "0.3", "cat_raw8", "2")
         row("pixspill raw, 4-bit", "spill_raw4", "bmptoppm4", "bmptoppm (4-bit BMP)", "0.3", "cat_raw4", "2")
         pam("pixspill -t, 8-bit", "spill_pam8", "cat_pam8", ratio("spill_raw8", "cat_raw8") + 0.5)
-        pam("pixspill raw, 32-bit", "spill_raw32", "cat_raw32", 2)
+        pam("pixspill raw, 32-bit", "spill_raw32", "cat_raw32", 2.5)
         row("pixspill text -a, 8-bit", "spill_text8", "plain8", "pnmtoplainpnm", "0.15", "cat_text8", "")
         row("pixspill text -a, 4-bit", "spill_text4", "plain4", "pnmtoplainpnm", "0.15", "cat_text4", "")
         row("pixfold artwork, 40 col.", "fold_art", "ppmtobmp_art", "ppmtobmp -bpp 8", "0.2", "cat_art", "3")

@@ -105,23 +105,42 @@ int write_raw_chunk(const uint8_t* end)
     return std::fwrite(raw_buffer, 1, size, stdout) == size ? 0 : 1;
 }
 
-// Raw output of n pixels given as indices, size bytes each from entries (each entry is copied
-// whole, its spare byte overwritten by the next); 0, or 1 on a failed write.
-template <long size> int put_raw_pixels(const uint32_t* entries, const uint8_t* indices, long n)
+// P6 output of n pixels given as indices, 3 bytes each (each entry is copied whole, its spare
+// byte overwritten by the next); 0, or 1 on a failed write.
+int put_raw_pixels(const uint8_t* indices, long n)
 {
     while (n > 0) {
         const long part = n < raw_chunk ? n : raw_chunk;
         uint8_t* out = raw_buffer;
         long i = 0;
-        for (; i + 4 <= part; i += 4, out += 4 * size) {
-            std::memcpy(out, &entries[indices[i]], 4);
-            std::memcpy(out + size, &entries[indices[i + 1]], 4);
-            std::memcpy(out + 2 * size, &entries[indices[i + 2]], 4);
-            std::memcpy(out + 3 * size, &entries[indices[i + 3]], 4);
+        for (; i + 4 <= part; i += 4, out += 12) {
+            std::memcpy(out, &raw_entry[indices[i]], 4);
+            std::memcpy(out + 3, &raw_entry[indices[i + 1]], 4);
+            std::memcpy(out + 6, &raw_entry[indices[i + 2]], 4);
+            std::memcpy(out + 9, &raw_entry[indices[i + 3]], 4);
         }
-        for (; i < part; ++i, out += size)
-            std::memcpy(out, &entries[indices[i]], 4);
+        for (; i < part; ++i, out += 3)
+            std::memcpy(out, &raw_entry[indices[i]], 4);
         if (write_raw_chunk(out) != 0)
+            return 1;
+        indices += part;
+        n -= part;
+    }
+    return 0;
+}
+
+// PAM output of n pixels given as indices, 4 bytes each; 0, or 1 on a failed write. A plain
+// loop: unrolled as for P6, its stores, which do not overlap, are made into vectors of entries
+// gathered through the stack, at three times the time.
+int put_pam_pixels(const uint8_t* indices, long n)
+{
+    while (n > 0) {
+        const long part = n < raw_chunk ? n : raw_chunk;
+        for (long i = 0; i < part; ++i) {
+            const uint32_t entry = pam_entry[indices[i]];
+            std::memcpy(raw_buffer + 4 * i, &entry, 4);
+        }
+        if (write_raw_chunk(raw_buffer + 4 * part) != 0)
             return 1;
         indices += part;
         n -= part;
@@ -178,8 +197,7 @@ int put_text_pixels(const uint8_t* indices, long n)
 }
 
 // A 32-bit row of n pixels (blue, green, red, alpha) at the start of the row buffer in the
-// current output form: colours as stored, alpha as stored in a PAM. Raw forms are made in
-// place, each pixel's bytes taken before they can be overwritten. 0, or 1 on a failed write.
+// current output form: colours as stored, alpha as stored in a PAM. 0, or 1 on a failed write.
 int put_cel32_row(long n)
 {
     uint8_t* row = row_buffer;
@@ -193,16 +211,29 @@ int put_cel32_row(long n)
         }
         return 0;
     }
-    const long size = output_form == OutputForm::pam ? 4 : 3;
-    // Pixel i's 4 bytes go to size * i: never past the start of pixel i + 1, still unread.
-    // A P6 pixel's fourth byte is overwritten by the next one or left past the output.
-    for (long i = 0; i < n; ++i) {
-        const uint8_t* in = row + 4 * i;
-        const uint8_t out[4] = {in[2], in[1], in[0], in[3]};
-        std::memcpy(row + size * i, out, sizeof out);
+    // In chunks through the raw buffer, the loops apart for each form so that they vectorize.
+    const bool pam = output_form == OutputForm::pam;
+    for (long j = 0; j < n; j += raw_chunk) {
+        const long part = n - j < raw_chunk ? n - j : raw_chunk;
+        const uint8_t* in = row + 4 * j;
+        if (pam) {
+            for (long i = 0; i < part; ++i) {
+                raw_buffer[4 * i] = in[4 * i + 2];
+                raw_buffer[4 * i + 1] = in[4 * i + 1];
+                raw_buffer[4 * i + 2] = in[4 * i];
+                raw_buffer[4 * i + 3] = in[4 * i + 3];
+            }
+        } else {
+            for (long i = 0; i < part; ++i) {
+                raw_buffer[3 * i] = in[4 * i + 2];
+                raw_buffer[3 * i + 1] = in[4 * i + 1];
+                raw_buffer[3 * i + 2] = in[4 * i];
+            }
+        }
+        if (write_raw_chunk(raw_buffer + (pam ? 4 : 3) * part) != 0)
+            return 1;
     }
-    const size_t bytes = static_cast<size_t>(size * n);
-    return std::fwrite(row, 1, bytes, stdout) == bytes ? 0 : 1;
+    return 0;
 }
 
 // Writes the finished text lines the block holds and keeps the unfinished one, so a picture
@@ -235,9 +266,9 @@ int put_pixels(const uint8_t* indices, long n)
 {
     switch (output_form) {
     case OutputForm::raw:
-        return put_raw_pixels<3>(raw_entry, indices, n);
+        return put_raw_pixels(indices, n);
     case OutputForm::pam:
-        return put_raw_pixels<4>(pam_entry, indices, n);
+        return put_pam_pixels(indices, n);
     case OutputForm::text:
         break;
     }
