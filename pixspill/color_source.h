@@ -13,6 +13,6 @@ ColorLoad load_palette(const char* given, const char* cel_name, const char* grou
                        const char** shown);
 
 // Reports a failed load as the message of its kind; returns the exit status.
-int report_color_failure(ColorLoad failure, const char* shown, const char* group_word);
+int report_color_failure(ColorLoad failure, const char* name, const char* group_word);
 
 #endif
