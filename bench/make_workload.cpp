@@ -8,6 +8,7 @@
 //   flood8.ppm                                   as rand8.ppm, but its 256 colours share one
 //                                                slot of a fixed multiplicative colour hash
 //   small.cel  small.ppm                         64 x 64 part of the 8-bit picture
+//   color32.cel  color32.ppm                     32-bit cell of random colours and alpha
 //
 // usage: make_workload [size]   (default 4000: size x size pixels)
 #include <cstdint>
@@ -238,5 +239,22 @@ int main(int argc, char** argv)
     for (uint8_t& i : indices)
         i = uint8_t(next_random() & 1);
     save("rand2.ppm", make_ppm(size, size, two_colors, indices));
+
+    // 32 bits: blue, green, red, alpha of random values, file mark 33; the PPM is its colours.
+    Bytes cel32 = cel_header(32, size, size);
+    cel32[4] = 33;
+    char head[64];
+    const int n = std::snprintf(head, sizeof head, "P6\n%d %d\n255\n", size, size);
+    Bytes ppm32(head, head + n);
+    cel32.reserve(cel32.size() + 4 * pixels);
+    ppm32.reserve(ppm32.size() + 3 * pixels);
+    for (size_t i = 0; i < pixels; ++i) {
+        const uint32_t v = next_random();
+        const uint8_t b = v & 0xFF, g = (v >> 8) & 0xFF, r = (v >> 16) & 0xFF, a = v >> 24;
+        cel32.insert(cel32.end(), {b, g, r, a});
+        ppm32.insert(ppm32.end(), {r, g, b});
+    }
+    save("color32.cel", cel32);
+    save("color32.ppm", ppm32);
     return 0;
 }

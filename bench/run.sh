@@ -76,6 +76,10 @@ cmp -s want4.ppm nib4.ppm || fail "bmptoppm of nib4.bmp differs from nib4.ppm"
 "$spill" -a -c rand8.kcf rand8.cel >text8.ppm
 "$spill" -a -c nib4.kcf nib4.cel >text4.ppm
 "$spill" -c rand8.kcf small.cel >small_out.ppm
+"$spill" -t -c rand8.kcf rand8.cel >pam8.pam
+"$spill" color32.cel >raw32.ppm
+pamtopnm <pam8.pam | cmp -s - want8.ppm || fail "pixspill -t output is not the picture of rand8.ppm"
+cmp -s raw32.ppm color32.ppm || fail "pixspill output of color32.cel is not color32.ppm"
 for pair in raw8:want8 raw4:want4 text8:want8 text4:want4 small_out:small; do
     got="${pair%%:*}.ppm"
     want="${pair##*:}.ppm"
@@ -94,7 +98,7 @@ done
 [ "$(wc -c <fold_rand8.kcf)" -eq $((32 + 3 * 256)) ] || fail "random picture does not fold to 256 colours"
 [ "$(wc -c <fold_flood8.kcf)" -eq $((32 + 3 * 256)) ] || fail "flooding picture does not fold to 256 colours"
 [ "$(wc -c <fold_rand2.kcf)" -eq $((32 + 3 * 2)) ] || fail "2-colour picture does not fold to 2 colours"
-echo "outputs checked: pixspill raw and text, 8 and 4 bits; pixfold artwork, random 256 and 2, flooding 256, 64 x 64"
+echo "outputs checked: pixspill raw and text, 8 and 4 bits, -t, 32 bits; pixfold artwork, random 256 and 2, flooding 256, 64 x 64"
 
 # --- timing ------------------------------------------------------------------------------------
 mkdir -p json
@@ -147,6 +151,11 @@ time_group raw 1 \
     bmptoppm4 "bmptoppm nib4.bmp" \
     cat_raw8 "cat raw8.ppm" \
     cat_raw4 "cat raw4.ppm"
+time_group pam 1 \
+    spill_pam8 "$spill -t -c rand8.kcf rand8.cel" \
+    spill_raw32 "$spill color32.cel" \
+    cat_pam8 "cat pam8.pam" \
+    cat_raw32 "cat raw32.ppm"
 time_group text 1 \
     spill_text8 "$spill -a -c rand8.kcf rand8.cel" \
     spill_text4 "$spill -a -c nib4.kcf nib4.cel" \
@@ -202,6 +211,8 @@ peak_rss() {
     echo "spill_raw_large $(peak_rss "$spill" -c rand8.kcf rand8.cel)"
     echo "spill_text_small $(peak_rss "$spill" -a -c rand8.kcf small.cel)"
     echo "spill_text_large $(peak_rss "$spill" -a -c rand8.kcf rand8.cel)"
+    echo "spill_pam_large $(peak_rss "$spill" -t -c rand8.kcf rand8.cel)"
+    echo "spill_raw32_large $(peak_rss "$spill" color32.cel)"
     echo "fold_small $(peak_rss "$fold" small.ppm)"
     echo "fold_large $(peak_rss "$fold" rand8.ppm)"
     echo "bmptoppm_large $(peak_rss bmptoppm rand8.bmp)"
@@ -236,6 +247,8 @@ awk -v size="$size" '
         print "|---------------------------|---------:|----------------------|---------:|------:|--------------|--------:|------:|--------------|"
         row("pixspill raw, 8-bit", "spill_raw8", "bmptoppm8", "bmptoppm (8-bit BMP)", "0.3", "cat_raw8", "2")
         row("pixspill raw, 4-bit", "spill_raw4", "bmptoppm4", "bmptoppm (4-bit BMP)", "0.3", "cat_raw4", "2")
+        pam("pixspill -t, 8-bit", "spill_pam8", "cat_pam8", ratio("spill_raw8", "cat_raw8") + 0.5)
+        pam("pixspill raw, 32-bit", "spill_raw32", "cat_raw32", 2.5)
         row("pixspill text -a, 8-bit", "spill_text8", "plain8", "pnmtoplainpnm", "0.15", "cat_text8", "")
         row("pixspill text -a, 4-bit", "spill_text4", "plain4", "pnmtoplainpnm", "0.15", "cat_text4", "")
         row("pixfold artwork, 40 col.", "fold_art", "ppmtobmp_art", "ppmtobmp -bpp 8", "0.2", "cat_art", "3")
@@ -254,9 +267,17 @@ awk -v size="$size" '
         print "|------------------|------:|----------:|-------:|---------------|-----------------|---------:|"
         mem("pixspill raw", "spill_raw_small", "spill_raw_large", "bmptoppm", "bmptoppm_large")
         mem("pixspill text -a", "spill_text_small", "spill_text_large", "pnmtoplainpnm", "plain_large")
+        mem("pixspill -t", "spill_raw_small", "spill_pam_large", "", "")
+        mem("pixspill 32-bit", "spill_raw_small", "spill_raw32_large", "", "")
         mem("pixfold", "fold_small", "fold_large", "ppmtobmp -bpp 8", "ppmtobmp_large")
         print ""
         if (missed) print missed " target(s) missed"; else print "all targets met"
+    }
+    # A case whose target is on its floor only, e.g. the -t ratio at most the P6 one plus 0.5.
+    function pam(label, p, f, fmax,    rf) {
+        rf = ratio(p, f)
+        printf "| %-25s | %8.1f | %-20s | %8s | %5s | %-12s | %7.1f | %5.2f | %-12s |\n", \
+            label, t[p], "", "", "", "", t[f], rf, verdict(rf, sprintf("%.2f", fmax))
     }
     function start(label, p, f,    rf) {
         rf = ratio(p, f)

@@ -67,13 +67,35 @@ int read_color_header(FILE* stream, ColorLayout* layout)
     return 0;
 }
 
-// Consumes the groups' bytes, color_bytes a colour, appending their colours to the table.
-// Fails on a group that runs out. The table holds 256 entries: once it is full the rest of
-// the file is neither read nor required.
-int read_groups(FILE* stream, const ColorLayout& layout, int color_bytes)
+// Consumes the bytes of the groups before first, color_bytes a colour, less those already in
+// the group buffer; fails when they run out. A header may claim billions of bytes: they are
+// read a buffer at a time, so a short file fails at its end.
+int skip_groups(FILE* stream, const ColorLayout& layout, int color_bytes, int first)
+{
+    int64_t left = static_cast<int64_t>(first) * layout.colors * color_bytes - layout.held;
+    while (left > 0) {
+        const size_t part = left < static_cast<int64_t>(sizeof group_buffer)
+                                ? static_cast<size_t>(left)
+                                : sizeof group_buffer;
+        if (read_block(group_buffer, part, stream) != part)
+            return 1;
+        left -= static_cast<int64_t>(part);
+    }
+    return 0;
+}
+
+// Consumes the groups' bytes from group first on, color_bytes a colour, appending their
+// colours to the table. Fails on a group that runs out. The table holds 256 entries: once it
+// is full the rest of the file is neither read nor required.
+int read_groups(FILE* stream, const ColorLayout& layout, int color_bytes, int first)
 {
     int held = layout.held;
-    for (int group = 0; group < layout.groups; ++group) {
+    if (first > 0) {
+        if (skip_groups(stream, layout, color_bytes, first) != 0)
+            return 1;
+        held = 0;
+    }
+    for (int group = first; group < layout.groups; ++group) {
         const int room = palette_size - palette_count;
         if (room <= 0)
             break;
@@ -93,9 +115,15 @@ int read_groups(FILE* stream, const ColorLayout& layout, int color_bytes)
 
 }  // namespace
 
-// Fails where the header or the groups fail to read, and on an unsupported bits-per-colour
-// value.
 uint16_t read_color_file(FILE* stream)
+{
+    long groups = 0;
+    return read_color_file_from(stream, 0, &groups) == 0 ? 0 : 1;
+}
+
+// Fails where the header or the groups up to the table's end fail to read, and on an
+// unsupported bits-per-colour value.
+int read_color_file_from(FILE* stream, uint16_t first_group, long* groups)
 {
     ColorLayout layout{};
     if (read_color_header(stream, &layout) != 0)
@@ -103,6 +131,9 @@ uint16_t read_color_file(FILE* stream)
     const int color_bytes = bytes_per_color(layout.bits);
     if (color_bytes == 0)
         return 1;
+    *groups = layout.groups;
     colors_per_group = static_cast<uint16_t>(layout.colors);
-    return read_groups(stream, layout, color_bytes) == 0 ? 0 : 1;
+    if (first_group >= layout.groups)
+        return 0;
+    return read_groups(stream, layout, color_bytes, first_group) == 0 ? 0 : 1;
 }

@@ -1,8 +1,9 @@
-// Cell decoder with PPM output on arbitrary bytes, with the offsets drawn and ignored. Each
-// cell is rendered as P6 and as P3 into memory, and the two must tell the same picture: the
-// same header after the format line, the same samples (the text ones a whole-pixel prefix of
-// the raw ones when the cell is cut short), the same result, and text lines of at most 68
-// characters.
+// Cell decoder with PPM output on arbitrary bytes (4-, 8- and 32-bit cells), with the offsets
+// drawn and ignored. Each cell is rendered as P6, as P3 and as PAM into memory, and they must
+// tell the same picture: the same header after the format line, the same samples (the text
+// ones a whole-pixel prefix of the raw ones when the cell is cut short; the PAM's the raw ones
+// with an alpha byte after each pixel, 0 or 255 for a palette cell), the same result, and text
+// lines of at most 68 characters.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -48,12 +49,13 @@ struct Rendered {
 };
 
 // Converts the cell with standard output caught in memory.
-Rendered render(const uint8_t* data, size_t size, bool raw, bool ignore, uint16_t group_colors)
+Rendered render(const uint8_t* data, size_t size, OutputForm form, bool ignore,
+                uint16_t group_colors)
 {
     reset_spill_settings();
     reset_renderer();
     reset_stream_io();
-    raw_output = raw;
+    output_form = form;
     ignore_offsets = ignore;
     colors_per_group = group_colors;
     catch_stdout();
@@ -128,6 +130,50 @@ void compare_forms(const Rendered& raw, const Rendered& text)
     expect(sample == raw.out.size());
 }
 
+// Where a PAM's samples start: after "ENDHDR\n"; npos when it stops before.
+size_t pam_start(const std::string& pam)
+{
+    const size_t at = pam.find("ENDHDR\n");
+    return at == std::string::npos ? at : at + 7;
+}
+
+void compare_pam(const Rendered& raw, const Rendered& pam, bool color_cel)
+{
+    expect(raw.status == pam.status);
+    const size_t raw_start = header_end(raw.out);
+    const size_t start = pam_start(pam.out);
+    expect((raw_start == std::string::npos) == (start == std::string::npos));
+    if (start == std::string::npos)
+        return;
+    // The same comment lines, then the same size.
+    const size_t size_line = raw.out.rfind('\n', raw_start - 6) + 1;
+    const size_t width_line = pam.out.find("WIDTH ");
+    expect(pam.out.compare(0, 3, "P7\n") == 0 && width_line != std::string::npos);
+    expect(raw.out.compare(3, size_line - 3, pam.out, 3, width_line - 3) == 0);
+    long width = 0;
+    long height = 0;
+    expect(std::sscanf(raw.out.c_str() + size_line, "%ld %ld", &width, &height) == 2);
+    char lines[160];
+    std::snprintf(lines, sizeof lines,
+                  "WIDTH %ld\nHEIGHT %ld\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n", width,
+                  height);
+    expect(pam.out.compare(width_line, std::strlen(lines), lines) == 0);
+    const size_t pixels = (raw.out.size() - raw_start) / 3;
+    expect(pam.out.size() - start == 4 * pixels);
+    for (size_t i = 0; i < pixels; ++i) {
+        const char* rgb = raw.out.data() + raw_start + 3 * i;
+        const char* rgba = pam.out.data() + start + 4 * i;
+        expect(std::memcmp(rgb, rgba, 3) == 0);
+        const uint8_t alpha = static_cast<uint8_t>(rgba[3]);
+        expect(color_cel || alpha == 0 || alpha == 255);
+    }
+}
+
+bool is_color_cel(const uint8_t* data, size_t size)
+{
+    return size >= 32 && std::memcmp(data, "KiSS", 4) == 0 && data[5] == 32;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -144,10 +190,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    compare_forms(render(data, size, true, true, 16), render(data, size, false, true, 16));
+    const Rendered raw = render(data, size, OutputForm::raw, true, 16);
+    compare_forms(raw, render(data, size, OutputForm::text, true, 16));
+    compare_pam(raw, render(data, size, OutputForm::pam, true, 16), is_color_cel(data, size));
     if (margin_pixels(data, size) > most_margin_pixels)
         return 0;
     // More comment lines claimed than the table has.
-    compare_forms(render(data, size, true, false, 65535), render(data, size, false, false, 65535));
+    compare_forms(render(data, size, OutputForm::raw, false, 65535),
+                  render(data, size, OutputForm::text, false, 65535));
     return 0;
 }

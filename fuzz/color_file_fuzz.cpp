@@ -1,4 +1,5 @@
-// Colour-file reader on arbitrary bytes, into a table that is empty or already part filled.
+// Colour-file reader on arbitrary bytes, into a table that is empty or already part filled,
+// from group 0 and from a later group.
 #include <cstddef>
 #include <cstdint>
 
@@ -9,14 +10,18 @@
 
 namespace {
 
-void read_into_table(const uint8_t* data, size_t size, int16_t filled)
+void read_into_table(const uint8_t* data, size_t size, int16_t filled, uint16_t group)
 {
     reset_palette();
     reset_stream_io();
     palette_count = filled;
     FILE* stream = memory_input(data, size);
-    read_color_file(stream);
+    long groups = -1;
+    const int status = read_color_file_from(stream, group, &groups);
     std::fclose(stream);
+    // A file that reads tells its number of groups; a 16-bit field holds it.
+    if (status == 0 && (groups < 0 || groups > 65535))
+        __builtin_trap();
     // The table holds 256 entries whatever the file claims.
     if (palette_count < filled || palette_count > palette_size)
         __builtin_trap();
@@ -26,7 +31,9 @@ void read_into_table(const uint8_t* data, size_t size, int16_t filled)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    read_into_table(data, size, 0);
-    read_into_table(data, size, 250);  // as after colour hints or an earlier file
+    read_into_table(data, size, 0, 0);
+    read_into_table(data, size, 250, 0);  // as after colour hints or an earlier file
+    // A group taken from the last byte, so that groups past the first are skipped too.
+    read_into_table(data, size, 0, size > 0 ? data[size - 1] % 12 : 1);
     return 0;
 }

@@ -38,8 +38,8 @@ write("color_file", "full.kcf",
       kcf_header(24, 256, 1) + b"".join(bytes([i, i ^ 0x55, 255 - i]) for i in range(256)))
 
 
-def cel_header(bits, width, height, x_offset, y_offset):
-    return (b"KiSS" + bytes([32, bits, 0, 0]) + le16(width) + le16(height) + le16(x_offset)
+def cel_header(bits, width, height, x_offset, y_offset, mark=32):
+    return (b"KiSS" + bytes([mark, bits, 0, 0]) + le16(width) + le16(height) + le16(x_offset)
             + le16(y_offset) + bytes(16))
 
 
@@ -48,6 +48,11 @@ def packed4(indices):
         indices = indices + [0]
     return bytes((indices[i] << 4) | indices[i + 1] for i in range(0, len(indices), 2))
 
+
+# Colour files of many groups, for reading from a later group.
+write("color_file", "groups16.kcf",
+      kcf_header(24, 16, 12) + b"".join(bytes([i % 256, i // 3 % 256, 255 - i % 256])
+                                        for i in range(192)))
 
 # Cells: headerless 4-bit, headered 4-bit of odd width with offsets, headered 8-bit with and
 # without offsets, and one of no rows.
@@ -59,6 +64,12 @@ write("cel_to_ppm", "offset8.cel",
       cel_header(8, 4, 2, 1, 1) + bytes([0, 17, 200, 255, 3, 4, 5, 6]))
 write("cel_to_ppm", "plain8.cel", cel_header(8, 16, 2, 0, 0) + bytes(range(0, 256, 8)))
 write("cel_to_ppm", "no_rows.cel", cel_header(8, 7, 0, 3, 2))
+# 32-bit cells of both marks, blue, green, red, alpha a pixel, translucent alpha among them.
+write("cel_to_ppm", "color33.cel",
+      cel_header(32, 3, 2, 1, 1, 33) + b"".join(bytes([x * 80, y * 100, 200, x * 127])
+                                              for y in range(2) for x in range(3)))
+write("cel_to_ppm", "color32.cel",
+      cel_header(32, 2, 1, 0, 0) + bytes([1, 2, 3, 255, 4, 5, 6, 0]))
 
 
 def ppm(magic, width, height, maxval, samples, comments=b"", text=False):

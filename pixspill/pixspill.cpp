@@ -2,14 +2,16 @@
 #include <cstdio>
 
 #include "cel_to_ppm.h"
+#include "color_source.h"
 #include "command_line.h"
 #include "driver.h"
 #include "report.h"
 #include "settings.h"
+#include "stream_io.h"
 
 namespace {
 
-// The program's own texts, byte for byte; -v is taken but not listed.
+// The program's own texts, byte for byte; -v and -t are taken but not listed.
 const char* const option_lines[] = {
     "  -a          ascii text output (P3)\n",
     "  -b          raw binary output (P6)\n",
@@ -19,28 +21,36 @@ const char* const option_lines[] = {
 };
 // What --help lists after the usage text's options.
 const char* const help_lines[] = {
+    "  -g N        the palette group N (from 0), default 0\n",
+    "  -t          PAM output (P7) with transparency\n",
     "  -v          name the files on standard error\n",
     nullptr,
 };
-constexpr ColorFileForms color_file_forms{"color file", "*stdin*", ""};
 constexpr const char* cel_label = "cell file";
 
-const char* color_name = "col.kcf";
+const char* color_name = nullptr;  // the default col.kcf
+const char* group_word = nullptr;  // -g as given
 
 int take_option(char letter, const char* name)
 {
     switch (letter) {
     case 'a':
-        raw_output = false;
+        output_form = OutputForm::text;
         break;
     case 'b':
-        raw_output = true;
+        output_form = OutputForm::raw;
         break;
     case 'c':
         color_name = name;
         break;
+    case 'g':
+        group_word = name;
+        break;
     case 'i':
         ignore_offsets = true;
+        break;
+    case 't':
+        output_form = OutputForm::pam;
         break;
     default:
         return take_shared_option(letter, option_lines);
@@ -56,17 +66,50 @@ int render_cel(FILE* stream, const char* cel_name)
     return 0;
 }
 
+// Converts the cell without a palette when it is a 32-bit cell, which needs none: 0, with
+// *status that of the conversion. Fails, silently and writing nothing, when the cell does not
+// open or its header does not read as a 32-bit cell's.
+int render_color_cel(const char* cel_name, int* status)
+{
+    FILE* stream = cel_name ? open_input(cel_name) : stdin;
+    if (!stream)
+        return 1;
+    CelHeader cel{};
+    if (read_cel_header(stream, &cel, true) != 0 || cel.bits != 32) {
+        close_stream(stream);
+        return 1;
+    }
+    const char* name = cel_name ? cel_name : "*stdin*";
+    if (verbose)
+        std::fprintf(stderr, "%s: %s\n", cel_label, name);
+    *status = convert_cel_body(stream, cel) != 0 ? report_error("``%s'' convert error!", name) : 0;
+    // As convert_input: a failed close fails a run that had succeeded, without a message.
+    if (close_stream(stream) != 0 && *status == 0)
+        *status = -1;
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     set_program_name(base_name(argc > 0 ? argv[0] : "pixspill"));
-    const CommandLineForms forms{"pixspill", "c", take_option, option_lines, help_lines};
+    const CommandLineForms forms{"pixspill", "cg", take_option, option_lines, help_lines};
     const char* cel_name = nullptr;
     if (int status = 0; scan_command_line(argc, argv, forms, &cel_name, &status) != 0)
         return status;
-    prepare_standard_streams(raw_output);
-    if (const int status = load_color_file(color_name, color_file_forms))
-        return status;
+    prepare_standard_streams(output_form != OutputForm::text);
+    const char* color_shown = nullptr;
+    const ColorLoad loaded = load_palette(color_name, cel_name, group_word, &color_shown);
+    if (loaded != ColorLoad::loaded) {
+        // Only the default col.kcf may be missing or broken, and only for a 32-bit cell; the
+        // cell is looked at first, and the colour file's message is today's for any other.
+        int status = 0;
+        const bool missing_or_broken =
+            loaded == ColorLoad::open_failed || loaded == ColorLoad::read_failed;
+        if (!color_name && missing_or_broken && render_color_cel(cel_name, &status) == 0)
+            return status;
+        return report_color_failure(loaded, color_shown, group_word);
+    }
     return convert_input(cel_name, cel_label, render_cel);
 }

@@ -2,13 +2,13 @@
 
 #include "command_line.h"
 
-bool raw_output = true;
+OutputForm output_form = OutputForm::raw;
 bool ignore_offsets = false;
 bool palette_comments = true;
 
 void reset_spill_settings()
 {
-    raw_output = true;
+    output_form = OutputForm::raw;
     ignore_offsets = false;
     verbose = false;
     palette_comments = true;

@@ -3,7 +3,14 @@
 #ifndef PIXSPILL_SETTINGS_H
 #define PIXSPILL_SETTINGS_H
 
-extern bool raw_output;        // "P6" when on, "P3" when off
+// What -a, -b and -t choose; the last of them on the command line wins.
+enum class OutputForm {
+    raw,   // "P6"
+    text,  // "P3"
+    pam,   // "P7" with an alpha plane: value 0 and the margin transparent
+};
+
+extern OutputForm output_form;
 extern bool ignore_offsets;    // draw the cell alone, without its margin
 extern bool palette_comments;  // palette as comment lines in the PPM header
 

@@ -26,7 +26,9 @@ const std::string a_cel = bytes({2, 0, 1, 0, 0x12});  // pixels 1, 2
 const std::string a_raw = ppm_head("P6", four_colors, 2, 1) + raw_pixels(four_colors, {1, 2});
 const std::string a_text = ppm_head("P3", four_colors, 2, 1) + "255 255 255 0 0 0\n";
 const std::string help_text =
-    usage_text + "  -v          name the files on standard error\n" + long_help_lines;
+    usage_text + "  -g N        the palette group N (from 0), default 0\n" +
+    "  -t          PAM output (P7) with transparency\n" +
+    "  -v          name the files on standard error\n" + long_help_lines;
 const std::string unknown_dash = message("unknow option '-'\n") + usage_text;
 const std::string stdin_no_cell =
     message("cell header error!") + message("``*stdin*'' convert error!");

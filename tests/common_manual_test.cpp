@@ -20,7 +20,7 @@ struct Page {
 };
 
 const Page pages[] = {
-    {"pixspill.1", PIXSPILL_PATH, "abciv?V"},
+    {"pixspill.1", PIXSPILL_PATH, "abcgitv?V"},
     {"pixfold.1", PIXFOLD_PATH, "ckv?V"},
 };
 

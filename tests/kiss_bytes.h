@@ -85,6 +85,12 @@ inline std::string cel_header(int bits, unsigned width, unsigned height, unsigne
            le16(y_offset) + zeros(16);
 }
 
+// A 32-bit cell's pixel as stored: blue, green, red, alpha.
+inline std::string bgra(const Color& c, int alpha)
+{
+    return bytes({c.blue, c.green, c.red, alpha});
+}
+
 // The palette comment line pixspill writes, which pixfold reads as a colour hint.
 inline std::string color_comment(int index, const Color& c)
 {

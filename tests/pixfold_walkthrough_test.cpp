@@ -174,6 +174,36 @@ TEST(PixfoldWalkthrough, ReadmeBatchConversionsKeepOnlyWholePictures)
     }
 }
 
+TEST(PixspillWalkthrough, ReadmeTransparentRoundTripRunsAsWritten)
+{
+    if (!have_tool("pamtopng") || !have_tool("pngtopam") || !have_tool("pamtopam"))
+        GTEST_SKIP() << "netpbm is not installed";
+    const std::string commands = readme_commands("## Transparency through PNG");
+    ASSERT_NE(commands.find("pixspill -t sun.cel | pamtopng"), std::string::npos) << commands;
+
+    TempFolder clone;
+    lay_out_clone(clone);
+    const RunResult run = run_shell("set -e\n" + commands, clone.path);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "same picture\n");
+    ASSERT_EQ(run.status, 0);
+
+    // The PAM back from the PNG: colour 0 and the margin transparent, the rest opaque.
+    const std::string indices = sun_picture_indices();
+    const std::string set = read_file(fs::path(SOURCE_DIR) / "examples" / "col.kcf");
+    std::string pixels;
+    for (const char index : indices) {
+        const int k = static_cast<unsigned char>(index);
+        const int red_blue = static_cast<unsigned char>(set[2 * k]);
+        const int green = static_cast<unsigned char>(set[2 * k + 1]) & 0x0F;
+        pixels += bytes({(red_blue >> 4) * 17, green * 17, (red_blue & 0x0F) * 17, k ? 255 : 0});
+    }
+    EXPECT_EQ(difference(clone.read("examples/sun-clear.pam"),
+                         "P7\nWIDTH 40\nHEIGHT 36\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n" +
+                             pixels),
+              "");
+}
+
 TEST(PixfoldWalkthrough, ReadmePicturesShowTheExample)
 {
     if (!have_netpbm())

@@ -197,3 +197,138 @@ TEST(PixspillColorFile, CommentLinesStopAt256)
 }
 
 }  // namespace
+
+namespace {
+
+// -g N: the table is read from group N on, and the comment lines are group N's.
+TEST(PixspillColorFile, PaletteGroups)
+{
+    const std::vector<int> probe = {0, 1, 15, 16, 17, 255};
+    // Entries k of a table whose entry i is the file's colour first + i, for `held` colours.
+    auto entries = [&](int first, int held) {
+        std::vector<Color> colors;
+        for (const int k : probe)
+            colors.push_back(k < held ? nth_color(first + k) : black);
+        return colors;
+    };
+    auto group_case = [&](const char* what, std::vector<std::string> args,
+                          const std::string& file, const std::string& out,
+                          const std::string& err, int status) {
+        args.push_back("probe.cel");
+        return Case{what, args, "", out, err, status, {{"col.kcf", file}}};
+    };
+    const std::string groups16 = kcf_header(24, 16, 3) + rgb_bytes(nth_colors(0, 48));
+    const std::string groups256 = kcf_header(24, 256, 3) + rgb_bytes(nth_colors(0, 768));
+    std::string headerless;
+    for (int k = 0; k < 160; ++k)
+        headerless += rgb12(k / 16, k % 16, 15 - k % 16);
+    auto headerless_color = [](int k) { return Color{k / 16 * 17, k % 16 * 17, (15 - k % 16) * 17}; };
+    std::vector<Color> headerless_group9, headerless_probe9;
+    for (int i = 0; i < 16; ++i)
+        headerless_group9.push_back(headerless_color(144 + i));
+    for (const int k : probe)
+        headerless_probe9.push_back(k < 16 ? headerless_color(144 + k) : black);
+    std::vector<Color> headerless_probe1;
+    for (const int k : probe)
+        headerless_probe1.push_back(k < 144 ? headerless_color(16 + k) : black);
+    std::vector<Color> headerless_group1;
+    for (int i = 0; i < 16; ++i)
+        headerless_group1.push_back(headerless_color(16 + i));
+
+    run_cases({
+        group_case("groups of 16: -g 0 is no -g", {"-g", "0"}, groups16,
+                   probe_output(nth_colors(0, 16), entries(0, 48)), "", 0),
+        group_case("groups of 16: -g 1 fills the table from colour 16", {"-g", "1"}, groups16,
+                   probe_output(nth_colors(16, 16), entries(16, 32)), "", 0),
+        group_case("groups of 16: the last group", {"-g", "2"}, groups16,
+                   probe_output(nth_colors(32, 16), entries(32, 16)), "", 0),
+        group_case("groups of 256: a group fills the table", {"-g", "1"}, groups256,
+                   probe_output(nth_colors(256, 256), entries(256, 256)), "", 0),
+        group_case("groups of 256: the last group", {"-g", "2"}, groups256,
+                   probe_output(nth_colors(512, 256), entries(512, 256)), "", 0),
+        group_case("leading zeros are decimal", {"-g", "010"}, kcf_header(24, 1, 11) +
+                   rgb_bytes(nth_colors(0, 11)), probe_output({nth_color(10)},
+                   {nth_color(10), black, black, black, black, black}), "", 0),
+        group_case("headerless: group 1", {"-g", "1"}, headerless,
+                   probe_output(headerless_group1, headerless_probe1), "", 0),
+        group_case("headerless: group 9, the last", {"-g", "9"}, headerless,
+                   probe_output(headerless_group9, headerless_probe9), "", 0),
+        group_case("-g 0 of a file of no groups is no -g", {"-g", "0"}, kcf_header(24, 2, 0),
+                   probe_output({black, black}, entries(0, 0)), "", 0),
+        group_case("-g as the last word is ignored", {}, groups16,
+                   probe_output(nth_colors(0, 16), entries(0, 48)), "", 0),
+    }, {{"probe.cel", probe_cel(probe)}});
+
+    // "-g" goes before the cell name, which the case adds last; here it is given after it.
+    TempFolder folder;
+    folder.write("col.kcf", groups16);
+    folder.write("probe.cel", probe_cel(probe));
+    expect_run(run_spill(folder, {"probe.cel", "-g", "1"}),
+               probe_output(nth_colors(0, 16), entries(0, 48)),
+               message("``-g'' after the input name ignored!") +
+                   message("``1'' after the input name ignored!"),
+               0);
+    expect_run(run_spill(folder, {"-g"}, probe_cel(probe)),
+               probe_output(nth_colors(0, 16), entries(0, 48)), "", 0);
+}
+
+TEST(PixspillColorFile, MissingGroupsAndBadGroupWords)
+{
+    const std::string groups16 = kcf_header(24, 16, 3) + rgb_bytes(nth_colors(0, 48));
+    std::string headerless;
+    for (int k = 0; k < 160; ++k)
+        headerless += rgb12(k / 16, k % 16, 15 - k % 16);
+    auto no_group = [](const std::string& word, const std::string& file) {
+        return message("no palette group " + word + " in ``" + file + "''!");
+    };
+    auto group_case = [](const char* what, const std::string& word, const std::string& file,
+                         const std::string& err) {
+        return Case{what, {"-g", word, "probe.cel"}, "", "", err, 255, {{"col.kcf", file}}};
+    };
+    run_cases({
+        group_case("past the last group", "3", groups16, no_group("3", "col.kcf")),
+        group_case("the largest number", "65535", groups16, no_group("65535", "col.kcf")),
+        group_case("headerless holds 10", "10", headerless, no_group("10", "col.kcf")),
+        group_case("a file of no groups", "1", kcf_header(24, 2, 0), no_group("1", "col.kcf")),
+        group_case("a letter", "x", groups16, no_group("x", "col.kcf")),
+        group_case("negative", "-1", groups16, no_group("-1", "col.kcf")),
+        group_case("past 65535", "65536", groups16, no_group("65536", "col.kcf")),
+        group_case("far past 65535", "99999999999999999999", groups16,
+                   no_group("99999999999999999999", "col.kcf")),
+        group_case("a number and more", "1x", groups16, no_group("1x", "col.kcf")),
+        group_case("a sign", "+1", groups16, no_group("+1", "col.kcf")),
+        group_case("empty", "", groups16, no_group("", "col.kcf")),
+        group_case("a skipped group cut short is a read error", "2",
+                   kcf_header(24, 16, 3) + rgb_bytes(nth_colors(0, 20)),
+                   message("``col.kcf'' read error!")),
+        group_case("headerless, a skipped group cut short", "9", headerless.substr(0, 100),
+                   message("``col.kcf'' read error!")),
+        group_case("the chosen group cut short", "2",
+                   kcf_header(24, 16, 3) + rgb_bytes(nth_colors(0, 40)),
+                   message("``col.kcf'' read error!")),
+        group_case("a bad word is found before the file is read", "x", "",
+                   no_group("x", "col.kcf")),
+        {"a bad word with no colour file", {"-g", "x", "probe.cel"}, "", "", no_group("x", "col.kcf"),
+         255},
+        {"a missing group of standard input", {"-c", "-", "-g", "3", "probe.cel"}, groups16, "",
+         no_group("3", "*stdin*"), 255},
+    }, {{"probe.cel", probe_cel({0})}});
+}
+
+TEST(PixspillColorFile, VerboseNamesTheGroup)
+{
+    const std::string groups16 = kcf_header(24, 16, 3) + rgb_bytes(nth_colors(0, 48));
+    run_cases({
+        {"the group used", {"-v", "-g", "2", "probe.cel"}, "",
+         probe_output(nth_colors(32, 16), {nth_color(32)}),
+         "color file: col.kcf\npalette group: 2\ncell file: probe.cel\n", 0},
+        {"a missing group", {"-v", "-g", "3", "probe.cel"}, "", "",
+         "color file: col.kcf\npalette group: 3\n" +
+             message("no palette group 3 in ``col.kcf''!"),
+         255},
+        {"a bad word", {"-v", "-g", "1x", "probe.cel"}, "", "",
+         "color file: col.kcf\n" + message("no palette group 1x in ``col.kcf''!"), 255},
+    }, {{"probe.cel", probe_cel({0})}, {"col.kcf", groups16}});
+}
+
+}  // namespace

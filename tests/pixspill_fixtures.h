@@ -24,6 +24,22 @@ inline std::string ppm_head(const std::string& format, const std::vector<Color>&
            std::to_string(height) + "\n255\n";
 }
 
+// The PAM header pixspill -t writes: format line, palette comments, then the header lines.
+inline std::string pam_head(const std::vector<Color>& comments, long width, long height)
+{
+    return "P7\n" + color_comments(comments) + "WIDTH " + std::to_string(width) + "\nHEIGHT " +
+           std::to_string(height) + "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+}
+
+// PAM pixels of the given palette entries: entry 0 transparent, every other one opaque.
+inline std::string pam_pixels(const std::vector<Color>& palette, const std::vector<int>& indices)
+{
+    std::string result;
+    for (const int k : indices)
+        result += rgb_bytes({palette[static_cast<size_t>(k)]}) + bytes({k == 0 ? 0 : 255});
+    return result;
+}
+
 // Raw pixels of the given palette entries.
 inline std::string raw_pixels(const std::vector<Color>& palette, const std::vector<int>& indices)
 {

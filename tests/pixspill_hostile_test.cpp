@@ -149,6 +149,82 @@ TEST(PixspillTruncated, EveryPrefixOfACellEndsAsItsBytesAllow)
     }
 }
 
+// Pixels of a 32-bit cell's picture in an output form: raw RGB, RGBA, or text lines that end
+// once they reach 58 characters, of which a cut-short picture keeps the finished ones.
+std::string color_pixel_data(const std::string& form, const std::vector<std::pair<Color, int>>& pixels,
+                             bool finished)
+{
+    std::string data;
+    std::string line;
+    for (const auto& p : pixels) {
+        const Color c = p.first;
+        if (form != "-a") {
+            data += rgb_bytes({c}) + (form == "-t" ? bytes({p.second}) : "");
+            continue;
+        }
+        line += std::to_string(c.red) + " " + std::to_string(c.green) + " " +
+                std::to_string(c.blue) + " ";
+        if (line.size() >= 58) {
+            line.back() = '\n';
+            data += line;
+            line.clear();
+        }
+    }
+    if (finished && !line.empty()) {
+        line.back() = '\n';
+        data += line;
+    }
+    return data;
+}
+
+// Every length of a 32-bit cell at (1, 2), in the three output forms, as for palette cells.
+TEST(PixspillTruncated, EveryPrefixOfA32BitCellEndsAsItsBytesAllow)
+{
+    const long width = 5, height = 3, x_offset = 1, y_offset = 2;
+    std::vector<std::vector<std::pair<Color, int>>> rows(height);
+    std::string file = cel_header(32, width, height, x_offset, y_offset, 33);
+    for (long y = 0; y < height; ++y)
+        for (long x = 0; x < width; ++x) {
+            const Color c = colors[static_cast<size_t>((x + 5 * y) % 16)];
+            const int alpha = static_cast<int>(x * 60 + y);
+            rows[static_cast<size_t>(y)].push_back({c, alpha});
+            file += bgra(c, alpha);
+        }
+    const std::pair<Color, int> margin{{0, 0, 0}, 0};
+    TempFolder folder;
+    folder.write("pal.kcf", kcf24(colors));
+    for (const std::string form : {"-b", "-a", "-t"}) {
+        for (size_t length = 0; length <= file.size(); ++length) {
+            SCOPED_TRACE(form + ", " + std::to_string(length) + " bytes");
+            folder.write("in.cel", file.substr(0, length));
+            const RunResult r = run_program(PIXSPILL_PATH, {form, "-c", "pal.kcf", "in.cel"}, folder.path);
+            const std::string convert = message("``in.cel'' convert error!");
+            if (length < 32) {
+                EXPECT_EQ(r.out, "");
+                EXPECT_EQ(r.err, (length < 4 ? message("cell header error!") : "") + convert);
+                EXPECT_EQ(r.status, 255);
+                continue;
+            }
+            const long k = std::min<long>(static_cast<long>(length - 32) / (4 * width), height);
+            std::vector<std::pair<Color, int>> pixels;
+            if (k > 0)
+                pixels.assign(static_cast<size_t>(y_offset * (x_offset + width)), margin);
+            for (long y = 0; y < k; ++y) {
+                pixels.insert(pixels.end(), static_cast<size_t>(x_offset), margin);
+                pixels.insert(pixels.end(), rows[static_cast<size_t>(y)].begin(),
+                              rows[static_cast<size_t>(y)].end());
+            }
+            const bool done = length == file.size();
+            const std::string head =
+                form == "-t" ? "P7\nWIDTH 6\nHEIGHT 5\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n"
+                             : (form == "-a" ? "P3" : "P6") + std::string("\n6 5\n255\n");
+            EXPECT_EQ(r.out, head + color_pixel_data(form, pixels, done));
+            EXPECT_EQ(r.err, done ? "" : message("pixel read error!") + convert);
+            EXPECT_EQ(r.status, done ? 0 : 255);
+        }
+    }
+}
+
 // Every length of a valid colour file short of its end fails before the cell is opened.
 TEST(PixspillTruncated, EveryPrefixOfAColourFileIsAReadError)
 {
@@ -210,6 +286,12 @@ TEST(PixspillHugeClaims, FailPromptlyInFixedMemory)
          ppm_header(false, 131070, 131070)},
         {"y 65535 over a column", {}, cel_header(8, 1, 65535, 0, 65535) + "",
          ppm_header(true, 1, 131070)},
+        {"32-bit 65535 x 65535", {}, cel_header(32, 65535, 65535, 0, 0, 33) + "abc",
+         "P6\n65535 65535\n255\n"},
+        {"32-bit, mark 32, offsets 65535", {}, cel_header(32, 65535, 65535, 65535, 65535) + "abc",
+         "P6\n131070 131070\n255\n"},
+        {"32-bit as PAM", {"-t"}, cel_header(32, 65535, 65535, 65535, 65535, 33) + "abc",
+         "P7\nWIDTH 131070\nHEIGHT 131070\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n"},
         {"x 65535, y 1: the margin row once the first row is in", {},
          cel_header(8, 1, 65535, 65535, 1) + bytes({0}) + "",
          ppm_header(true, 65536, 65536) + repeat(zero_pixel, 65536 + 65535 + 1)},
@@ -263,6 +345,20 @@ TEST(PixspillHugeClaims, ColourFilesFailPromptlyInFixedMemory)
             EXPECT_EQ(r.err, message("``pal.kcf'' read error!"));
         }
     }
+}
+
+// A group far into a file that claims 65535 groups of 65535 colours: the groups before it are
+// read a buffer at a time, so a short file fails at its end.
+TEST(PixspillHugeClaims, AFarGroupOfAShortColourFileFailsPromptly)
+{
+    TempFolder folder;
+    folder.write("in.cel", cel_header(8, 1, 1, 0, 0) + bytes({1}));
+    folder.write("pal.kcf", kcf_header(24, 65535, 65535) + std::string(3000, '\x11'));
+    const RunResult r =
+        run_bounded(PIXSPILL_PATH, {"-g", "65534", "-c", "pal.kcf", "in.cel"}, folder.path);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, message("``pal.kcf'' read error!"));
+    EXPECT_EQ(r.status, 255);
 }
 
 struct OutputCase {

@@ -104,6 +104,33 @@ TEST(PixspillOptions, DefaultColorFileIsTheCurrentFolders)
                "", 0);
 }
 
+// Without -c, a col.kcf beside the named cell serves when the current folder has none.
+TEST(PixspillOptions, DefaultColorFileBesideTheCell)
+{
+    const std::string c32 = cel_header(32, 1, 1, 0, 0, 33) + bytes({3, 2, 1, 255});
+    const Files beside = {{"set/col.kcf", kcf24(other_colors)}};
+    const Files both = {{"set/col.kcf", kcf24(other_colors)}, {"col.kcf", kcf24(four_colors)}};
+    run_cases({
+        {"beside the cell", {"set/a.cel"}, "", a_raw(other_colors), "", 0, beside},
+        {"-v names the one used", {"-v", "set/a.cel"}, "", a_raw(other_colors),
+         "color file: set/col.kcf\ncell file: set/a.cel\n", 0, beside},
+        {"the current folder's first", {"-v", "set/a.cel"}, "", a_raw(),
+         "color file: col.kcf\ncell file: set/a.cel\n", 0, both},
+        {"a broken one beside the cell", {"set/a.cel"}, "", "",
+         message("``set/col.kcf'' read error!"), 255, {{"set/col.kcf", "abc"}}},
+        {"a group it does not hold", {"-g", "1", "set/a.cel"}, "", "",
+         message("no palette group 1 in ``set/col.kcf''!"), 255, beside},
+        {"neither: today's message", {"-v", "set/a.cel"}, "", "",
+         "color file: col.kcf\n" + message("``col.kcf'' open error!"), 255},
+        {"neither, a 32-bit cell", {"set/c.cel"}, "", "P6\n1 1\n255\n" + bytes({1, 2, 3}), "", 0},
+        {"a missing cell beside a colour file", {"set/none.cel"}, "", "",
+         message("``set/none.cel'' open error!"), 255, beside},
+        {"not with -c", {"-c", "none.kcf", "set/a.cel"}, "", "",
+         message("``none.kcf'' open error!"), 255, beside},
+        {"not for standard input", {}, a_cel, "", message("``col.kcf'' open error!"), 255, beside},
+    }, {{"set/a.cel", a_cel}, {"set/c.cel", c32}});
+}
+
 TEST(PixspillOptions, MessagesCarryTheBaseNameOfTheProgram)
 {
     TempFolder folder;

@@ -38,6 +38,23 @@ TEST(PixspillWriteFailure, FullDiskFailsWithTheMessageOfWhatWasBeingWritten)
         cell_case("text left margin", {"-a"},
                   cel_header(8, 1, 6, 65535, 0) + std::string(6, '\x01'), "",
                   message("xofs pixel write error!") + convert_error, 255),
+        cell_case("small PAM", {"-t"}, bytes({3, 0, 1, 0, 0x12, 0x30}), "", convert_error, 255),
+        cell_case("PAM cell row", {"-t"},
+                  cel_header(8, 65535, 1, 0, 0) + std::string(65535, '\x01'), "",
+                  pixel_error + convert_error, 255),
+        cell_case("PAM 4-bit cell row", {"-t"},
+                  cel_header(4, 65535, 1, 0, 0) + std::string(32768, '\x12'), "",
+                  pixel_error + convert_error, 255),
+        cell_case("PAM top margin", {"-t"},
+                  cel_header(8, 65535, 1, 0, 1) + std::string(65535, '\x01'), "",
+                  message("yofs pixel write error!") + convert_error, 255),
+        cell_case("32-bit cell row", {},
+                  cel_header(32, 65535, 1, 0, 0, 33) + std::string(4 * 65535, '\x01'), "",
+                  pixel_error + convert_error, 255),
+        cell_case("32-bit PAM margin", {"-t"}, cel_header(32, 1, 1, 65535, 0, 33) + "\x01\x02\x03\x04",
+                  "", message("xofs pixel write error!") + convert_error, 255),
+        cell_case("PAM left margin", {"-t"}, cel_header(8, 1, 1, 65535, 0) + "\x01", "",
+                  message("xofs pixel write error!") + convert_error, 255),
     }, {{"col.kcf", kcf24(four_colors)}}, to_full_disk);
 }
 

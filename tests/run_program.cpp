@@ -154,6 +154,8 @@ TempFolder::~TempFolder()
 
 void TempFolder::write(const std::string& name, const std::string& bytes) const
 {
+    // A name may lie in a folder of its own, e.g. a set's.
+    fs::create_directories((path / name).parent_path());
     spit(path / name, bytes);
 }
 
