@@ -47,28 +47,12 @@ void skip_blanks()
 
 int digit_value(int c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 99;
+    return c >= '0' && c <= '9' ? c - '0' : 99;
 }
 
-// Consumes the digits of base at the look-ahead, onto value, which stops growing at too_big.
-void take_digits(int base, long* value)
-{
-    for (int d = digit_value(current); d < base; d = digit_value(current)) {
-        *value = *value * base + d;
-        if (*value > too_big)
-            *value = too_big;
-        advance();
-    }
-}
-
-// A number whose base follows from its prefix (sign, then 0x hexadecimal, 0 octal or decimal).
-// Fails, consuming what it looked at, when no number stands at the look-ahead.
+// A decimal number, as PNM writers mean it: an optional sign, then digits, a leading 0 among
+// them ("040" is 40). Stops growing at too_big. Fails, consuming what it looked at, when no
+// number stands at the look-ahead.
 int read_number(long* value)
 {
     const bool negative = current == '-';
@@ -77,18 +61,12 @@ int read_number(long* value)
     if (digit_value(current) >= 10)
         return 1;
     *value = 0;
-    int base = 10;
-    if (current == '0') {
+    for (int d = digit_value(current); d < 10; d = digit_value(current)) {
+        *value = *value * 10 + d;
+        if (*value > too_big)
+            *value = too_big;
         advance();
-        base = 8;
-        if (current == 'x' || current == 'X') {
-            advance();
-            if (digit_value(current) >= 16)
-                return 1;
-            base = 16;
-        }
     }
-    take_digits(base, value);
     if (negative)
         *value = -*value;
     return 0;
@@ -195,7 +173,11 @@ int read_ppm_header(FILE* stream)
                 raw_input = true;
             else
                 return 1;
-            skip_to_line_end();
+            // Small writers put the numbers on the format line too; a digit glued to the
+            // format is no number of its own.
+            advance();
+            if (digit_value(current) < 10 || scan_numbers() != 0)
+                return 1;
         } else if (scan_numbers() != 0) {
             return 1;
         }
