@@ -87,8 +87,10 @@ TEST(PixfoldHeader, NumbersOnTheFormatLine)
 TEST(PixfoldHeader, FailsOnAnyOtherFormatOrAnEndBeforeMaxval)
 {
     run_cases({
-        {"P5", keep, "P5\n4 3\n255\n" + grey_pixels, "", header_error, 255},
-        {"P7", keep, "P7\n4 3\n255\n" + grey_pixels, "", header_error, 255},
+        {"P0", keep, "P0\n4 3\n255\n" + grey_pixels, "", header_error, 255},
+        {"P8", keep, "P8\n4 3\n255\n" + grey_pixels, "", header_error, 255},
+        {"PF", keep, "PF\n4 3\n255\n" + grey_pixels, "", header_error, 255},
+        {"P7 with PNM numbers", keep, "P7\n4 3\n255\n" + grey_pixels, "", header_error, 255},
         {"a lone P", keep, "P\n4 3\n255\n" + grey_pixels, "", header_error, 255},
         {"empty input", keep, "", "", header_error, 255},
         {"no maxval", keep, "P6\n4 3\n", "", header_error, 255},

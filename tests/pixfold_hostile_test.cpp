@@ -309,7 +309,7 @@ TEST(PixfoldKeepFile, NeverCreatedOrEmptiedWhenTheConversionFails)
         std::string err;
     } cases[] = {
         {"missing input", {"none.ppm"}, "", err("``none.ppm'' open error!")},
-        {"format P5", {"in.ppm"}, "P5\n1 1\n255\n\x01", err("``in.ppm'' ppm header read error!")},
+        {"format P8", {"in.ppm"}, "P8\n1 1\n255\n\x01", err("``in.ppm'' ppm header read error!")},
         {"header cut short", {"in.ppm"}, "P6\n1 1\n", err("``in.ppm'' ppm header read error!")},
         {"rows cut short", {"in.ppm"}, "P6\n2 2\n255\n" + std::string(9, '\x05'),
          err("``in.ppm'' convert error!")},
