@@ -260,13 +260,14 @@ int read_pam_header()
         char word[9];
         if (read_pam_word(word) != 0)
             return 1;
-        int status = 0;
         if (std::strcmp(word, "ENDHDR") == 0) {
             skip_blanks();
             if (current != '\n')
                 return 1;
             break;
-        } else if (std::strcmp(word, "WIDTH") == 0) {
+        }
+        int status = 0;
+        if (std::strcmp(word, "WIDTH") == 0) {
             status = read_pam_number(&ppm_width);
         } else if (std::strcmp(word, "HEIGHT") == 0) {
             status = read_pam_number(&ppm_height);

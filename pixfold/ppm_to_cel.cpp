@@ -36,18 +36,17 @@ long index_masked(const uint8_t* rgb, const uint8_t* transparent, long n, uint8_
 {
     long x = 0;
     while (x < n) {
-        long end = x;
+        // The span's end is the next byte of the other value; memchr finds it many at a time.
+        const void* other =
+            std::memchr(transparent + x, transparent[x] ? 0 : 1, static_cast<size_t>(n - x));
+        const long end = other ? static_cast<const uint8_t*>(other) - transparent : n;
         if (transparent[x]) {
-            while (end < n && transparent[end])
-                ++end;
             if (entry0_open) {
                 palette[0] = Rgb{rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2]};
                 entry0_open = false;
             }
             std::memset(indices + x, 0, static_cast<size_t>(end - x));
         } else {
-            while (end < n && !transparent[end])
-                ++end;
             const long done = index_pixels(rgb + 3 * x, end - x, indices + x);
             if (done != end - x)
                 return x + done;
