@@ -4,6 +4,7 @@
 //   rand8.kcf  rand8.cel  rand8.bmp  rand8.ppm   8-bit cell of random indices, 256 random colours
 //   nib4.kcf   nib4.cel   nib4.bmp   nib4.ppm    4-bit cell, headerless colour file
 //   art.ppm                                      about 40 colours in long runs
+//   art_alpha.pam                                the same as RGB_ALPHA, colour 0 transparent
 //   rand2.ppm                                    2 colours in random order
 //   flood8.ppm                                   as rand8.ppm, but its 256 colours share one
 //                                                slot of a fixed multiplicative colour hash
@@ -127,6 +128,25 @@ Bytes make_ppm(int w, int h, const std::vector<Rgb>& colors, const Bytes& indice
     return out;
 }
 
+// RGB_ALPHA PAM as pixspill -t writes it: alpha 0 where the index is 0, 255 elsewhere.
+Bytes make_alpha_pam(int w, int h, const std::vector<Rgb>& colors, const Bytes& indices)
+{
+    char head[128];
+    const int n = std::snprintf(
+        head, sizeof head,
+        "P7\nWIDTH %d\nHEIGHT %d\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n", w, h);
+    Bytes out(head, head + n);
+    out.reserve(out.size() + size_t(4) * w * h);
+    for (const uint8_t index : indices) {
+        const Rgb c = colors[index];
+        out.push_back(c.r);
+        out.push_back(c.g);
+        out.push_back(c.b);
+        out.push_back(index == 0 ? 0 : 255);
+    }
+    return out;
+}
+
 // Uncompressed BMP of 4 or 8 bits, rows bottom-up, each padded to 4 bytes.
 Bytes make_bmp(int bits, int w, int h, const std::vector<Rgb>& colors, const Bytes& indices)
 {
@@ -233,6 +253,7 @@ int main(int argc, char** argv)
             indices[at++] = c;
     }
     save("art.ppm", make_ppm(size, size, art_colors, indices));
+    save("art_alpha.pam", make_alpha_pam(size, size, art_colors, indices));
 
     // Two colours at random: the colour changes at every other pixel, unpredictably.
     const std::vector<Rgb> two_colors = distinct_colors(2);

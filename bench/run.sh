@@ -94,11 +94,17 @@ for name in art rand8 rand2 flood8 small; do
     "$spill" -c "fold_$name.kcf" "fold_$name.cel" | picture | cmp -s - "$name.ppm" ||
         fail "pixfold output for $name.ppm does not render back to it"
 done
+# The RGB_ALPHA artwork: its transparent pixels all have the artwork's colour 0, which becomes
+# entry 0, so the cell renders back to the artwork too.
+"$fold" -k fold_art_alpha.kcf art_alpha.pam >fold_art_alpha.cel
+"$spill" -c fold_art_alpha.kcf fold_art_alpha.cel | picture | cmp -s - art.ppm ||
+    fail "pixfold output for art_alpha.pam does not render back to art.ppm"
+[ "$(wc -c <fold_art_alpha.kcf)" -le $((32 + 3 * 41)) ] || fail "RGB_ALPHA artwork folds to more than 41 colours"
 [ "$(wc -c <fold_art.kcf)" -le $((32 + 3 * 40)) ] || fail "artwork folds to more than 40 colours"
 [ "$(wc -c <fold_rand8.kcf)" -eq $((32 + 3 * 256)) ] || fail "random picture does not fold to 256 colours"
 [ "$(wc -c <fold_flood8.kcf)" -eq $((32 + 3 * 256)) ] || fail "flooding picture does not fold to 256 colours"
 [ "$(wc -c <fold_rand2.kcf)" -eq $((32 + 3 * 2)) ] || fail "2-colour picture does not fold to 2 colours"
-echo "outputs checked: pixspill raw and text, 8 and 4 bits, -t, 32 bits; pixfold artwork, random 256 and 2, flooding 256, 64 x 64"
+echo "outputs checked: pixspill raw and text, 8 and 4 bits, -t, 32 bits; pixfold artwork (PPM and RGB_ALPHA PAM), random 256 and 2, flooding 256, 64 x 64"
 
 # --- timing ------------------------------------------------------------------------------------
 mkdir -p json
@@ -175,6 +181,11 @@ time_group fold 1 \
     cat_rand "cat rand8.ppm" \
     cat_rand2 "cat rand2.ppm" \
     cat_flood "cat flood8.ppm"
+time_group fold_alpha 1 \
+    fold_art_p6 "$fold art.ppm" \
+    fold_art_alpha "$fold art_alpha.pam" \
+    cat_art_p6 "cat art.ppm" \
+    cat_art_alpha "cat art_alpha.pam"
 output=null
 time_group fold_null 1 \
     fold_art_null "$fold art.ppm" \
@@ -215,6 +226,7 @@ peak_rss() {
     echo "spill_raw32_large $(peak_rss "$spill" color32.cel)"
     echo "fold_small $(peak_rss "$fold" small.ppm)"
     echo "fold_large $(peak_rss "$fold" rand8.ppm)"
+    echo "fold_alpha_large $(peak_rss "$fold" art_alpha.pam)"
     echo "bmptoppm_large $(peak_rss bmptoppm rand8.bmp)"
     echo "plain_large $(peak_rss pnmtoplainpnm rand8.ppm)"
     echo "ppmtobmp_large $(peak_rss ppmtobmp -bpp 8 rand8.ppm)"
@@ -239,12 +251,12 @@ awk -v size="$size" '
     # row(label, program, peer, peer label, peer target, floor, floor target)
     function row(label, p, q, qlabel, qmax, f, fmax,    rq, rf) {
         rq = ratio(p, q); rf = ratio(p, f)
-        printf "| %-25s | %8.1f | %-20s | %8.1f | %5.3f | %-12s | %7.1f | %5.2f | %-12s |\n", \
+        printf "| %-26s | %8.1f | %-20s | %8.1f | %5.3f | %-12s | %7.1f | %5.2f | %-12s |\n", \
             label, t[p], qlabel, t[q], rq, verdict(rq, qmax), t[f], rf, verdict(rf, fmax)
     }
     END {
-        print "| case                      |  program | peer                 |     peer | ratio | target       |   floor | ratio | target       |"
-        print "|---------------------------|---------:|----------------------|---------:|------:|--------------|--------:|------:|--------------|"
+        print "| case                       |  program | peer                 |     peer | ratio | target       |   floor | ratio | target       |"
+        print "|----------------------------|---------:|----------------------|---------:|------:|--------------|--------:|------:|--------------|"
         row("pixspill raw, 8-bit", "spill_raw8", "bmptoppm8", "bmptoppm (8-bit BMP)", "0.3", "cat_raw8", "2")
         row("pixspill raw, 4-bit", "spill_raw4", "bmptoppm4", "bmptoppm (4-bit BMP)", "0.3", "cat_raw4", "2")
         pam("pixspill -t, 8-bit", "spill_pam8", "cat_pam8", ratio("spill_raw8", "cat_raw8") + 0.5)
@@ -253,6 +265,10 @@ awk -v size="$size" '
         row("pixspill text -a, 4-bit", "spill_text4", "plain4", "pnmtoplainpnm", "0.15", "cat_text4", "")
         row("pixfold artwork, 40 col.", "fold_art", "ppmtobmp_art", "ppmtobmp -bpp 8", "0.2", "cat_art", "3")
         row("pixfold art, to /dev/null", "fold_art_null", "ppmtobmp_art_null", "ppmtobmp -bpp 8", "0.2", "cat_art_null", "3")
+        # The RGB_ALPHA PAM against its own floor, within 0.5 of the ratio of the P6 artwork to its
+        # floor, timed in the same rounds; its peer column is pixfold on the P6.
+        art_limit = sprintf("%.2f", ratio("fold_art_p6", "cat_art_p6") + 0.5)
+        row("pixfold art, RGB_ALPHA PAM", "fold_art_alpha", "fold_art_p6", "pixfold on the P6", "", "cat_art_alpha", art_limit)
         row("pixfold random, 256 col.", "fold_rand", "ppmtobmp_rand", "ppmtobmp -bpp 8", "0.2", "cat_rand", "")
         row("pixfold random, 2 col.", "fold_rand2", "ppmtobmp_rand2", "ppmtobmp -bpp 8", "0.2", "cat_rand2", "")
         # 256 colours that share one slot of a fixed hash, against the random picture of 256.
@@ -270,6 +286,7 @@ awk -v size="$size" '
         mem("pixspill -t", "spill_raw_small", "spill_pam_large", "", "")
         mem("pixspill 32-bit", "spill_raw_small", "spill_raw32_large", "", "")
         mem("pixfold", "fold_small", "fold_large", "ppmtobmp -bpp 8", "ppmtobmp_large")
+        mem("pixfold PAM alpha", "fold_small", "fold_alpha_large", "ppmtobmp -bpp 8", "ppmtobmp_large")
         print ""
         if (missed) print missed " target(s) missed"; else print "all targets met"
     }
@@ -281,7 +298,7 @@ awk -v size="$size" '
     }
     function start(label, p, f,    rf) {
         rf = ratio(p, f)
-        printf "| %-25s | %8.2f | %-20s | %8s | %5s | %-12s | %7.2f | %5.2f | %-12s |\n", \
+        printf "| %-26s | %8.2f | %-20s | %8s | %5s | %-12s | %7.2f | %5.2f | %-12s |\n", \
             label, t[p], "", "", "", "", t[f], rf, verdict(rf, "1.2")
     }
     # "No growth": the difference is below the 0.5 MiB of fixed buffers that a large picture

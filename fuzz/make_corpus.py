@@ -100,3 +100,34 @@ write("ppm_to_cel", "spread.ppm",
       b"P6\n# made by hand\n3\n# between the numbers\n2 255\n" + bytes(pixels))
 write("ppm_to_cel", "all256.ppm",
       ppm(b"P6", 16, 16, 255, [v for i in range(256) for v in (i, 255 - i, i // 3)]))
+
+# PBM, PGM and PAM: bits with P4 rows padded, grey, every tuple type, alpha at its threshold,
+# hints in a PAM header, and numbers on the format line.
+def pam(width, height, depth, maxval, tupltype, samples, comments=b""):
+    head = (b"P7\n" + comments + b"WIDTH %d\nHEIGHT %d\nDEPTH %d\nMAXVAL %d\n"
+            % (width, height, depth, maxval))
+    if tupltype:
+        head += b"TUPLTYPE " + tupltype + b"\n"
+    head += b"ENDHDR\n"
+    if maxval < 256:
+        return head + bytes(samples)
+    return head + b"".join(s.to_bytes(2, "big") for s in samples)
+
+
+write("ppm_to_cel", "plain.pbm", b"P1\n5 2\n01001\n1 0 1 1 0\n")
+write("ppm_to_cel", "raw.pbm", b"P4\n9 2\n" + bytes([0xAA, 0xFF, 0x00, 0x80]))
+write("ppm_to_cel", "plain.pgm", b"P2 3 1 15\n0 8 15\n")
+write("ppm_to_cel", "raw16.pgm", b"P5\n2 1\n1000\n" + bytes([3, 232, 0, 4]))
+write("ppm_to_cel", "rgb_alpha.pam",
+      pam(3, 2, 4, 255, b"RGB_ALPHA",
+          [0, 0, 0, 0, 255, 255, 255, 255, 255, 0, 0, 128, 10, 20, 30, 127, 255, 0, 0, 255,
+           0, 0, 0, 255], hints))
+write("ppm_to_cel", "rgb_alpha16.pam",
+      pam(2, 1, 4, 65535, b"RGB_ALPHA", [65535, 0, 0, 32767, 0, 65535, 0, 32768]))
+write("ppm_to_cel", "grey_alpha.pam", pam(3, 1, 2, 255, b"GRAYSCALE_ALPHA", [9, 255, 99, 0, 9, 200]))
+write("ppm_to_cel", "bw_alpha.pam", pam(3, 1, 2, 1, b"BLACKANDWHITE_ALPHA", [1, 1, 0, 1, 1, 0]))
+write("ppm_to_cel", "bw.pam", pam(3, 1, 1, 1, b"BLACKANDWHITE", [1, 0, 1]))
+write("ppm_to_cel", "grey.pam", pam(3, 1, 1, 255, b"GRAYSCALE", [9, 99, 9]))
+write("ppm_to_cel", "rgb.pam", pam(3, 2, 3, 15, b"RGB", [v // 17 for v in pixels]))
+write("ppm_to_cel", "depth4.pam", pam(2, 1, 4, 255, b"", [9, 9, 9, 0, 99, 99, 99, 255]))
+write("ppm_to_cel", "format_line.ppm", b"P6 3 2 255\n" + bytes(pixels))

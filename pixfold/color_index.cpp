@@ -102,12 +102,12 @@ int lookup(uint32_t key)
 
 }  // namespace
 
-// Indexes the entries already in the table, lowest index first so that it wins.
-void index_palette()
+// Indexes the entries already in the table from first on, lowest index first so that it wins.
+void index_palette(int first)
 {
     key_slots();
     std::memset(slot_key, 0, sizeof slot_key);
-    for (int i = 0; i < palette_count; ++i) {
+    for (int i = first; i < palette_count; ++i) {
         const uint32_t key = key_of(palette[i]);
         const uint32_t s = find_slot(key);
         if (slot_key[s] == 0) {

@@ -11,8 +11,9 @@
 // first pixel whose colour is new while the table is full.
 long index_pixels(const uint8_t* rgb, long n, uint8_t* indices);
 
-// Makes the lookup see the entries already in the table; called before the first pixel.
-void index_palette();
+// Makes the lookup see the entries already in the table from first on (1 keeps entry 0 out of
+// it, for the transparent pixels alone); called before the first pixel.
+void index_palette(int first);
 
 // Puts the lookup state back to its start values; for fuzz targets and tests.
 void reset_indexer();

@@ -1,5 +1,7 @@
 #include "ppm_header.h"
 
+#include <cstring>
+
 #include "command_line.h"
 #include "palette.h"
 #include "settings.h"
@@ -9,6 +11,9 @@ int ppm_width = 0;
 int ppm_height = 0;
 int ppm_maxval = 0;
 bool raw_input = false;
+bool bit_samples = false;
+int ppm_planes = 3;
+bool entry0_hinted = false;
 
 namespace {
 
@@ -47,28 +52,12 @@ void skip_blanks()
 
 int digit_value(int c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 99;
+    return c >= '0' && c <= '9' ? c - '0' : 99;
 }
 
-// Consumes the digits of base at the look-ahead, onto value, which stops growing at too_big.
-void take_digits(int base, long* value)
-{
-    for (int d = digit_value(current); d < base; d = digit_value(current)) {
-        *value = *value * base + d;
-        if (*value > too_big)
-            *value = too_big;
-        advance();
-    }
-}
-
-// A number whose base follows from its prefix (sign, then 0x hexadecimal, 0 octal or decimal).
-// Fails, consuming what it looked at, when no number stands at the look-ahead.
+// A decimal number, as PNM writers mean it: an optional sign, then digits, a leading 0 among
+// them ("040" is 40). Stops growing at too_big. Fails, consuming what it looked at, when no
+// number stands at the look-ahead.
 int read_number(long* value)
 {
     const bool negative = current == '-';
@@ -77,18 +66,12 @@ int read_number(long* value)
     if (digit_value(current) >= 10)
         return 1;
     *value = 0;
-    int base = 10;
-    if (current == '0') {
+    for (int d = digit_value(current); d < 10; d = digit_value(current)) {
+        *value = *value * 10 + d;
+        if (*value > too_big)
+            *value = too_big;
         advance();
-        base = 8;
-        if (current == 'x' || current == 'X') {
-            advance();
-            if (digit_value(current) >= 16)
-                return 1;
-            base = 16;
-        }
     }
-    take_digits(base, value);
     if (negative)
         *value = -*value;
     return 0;
@@ -141,9 +124,17 @@ void apply_color_hint()
         Rgb{static_cast<uint8_t>(values[1] & 0xFF), static_cast<uint8_t>(values[2] & 0xFF),
             static_cast<uint8_t>(values[3] & 0xFF)};
     palette_count = static_cast<int16_t>(index + 1);
+    if (index == 0)
+        entry0_hinted = true;
     if (verbose)
         std::fprintf(stderr, "# color hint %d: %3d %3d %3d\n", index, values[1], values[2],
                      values[3]);
+}
+
+// PBM has no maxval.
+int numbers_needed()
+{
+    return bit_samples ? 2 : 3;
 }
 
 // Consumes a number line: its numbers fill width, height and maxval in turn, a 0 is passed
@@ -165,21 +156,196 @@ int scan_numbers()
             return 1;
         if (value == 0)
             continue;
-        if (numbers_found == 3 || value < 1 || value > 65535)
+        if (numbers_found == numbers_needed() || value < 1 || value > 65535)
             return 1;
         *destinations[numbers_found++] = static_cast<int>(value);
     }
 }
 
+// Consumes the rest of a PAM header line after a word that takes a number: blanks, the
+// number and blanks again. Fails on a number outside 1..65535, on a value already given and
+// on anything else on the line.
+int read_pam_number(int* value)
+{
+    skip_blanks();
+    long number = 0;
+    if (*value != 0 || read_number(&number) != 0 || number < 1 || number > 65535)
+        return 1;
+    skip_blanks();
+    if (!at_line_end())
+        return 1;
+    *value = static_cast<int>(number);
+    return 0;
+}
+
+// Consumes the rest of a line as one token of up to limit - 1 characters into text; leading
+// and trailing blanks are dropped. Fails, still consuming the line, on a longer token or on
+// one with blanks inside.
+int read_token(char* text, int limit)
+{
+    int length = 0;
+    bool gap = false;
+    bool bad = false;
+    for (skip_blanks(); !at_line_end(); advance()) {
+        if (current == ' ' || current == '\t' || current == '\r' || current == '\v' ||
+            current == '\f') {
+            gap = length > 0;
+        } else if (gap || length == limit - 1) {
+            bad = true;
+        } else {
+            text[length++] = static_cast<char>(current);
+        }
+    }
+    text[length] = '\0';
+    return bad ? 1 : 0;
+}
+
+// Consumes the first word of a PAM header line, up to a blank or the line end, into word (at
+// most 8 characters). Fails on a longer word.
+int read_pam_word(char (&word)[9])
+{
+    int length = 0;
+    while (!at_line_end() && current != ' ' && current != '\t' && current != '\r' &&
+           current != '\v' && current != '\f') {
+        if (length == 8)
+            return 1;
+        word[length++] = static_cast<char>(current);
+        advance();
+    }
+    word[length] = '\0';
+    return 0;
+}
+
+struct TupleType {
+    const char* name;
+    int depth;
+};
+
+const TupleType tuple_types[] = {
+    {"BLACKANDWHITE", 1},       {"GRAYSCALE", 1},       {"RGB", 3},
+    {"BLACKANDWHITE_ALPHA", 2}, {"GRAYSCALE_ALPHA", 2}, {"RGB_ALPHA", 4},
+};
+
+// The depth that a tuple type needs; 0 for one this reader does not know.
+int depth_of(const char* type)
+{
+    for (const TupleType& t : tuple_types)
+        if (std::strcmp(type, t.name) == 0)
+            return t.depth;
+    return 0;
+}
+
+// Consumes the PAM header lines after the "P7" line, up to and including ENDHDR's line.
+// Fails at end of input before ENDHDR, on a WIDTH, HEIGHT, DEPTH or MAXVAL that is missing,
+// repeated or outside 1..65535, on a second or unknown TUPLTYPE, on a depth the type does not
+// have (1 to 4 without a type), and on any other word.
+int read_pam_header()
+{
+    int depth = 0;
+    char type[24] = "";
+    bool typed = false;
+    for (;;) {
+        advance();
+        if (current == EOF)
+            return 1;
+        if (current == '#') {
+            advance();
+            apply_color_hint();
+            skip_to_line_end();
+            continue;
+        }
+        skip_blanks();
+        if (at_line_end())
+            continue;
+        char word[9];
+        if (read_pam_word(word) != 0)
+            return 1;
+        if (std::strcmp(word, "ENDHDR") == 0) {
+            skip_blanks();
+            if (current != '\n')
+                return 1;
+            break;
+        }
+        int status = 0;
+        if (std::strcmp(word, "WIDTH") == 0) {
+            status = read_pam_number(&ppm_width);
+        } else if (std::strcmp(word, "HEIGHT") == 0) {
+            status = read_pam_number(&ppm_height);
+        } else if (std::strcmp(word, "DEPTH") == 0) {
+            status = read_pam_number(&depth);
+        } else if (std::strcmp(word, "MAXVAL") == 0) {
+            status = read_pam_number(&ppm_maxval);
+        } else if (std::strcmp(word, "TUPLTYPE") == 0) {
+            status = typed || read_token(type, sizeof type) != 0 || depth_of(type) == 0;
+            typed = true;
+        } else {
+            return 1;
+        }
+        if (status != 0)
+            return 1;
+    }
+    if (ppm_width == 0 || ppm_height == 0 || ppm_maxval == 0 || depth == 0)
+        return 1;
+    if (typed ? depth != depth_of(type) : depth > 4)
+        return 1;
+    ppm_planes = depth;
+    raw_input = true;
+    return 0;
+}
+
+// Consumes the rest of a format line after "P"; fails on a format other than P1 to P7.
+int read_format()
+{
+    advance();
+    switch (current) {
+    case '1':
+    case '4':
+        bit_samples = true;
+        ppm_planes = 1;
+        ppm_maxval = 1;
+        break;
+    case '2':
+    case '5':
+        bit_samples = false;
+        ppm_planes = 1;
+        break;
+    case '3':
+    case '6':
+        bit_samples = false;
+        ppm_planes = 3;
+        break;
+    case '7':
+        // The PAM header stands on its own: no PNM number before it.
+        if (numbers_found != 0)
+            return 1;
+        advance();
+        skip_blanks();
+        if (current != '\n')
+            return 1;
+        numbers_found = 3;
+        bit_samples = false;
+        return read_pam_header();
+    default:
+        return 1;
+    }
+    raw_input = current >= '4';
+    // Small writers put the numbers on the format line too; a digit glued to the format is no
+    // number of its own.
+    advance();
+    if (digit_value(current) < 10)
+        return 1;
+    return scan_numbers();
+}
+
 }  // namespace
 
-// Fails at end of input before three numbers, on a format line other than P3 and P6, and
-// where scan_numbers does.
+// Fails at end of input before the numbers are complete, on a format line other than P1 to
+// P7, and where scan_numbers and read_pam_header do.
 int read_ppm_header(FILE* stream)
 {
     input = stream;
     numbers_found = 0;
-    while (numbers_found < 3) {
+    while (numbers_found < numbers_needed()) {
         advance();
         if (current == EOF)
             return 1;
@@ -188,14 +354,8 @@ int read_ppm_header(FILE* stream)
             apply_color_hint();
             skip_to_line_end();
         } else if (current == 'P') {
-            advance();
-            if (current == '3')
-                raw_input = false;
-            else if (current == '6')
-                raw_input = true;
-            else
+            if (read_format() != 0)
                 return 1;
-            skip_to_line_end();
         } else if (scan_numbers() != 0) {
             return 1;
         }
@@ -211,6 +371,9 @@ void reset_ppm_header()
     ppm_height = 0;
     ppm_maxval = 0;
     raw_input = false;
+    bit_samples = false;
+    ppm_planes = 3;
+    entry0_hinted = false;
     input = nullptr;
     current = EOF;
     numbers_found = 0;

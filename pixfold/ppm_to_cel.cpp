@@ -1,106 +1,59 @@
 #include "ppm_to_cel.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "color_index.h"
 #include "command_line.h"
 #include "kiss_header.h"
 #include "palette.h"
+#include "pixel_rows.h"
 #include "ppm_header.h"
 #include "report.h"
-#include "stream_io.h"
+#include "settings.h"
 
 namespace {
 
-constexpr long max_width = 65535;
+uint8_t index_row[65535];
 
-uint8_t byte_row[6 * max_width];    // raw samples as read: 1 or 2 bytes each
-uint16_t value_row[3 * max_width];  // text samples as read
-uint8_t rgb_row[3 * max_width];     // samples scaled to 0..255
-uint8_t index_row[max_width];
-uint8_t scale_table[256];  // v * 255 / maxval for one-byte samples
+// In a picture with alpha, entry 0 is the transparent pixels' own: it waits for the colour of
+// the first of them unless the align colour file or a hint gave it.
+bool entry0_open = false;
 
-// Blanks between text samples.
-bool is_blank(int c)
+void reserve_entry0()
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    entry0_open = !(palette_count > 0 && (align_name || entry0_hinted));
+    if (entry0_open)
+        palette[0] = Rgb{0, 0, 0};
+    if (palette_count == 0)
+        palette_count = 1;
 }
 
-// One decimal text sample; fails on end of input, anything but digits, or a value above maxval.
-// A sample must end in a blank: one that the end of the file cuts off may have lost digits.
-int read_text_sample(FILE* stream, uint16_t* sample)
+// The indices of a row with a transparency mask: 0 for each transparent pixel, entries from 1
+// on for the others, which are looked up a span of opaque pixels at a time. Returns n, or the
+// position of the first pixel whose colour is new while the table is full.
+long index_masked(const uint8_t* rgb, const uint8_t* transparent, long n, uint8_t* indices)
 {
-    int c = read_byte(stream);
-    while (is_blank(c))
-        c = read_byte(stream);
-    if (c < '0' || c > '9')
-        return 1;
-    long value = 0;
-    for (; c >= '0' && c <= '9'; c = read_byte(stream)) {
-        value = value * 10 + (c - '0');
-        if (value > ppm_maxval)
-            return 1;
-    }
-    if (!is_blank(c))
-        return 1;
-    *sample = static_cast<uint16_t>(value);
-    return 0;
-}
-
-// Reads one row of width x 3 samples into byte_row (raw) or value_row (text); 0, or 1 when the
-// row does not arrive whole.
-int read_ppm_row(FILE* stream)
-{
-    const long samples = 3L * ppm_width;
-    if (!raw_input) {
-        for (long i = 0; i < samples; ++i)
-            if (read_text_sample(stream, &value_row[i]) != 0)
-                return 1;
-        return 0;
-    }
-    const size_t size = static_cast<size_t>(ppm_maxval < 256 ? samples : 2 * samples);
-    return read_block(byte_row, size, stream) == size ? 0 : 1;
-}
-
-uint8_t scaled(long v)
-{
-    return static_cast<uint8_t>(v * 255 / ppm_maxval);
-}
-
-// Brings the row's samples to 0..255 (v x 255 / maxval); returns the row, or nullptr when a
-// sample lies above maxval.
-const uint8_t* scale_row()
-{
-    const long samples = 3L * ppm_width;
-    if (!raw_input) {
-        for (long i = 0; i < samples; ++i)
-            rgb_row[i] = scaled(value_row[i]);
-        return rgb_row;
-    }
-    if (ppm_maxval >= 256) {
-        for (long i = 0; i < samples; ++i) {
-            const long v = (byte_row[2 * i] << 8) | byte_row[2 * i + 1];
-            if (v > ppm_maxval)
-                return nullptr;
-            rgb_row[i] = scaled(v);
+    long x = 0;
+    while (x < n) {
+        // The span's end is the next byte of the other value; memchr finds it many at a time.
+        const void* other =
+            std::memchr(transparent + x, transparent[x] ? 0 : 1, static_cast<size_t>(n - x));
+        const long end = other ? static_cast<const uint8_t*>(other) - transparent : n;
+        if (transparent[x]) {
+            if (entry0_open) {
+                palette[0] = Rgb{rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2]};
+                entry0_open = false;
+            }
+            std::memset(indices + x, 0, static_cast<size_t>(end - x));
+        } else {
+            const long done = index_pixels(rgb + 3 * x, end - x, indices + x);
+            if (done != end - x)
+                return x + done;
         }
-        return rgb_row;
+        x = end;
     }
-    if (ppm_maxval == 255)
-        return byte_row;
-    for (long i = 0; i < samples; ++i) {
-        if (byte_row[i] > ppm_maxval)
-            return nullptr;
-        rgb_row[i] = scale_table[byte_row[i]];
-    }
-    return rgb_row;
-}
-
-void prepare_scale_table()
-{
-    if (ppm_maxval < 256)
-        for (int v = 0; v <= ppm_maxval; ++v)
-            scale_table[v] = scaled(v);
+    return n;
 }
 
 // Writes the 32-byte header of an 8-bit cell of the picture's size at offset (0, 0); 0, or 1
@@ -132,15 +85,18 @@ int convert_ppm_to_cel(FILE* stream)
 {
     if (write_cel_header(stdout) != 0)
         return 1;
-    prepare_scale_table();
-    index_palette();
+    prepare_pixel_rows();
+    if (has_alpha())
+        reserve_entry0();
+    index_palette(has_alpha() ? 1 : 0);
     for (long y = 0; y < ppm_height; ++y) {
-        if (read_ppm_row(stream) != 0)
+        const uint8_t* row = nullptr;
+        const uint8_t* transparent = nullptr;
+        if (read_pixel_row(stream, &row, &transparent) != 0)
             return 1;
-        const uint8_t* row = scale_row();
-        if (!row)
-            return 1;
-        if (index_pixels(row, ppm_width, index_row) != ppm_width) {
+        const long done = transparent ? index_masked(row, transparent, ppm_width, index_row)
+                                      : index_pixels(row, ppm_width, index_row);
+        if (done != ppm_width) {
             report_error("over %d colors!", palette_size);
             return 1;
         }

@@ -20,7 +20,7 @@ const std::vector<std::pair<std::string, std::string>> files = {
     {"blue.kcf", kcf24({blue})},
     {"short.kcf", "KiS"},
     {"cel.kcf", cel_header(8, 1, 1, 0, 0) + bytes({0})},
-    {"bad.ppm", "P5\n2 1\n255\n"},
+    {"bad.ppm", "P8\n2 1\n255\n"},
     {"few.ppm", "P6\n2 1\n255\n" + bytes({1, 2, 3})},
 };
 

@@ -27,6 +27,40 @@ inline std::string ppm6(unsigned width, unsigned height, const std::vector<Color
            rgb_bytes(pixels);
 }
 
+// A PAM header with its lines in the usual order; an empty type leaves out TUPLTYPE.
+inline std::string pam_header(unsigned width, unsigned height, int depth, int maxval,
+                              const std::string& type, const std::string& comments = {})
+{
+    return "P7\n" + comments + "WIDTH " + std::to_string(width) + "\nHEIGHT " +
+           std::to_string(height) + "\nDEPTH " + std::to_string(depth) + "\nMAXVAL " +
+           std::to_string(maxval) + "\n" + (type.empty() ? "" : "TUPLTYPE " + type + "\n") +
+           "ENDHDR\n";
+}
+
+// A colour with its alpha, for RGB_ALPHA pictures.
+struct Rgba {
+    Color color;
+    int alpha;
+};
+
+// Raw RGBA samples of one byte each.
+inline std::string rgba_bytes(const std::vector<Rgba>& pixels)
+{
+    std::string result;
+    for (const Rgba& p : pixels)
+        result += bytes({p.color.red, p.color.green, p.color.blue, p.alpha});
+    return result;
+}
+
+// Samples of two bytes each, the most significant first.
+inline std::string be16_samples(const std::vector<int>& samples)
+{
+    std::string result;
+    for (const int v : samples)
+        result += bytes({v >> 8, v & 0xFF});
+    return result;
+}
+
 // A message as the program frames it.
 inline std::string message(const std::string& text)
 {

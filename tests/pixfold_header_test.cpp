@@ -34,29 +34,63 @@ TEST(PixfoldHeader, NumbersInAnyGroupingAfterTheFormatLine)
         {"size then maxval", keep, "P6\n4 3\n255\n" + grey_pixels, grey_cell, "", 0},
         {"one per line", keep, "P6\n4\n3\n255\n" + grey_pixels, grey_cell, "", 0},
         {"a leading 0 passed over", keep, "P6\n0 4 3 255\n" + grey_pixels, grey_cell, "", 0},
-        {"zeros anywhere", keep, "P6\n0\n4 00 3\n0x0 255\n" + grey_pixels, grey_cell, "", 0},
+        {"zeros anywhere", keep, "P6\n0\n4 00 3\n0 255\n" + grey_pixels, grey_cell, "", 0},
+        {"plus sign", keep, "P6\n4 +3 +255\n" + grey_pixels, grey_cell, "", 0},
         {"a 0 after maxval", keep, "P6\n4 3 255 0\n" + grey_pixels, grey_cell, "", 0},
-        {"base from the prefix", keep, "P6\n0x4 03\n0377\n" + grey_pixels, grey_cell, "", 0},
-        {"upper-case hex, plus sign", keep, "P6\n0X4 +3 0XfF\n" + grey_pixels, grey_cell, "", 0},
         {"tabs, CRs and empty lines", keep, "P6\r\n\n\t4\t3 \r\n\n255\r\n" + grey_pixels, grey_cell,
          "", 0},
         {"VT and FF are blanks too", keep, "P6\n\v4\f3\n255\n" + grey_pixels, grey_cell, "", 0},
         {"comments between numbers", keep, "P6\n4\n# a note\n3\n#\n255\n" + grey_pixels,
          grey_cell, "", 0},
         {"format line between numbers", keep, "4\nP6\n3 255\n" + grey_pixels, grey_cell, "", 0},
-        {"rest of the format line unread", keep, "P6 9 9 9\n4 3 255\n" + grey_pixels, grey_cell,
-         "", 0},
         {"'#' ends a number line", keep, "P6\n4 3 # 5 5\n255#x\n" + grey_pixels, grey_cell, "",
          0},
+    });
+}
+
+// Header numbers are decimal whatever their leading zeros; a hexadecimal prefix is no number.
+TEST(PixfoldHeader, NumbersAreDecimal)
+{
+    run_cases({
+        {"leading zeros", keep, "P6\n04 003\n0255\n" + grey_pixels, grey_cell, "", 0},
+        {"8 and 9 after a 0", keep, "P6\n4 3\n09\n" + rgb_bytes(std::vector<Color>(12, {9, 8, 0})),
+         cel8(4, 3, std::vector<int>(12, 0)) + kcf24({{255, 226, 0}}), "", 0},
+        {"0x4", keep, "P6\n0x4 3\n255\n" + grey_pixels, "", header_error, 255},
+        {"0X4", keep, "P6\n0X4 3\n255\n" + grey_pixels, "", header_error, 255},
+        {"0x0", keep, "P6\n4 3\n0x0 255\n" + grey_pixels, "", header_error, 255},
+        {"0xff for maxval", keep, "P6\n4 3\n0xff\n" + grey_pixels, "", header_error, 255},
+    });
+}
+
+// A format line may carry some or all of the numbers, read as a number line is.
+TEST(PixfoldHeader, NumbersOnTheFormatLine)
+{
+    run_cases({
+        {"all three", keep, "P6 4 3 255\n" + grey_pixels, grey_cell, "", 0},
+        {"width only", keep, "P6 4\n3 255\n" + grey_pixels, grey_cell, "", 0},
+        {"size, maxval below", keep, "P6\t4 3\r\n255\n" + grey_pixels, grey_cell, "", 0},
+        {"'#' ends them", keep, "P6 4 # 5 5\n3 255\n" + grey_pixels, grey_cell, "", 0},
+        {"a comment only", keep, "P6 # four by three\n4 3 255\n" + grey_pixels, grey_cell, "", 0},
+        {"text rows", keep, "P3 2 1 255\n1 2 3 4 5 6\n", cel8(2, 1, {0, 1}) + kcf24({{1, 2, 3}, {4, 5, 6}}),
+         "", 0},
+        {"all three and no rows", keep, "P6 4 3 255\n", cel8(4, 3, {}),
+         message("``*stdin*'' convert error!"), 255},
+        {"a letter", keep, "P6x\n4 3 255\n" + grey_pixels, "", header_error, 255},
+        {"a digit glued to the format", keep, "P64 3 255\n" + grey_pixels, "", header_error, 255},
+        {"a comma", keep, "P6 4,3 255\n" + grey_pixels, "", header_error, 255},
+        {"a fourth number", keep, "P6 4 3 255 7\n" + grey_pixels, "", header_error, 255},
+        {"more numbers than the lines below need", keep, "P6 9 9\n4 3 255\n" + grey_pixels, "",
+         header_error, 255},
     });
 }
 
 TEST(PixfoldHeader, FailsOnAnyOtherFormatOrAnEndBeforeMaxval)
 {
     run_cases({
-        {"numbers on the format line only", keep, "P6 4 3 255\n", "", header_error, 255},
-        {"P5", keep, "P5\n4 3\n255\n" + grey_pixels, "", header_error, 255},
-        {"P7", keep, "P7\n4 3\n255\n" + grey_pixels, "", header_error, 255},
+        {"P0", keep, "P0\n4 3\n255\n" + grey_pixels, "", header_error, 255},
+        {"P8", keep, "P8\n4 3\n255\n" + grey_pixels, "", header_error, 255},
+        {"PF", keep, "PF\n4 3\n255\n" + grey_pixels, "", header_error, 255},
+        {"P7 with PNM numbers", keep, "P7\n4 3\n255\n" + grey_pixels, "", header_error, 255},
         {"a lone P", keep, "P\n4 3\n255\n" + grey_pixels, "", header_error, 255},
         {"empty input", keep, "", "", header_error, 255},
         {"no maxval", keep, "P6\n4 3\n", "", header_error, 255},

@@ -71,6 +71,30 @@ PpmFixture make_ppm(bool raw, int maxval)
     return f;
 }
 
+// The picture as PAM, RGB or RGB_ALPHA (its black pixels transparent, which the hint for black
+// gives index 0 either way), with one- or two-byte samples.
+PpmFixture make_pam(bool alpha, int maxval)
+{
+    const int scale = maxval == 255 ? 1 : 257;
+    PpmFixture f;
+    f.name = std::string(alpha ? "PAM RGB_ALPHA" : "PAM RGB") + (maxval == 255 ? " 8-bit" : " 16-bit");
+    f.file = "P7\n" + hints + "WIDTH 3\nHEIGHT 2\nDEPTH " + (alpha ? "4" : "3") + "\nMAXVAL " +
+             std::to_string(maxval) + "\nTUPLTYPE " + (alpha ? "RGB_ALPHA" : "RGB") + "\nENDHDR\n";
+    f.header_read_from = f.file.size();
+    for (const std::vector<Color>& row : picture) {
+        for (const Color& p : row) {
+            const bool black = p.red == 0 && p.green == 0 && p.blue == 0;
+            std::vector<int> samples = {p.red * scale, p.green * scale, p.blue * scale};
+            if (alpha)
+                samples.push_back(black ? 0 : maxval);
+            for (const int v : samples)
+                f.file += maxval == 255 ? bytes({v}) : bytes({v >> 8, v & 0xFF});
+        }
+        f.row_done.push_back(f.file.size());
+    }
+    return f;
+}
+
 // Every length of a valid PPM, each layout: a header cut short is a header error; after it,
 // the cell header and each whole row are written before the convert message; the whole file
 // converts and only then is the -k file written.
@@ -78,7 +102,8 @@ TEST(PixfoldTruncated, EveryPrefixOfAPpmEndsAsItsBytesAllow)
 {
     TempFolder folder;
     for (const PpmFixture& f :
-         {make_ppm(true, 255), make_ppm(true, 65535), make_ppm(false, 255), make_ppm(false, 65535)}) {
+         {make_ppm(true, 255), make_ppm(true, 65535), make_ppm(false, 255), make_ppm(false, 65535),
+          make_pam(false, 255), make_pam(true, 255), make_pam(true, 65535)}) {
         for (size_t length = 0; length <= f.file.size(); ++length) {
             SCOPED_TRACE(f.name + ", " + std::to_string(length) + " bytes");
             folder.write("in.ppm", f.file.substr(0, length));
@@ -150,6 +175,11 @@ TEST(PixfoldHugeClaims, PpmsFailPromptlyInFixedMemory)
         {"P6 8-bit", "P6\n65535 65535\n255\n" + std::string(100, '\x7f'), 65535},
         {"P6 16-bit", "P6\n65535 65535\n65535\n" + std::string(100, '\x7f'), 65535},
         {"P3", "P3\n65535 65535\n255\n1 2 3 4 5 6\n", 65535},
+        {"P4", "P4\n65535 65535\n" + std::string(100, '\x7f'), 65535},
+        {"PAM RGB_ALPHA 16-bit",
+         "P7\nWIDTH 65535\nHEIGHT 65535\nDEPTH 4\nMAXVAL 65535\nTUPLTYPE RGB_ALPHA\nENDHDR\n" +
+             std::string(100, '\x7f'),
+         65535},
         {"a row one pixel short", "P6\n65535 1\n255\n" + std::string(3 * 65534, '\x01'), 1},
     };
     TempFolder folder;
@@ -308,7 +338,7 @@ TEST(PixfoldKeepFile, NeverCreatedOrEmptiedWhenTheConversionFails)
         std::string err;
     } cases[] = {
         {"missing input", {"none.ppm"}, "", err("``none.ppm'' open error!")},
-        {"format P5", {"in.ppm"}, "P5\n1 1\n255\n\x01", err("``in.ppm'' ppm header read error!")},
+        {"format P8", {"in.ppm"}, "P8\n1 1\n255\n\x01", err("``in.ppm'' ppm header read error!")},
         {"header cut short", {"in.ppm"}, "P6\n1 1\n", err("``in.ppm'' ppm header read error!")},
         {"rows cut short", {"in.ppm"}, "P6\n2 2\n255\n" + std::string(9, '\x05'),
          err("``in.ppm'' convert error!")},

@@ -168,7 +168,7 @@ TEST(PixfoldIndexing, LookupEqualsLinearFirstMatch)
             palette_count = static_cast<int16_t>(start_count);
             model.count = start_count;
             reset_indexer();
-            index_palette();
+            index_palette(0);
 
             Rgb pixel = any();
             for (int n = 0; n < 4000; ++n) {

@@ -1,0 +1,17 @@
+// The pixel rows of every input form, read and brought to one form: 3 bytes a pixel, scaled to
+// 0..255, and with an alpha plane a transparency mask beside them.
+#ifndef PIXFOLD_PIXEL_ROWS_H
+#define PIXFOLD_PIXEL_ROWS_H
+
+#include <cstdint>
+#include <cstdio>
+
+// Readies the scaling for the picture whose header was read; called before the first row.
+void prepare_pixel_rows();
+
+// Consumes one row. Sets rgb to its colours and, when the picture has alpha, transparent to a
+// byte a pixel that is 1 where alpha x 2 < maxval (else nullptr). 0, or 1 when the row does not
+// arrive whole or holds a sample above maxval or a text sample that is not one.
+int read_pixel_row(FILE* stream, const uint8_t** rgb, const uint8_t** transparent);
+
+#endif
