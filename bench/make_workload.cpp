@@ -271,7 +271,10 @@ int main(int argc, char** argv)
     ppm32.reserve(ppm32.size() + 3 * pixels);
     for (size_t i = 0; i < pixels; ++i) {
         const uint32_t v = next_random();
-        const uint8_t b = v & 0xFF, g = (v >> 8) & 0xFF, r = (v >> 16) & 0xFF, a = v >> 24;
+        const uint8_t b = v & 0xFF;
+        const uint8_t g = (v >> 8) & 0xFF;
+        const uint8_t r = (v >> 16) & 0xFF;
+        const uint8_t a = v >> 24;
         cel32.insert(cel32.end(), {b, g, r, a});
         ppm32.insert(ppm32.end(), {r, g, b});
     }

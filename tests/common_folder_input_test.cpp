@@ -20,7 +20,8 @@ TEST(FolderInput, IsAnOpenFailureOfThatFile)
         std::vector<std::string> args;
         std::string err;
     };
-    const std::string spill = "pixspill", fold = "pixfold";
+    const std::string spill = "pixspill";
+    const std::string fold = "pixfold";
     const FolderCase cases[] = {
         {"pixspill's cell", PIXSPILL_PATH, {"-c", "col.kcf", "dir"},
          framed(spill, "``dir'' open error!")},

@@ -223,7 +223,8 @@ TEST(PixspillColorFile, PaletteGroups)
     for (int k = 0; k < 160; ++k)
         headerless += rgb12(k / 16, k % 16, 15 - k % 16);
     auto headerless_color = [](int k) { return Color{k / 16 * 17, k % 16 * 17, (15 - k % 16) * 17}; };
-    std::vector<Color> headerless_group9, headerless_probe9;
+    std::vector<Color> headerless_group9;
+    std::vector<Color> headerless_probe9;
     for (int i = 0; i < 16; ++i)
         headerless_group9.push_back(headerless_color(144 + i));
     for (const int k : probe)

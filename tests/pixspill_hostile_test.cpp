@@ -180,7 +180,10 @@ std::string color_pixel_data(const std::string& form, const std::vector<std::pai
 // Every length of a 32-bit cell at (1, 2), in the three output forms, as for palette cells.
 TEST(PixspillTruncated, EveryPrefixOfA32BitCellEndsAsItsBytesAllow)
 {
-    const long width = 5, height = 3, x_offset = 1, y_offset = 2;
+    const long width = 5;
+    const long height = 3;
+    const long x_offset = 1;
+    const long y_offset = 2;
     std::vector<std::vector<std::pair<Color, int>>> rows(height);
     std::string file = cel_header(32, width, height, x_offset, y_offset, 33);
     for (long y = 0; y < height; ++y)
