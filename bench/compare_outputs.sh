@@ -54,7 +54,7 @@ same() {
     done
 }
 
-for f in rand8.kcf nib4.kcf rand8.cel nib4.cel art.ppm rand8.ppm small.cel small.ppm; do
+for f in rand8.kcf nib4.kcf rand8.cel nib4.cel art.ppm art_alpha.pam rand8.ppm small.cel small.ppm; do
     cp "$f" "old/$f" 2>/dev/null || { mkdir -p old new; cp "$f" "old/$f"; }
     cp "$f" "new/$f"
 done
@@ -105,10 +105,23 @@ head -c 270000 noise | tr '\000-\377' '[\012*128][\377*128]' >eight.bytes
     head -c 90015 art.ppm | tail -c 90000
     head -c 90000 noise
 } >mixed.ppm
-cp many.ppm deep15.ppm eight.ppm mixed.ppm old/
-cp many.ppm deep15.ppm eight.ppm mixed.ppm new/
+# RGB_ALPHA: random colours and alpha; eight colours with alpha around the threshold; rows of
+# the transparent artwork, of those and of noise, so that runs, spans and lookups meet.
+pam_head() { printf 'P7\nWIDTH %d\nHEIGHT %d\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n' "$1" "$2"; }
+art_rows="$(($(wc -c <art_alpha.pam) - 360000))"
+{ pam_head 300 300; head -c 360000 noise; } >noise.pam
+{ pam_head 300 300; head -c 360000 noise | tr '\000-\377' '[\012*64][\177*64][\200*64][\377*64]'; } >eight.pam
+{
+    pam_head 300 400
+    dd if=art_alpha.pam iflag=skip_bytes,count_bytes skip="$art_rows" count=120000 status=none
+    head -c 120000 noise | tr '\000-\377' '[\012*64][\177*64][\200*64][\377*64]'
+    dd if=art_alpha.pam iflag=skip_bytes,count_bytes skip=$((art_rows + 120000)) count=120000 status=none
+    head -c 120000 noise
+} >mixed.pam
+cp many.ppm deep15.ppm eight.ppm mixed.ppm noise.pam eight.pam mixed.pam old/
+cp many.ppm deep15.ppm eight.ppm mixed.ppm noise.pam eight.pam mixed.pam new/
 for input in art.ppm rand8.ppm small.ppm hinted.ppm hinted4.ppm many.ppm deep15.ppm eight.ppm \
-    mixed.ppm; do
+    mixed.ppm art_alpha.pam noise.pam eight.pam mixed.pam; do
     same pixfold -v -k o.kcf "$input"
     same pixfold -c nib4.kcf "$input"
     same pixfold -k - "$input"

@@ -143,6 +143,35 @@ long repeats_from(const uint8_t* rgb, long n)
     return (p - rgb) / 3;
 }
 
+namespace {
+
+// repeats_from for pixels of 4 bytes, alpha compared with the colour: 16 pixels cost one
+// compare of their 64 bytes with the same bytes one pixel back.
+long repeats4_from(const uint8_t* rgba, long n)
+{
+    long k = 0;
+    for (; k + 16 <= n; k += 16) {
+        const uint8_t* p = rgba + 4 * k;
+        uint64_t diff = 0;
+        for (int i = 0; i < 64; i += 8) {
+            uint64_t now = 0;
+            uint64_t before = 0;
+            std::memcpy(&now, p + i, 8);
+            std::memcpy(&before, p + i - 4, 8);
+            diff |= now ^ before;
+        }
+        if (diff != 0)
+            break;
+    }
+    const uint8_t* p = rgba + 4 * k;
+    const uint8_t* end = rgba + 4 * n;
+    while (p < end && p[0] == p[-4])
+        ++p;
+    return (p - rgba) / 4;
+}
+
+}  // namespace
+
 long index_pixels(const uint8_t* rgb, long n, uint8_t* indices)
 {
     // The one-entry cache, kept in registers for the row; 0 is no key, as keys carry "used".
@@ -179,6 +208,52 @@ long index_pixels(const uint8_t* rgb, long n, uint8_t* indices)
             cached = index;
             cached_key = key;
             indices[x] = static_cast<uint8_t>(index);
+        }
+    }
+    mostly_runs = repeats * 8 >= n * 7;
+    if (cached_key != 0) {
+        last_color = color_of(cached_key);
+        last_index = static_cast<int16_t>(cached);
+    }
+    return x;
+}
+
+// One pass over the pixels as read: the run test compares all 4 bytes, alpha with the colour,
+// so a pixel like the one before has its index, transparent or not, and only a pixel that
+// differs is tested for alpha and looked up.
+long index_rgba_pixels(const uint8_t* rgba, long n, uint8_t* indices, bool* fill_entry0)
+{
+    uint32_t cached_key = last_index != -1 ? key_of(last_color) : 0;
+    int cached = last_index;
+    long repeats = 0;
+    long x = 0;
+    for (; x < n; ++x) {
+        const uint8_t* p = rgba + 4 * x;
+        int index = 0;
+        if (p[3] < 128) {
+            if (*fill_entry0) {
+                palette[0] = Rgb{p[0], p[1], p[2]};
+                *fill_entry0 = false;
+            }
+        } else {
+            const uint32_t key = key_of(p[0], p[1], p[2]);
+            if (key != cached_key) {
+                index = lookup(key);
+                if (index < 0)
+                    break;
+                cached = index;
+                cached_key = key;
+            }
+            index = cached;
+        }
+        indices[x] = static_cast<uint8_t>(index);
+        if (mostly_runs) {
+            const long run = repeats4_from(p + 4, n - x - 1);
+            std::memset(indices + x + 1, index, static_cast<size_t>(run));
+            x += run;
+            repeats += run;
+        } else {
+            repeats += x > 0 && std::memcmp(p, p - 4, 4) == 0;
         }
     }
     mostly_runs = repeats * 8 >= n * 7;

@@ -11,6 +11,13 @@
 // first pixel whose colour is new while the table is full.
 long index_pixels(const uint8_t* rgb, long n, uint8_t* indices);
 
+// The palette indices of n pixels of 4 one-byte samples each, red, green, blue and alpha of
+// maxval 255, into n index bytes: 0 for a transparent pixel (alpha below 128), the others as
+// index_pixels gives them. While fill_entry0 is set, the first transparent pixel's colour
+// becomes entry 0 and clears it. Returns n, or the position of the first opaque pixel whose
+// colour is new while the table is full.
+long index_rgba_pixels(const uint8_t* rgba, long n, uint8_t* indices, bool* fill_entry0);
+
 // Makes the lookup see the entries already in the table from first on (1 keeps entry 0 out of
 // it, for the transparent pixels alone); called before the first pixel.
 void index_palette(int first);

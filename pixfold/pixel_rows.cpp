@@ -177,3 +177,14 @@ int read_pixel_row(FILE* stream, const uint8_t** rgb, const uint8_t** transparen
     *transparent = has_alpha() ? transparent_row : nullptr;
     return *rgb ? 0 : 1;
 }
+
+bool rgba8_rows()
+{
+    return raw_input && !bit_samples && ppm_planes == 4 && ppm_maxval == 255;
+}
+
+int read_rgba8_row(FILE* stream, const uint8_t** rgba)
+{
+    *rgba = byte_row;
+    return read_samples(stream);
+}

@@ -14,4 +14,11 @@ void prepare_pixel_rows();
 // arrive whole or holds a sample above maxval or a text sample that is not one.
 int read_pixel_row(FILE* stream, const uint8_t** rgb, const uint8_t** transparent);
 
+// Raw RGB_ALPHA rows of one-byte samples at maxval 255: they serve as read, 4 bytes a pixel,
+// through read_rgba8_row, with no copy and no mask.
+bool rgba8_rows();
+
+// Consumes one row of such a picture; rgba is it as read. 0, or 1 when it does not arrive whole.
+int read_rgba8_row(FILE* stream, const uint8_t** rgba);
+
 #endif

@@ -89,13 +89,21 @@ int convert_ppm_to_cel(FILE* stream)
     if (has_alpha())
         reserve_entry0();
     index_palette(has_alpha() ? 1 : 0);
+    const bool in_place = rgba8_rows();
     for (long y = 0; y < ppm_height; ++y) {
         const uint8_t* row = nullptr;
         const uint8_t* transparent = nullptr;
-        if (read_pixel_row(stream, &row, &transparent) != 0)
-            return 1;
-        const long done = transparent ? index_masked(row, transparent, ppm_width, index_row)
-                                      : index_pixels(row, ppm_width, index_row);
+        long done = 0;
+        if (in_place) {
+            if (read_rgba8_row(stream, &row) != 0)
+                return 1;
+            done = index_rgba_pixels(row, ppm_width, index_row, &entry0_open);
+        } else {
+            if (read_pixel_row(stream, &row, &transparent) != 0)
+                return 1;
+            done = transparent ? index_masked(row, transparent, ppm_width, index_row)
+                               : index_pixels(row, ppm_width, index_row);
+        }
         if (done != ppm_width) {
             report_error("over %d colors!", palette_size);
             return 1;

@@ -137,7 +137,9 @@ TEST(PixfoldAlpha, TwoHundredFiftyFiveOpaqueColours)
 }
 
 // Transparent spans inside runs of one colour, over rows, and pixels that alternate: the run
-// lookup never carries an index across a transparent pixel.
+// lookup never carries an index across a transparent pixel. The third row comes after one of
+// few repeats, so it is looked up pixel by pixel: transparent pixels of another colour, and a
+// new colour at its end.
 TEST(PixfoldAlpha, SpansAndRuns)
 {
     const Color red{255, 0, 0};
@@ -153,9 +155,14 @@ TEST(PixfoldAlpha, SpansAndRuns)
         pixels.push_back({x % 2 ? red : grey(4), hole ? 0 : 255});
         indices.push_back(hole ? 0 : x % 2 ? 1 : 2);
     }
+    for (int x = 0; x < 40; ++x) {
+        const bool hole = x % 5 == 0;
+        pixels.push_back({hole ? white : x >= 30 ? grey(6) : red, hole ? 0 : 255});
+        indices.push_back(hole ? 0 : x >= 30 ? 3 : 1);
+    }
     run_cases({
-        {"rows of 40", keep, rgba_pam(40, 2, pixels), cel8(40, 2, indices) + kcf24({red, red, grey(4)}),
-         "", 0},
+        {"rows of 40", keep, rgba_pam(40, 3, pixels),
+         cel8(40, 3, indices) + kcf24({red, red, grey(4), grey(6)}), "", 0},
     });
 }
 

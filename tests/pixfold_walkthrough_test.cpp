@@ -94,6 +94,15 @@ std::string sun_picture_indices()
     return indices;
 }
 
+// Colour k of examples/col.kcf as the 3 bytes of a 24-bit colour: each 4-bit sample times 17.
+std::string set_color(int k)
+{
+    const std::string set = read_file(fs::path(SOURCE_DIR) / "examples" / "col.kcf");
+    const int red_blue = static_cast<unsigned char>(set[2 * k]);
+    const int green = static_cast<unsigned char>(set[2 * k + 1]) & 0x0F;
+    return bytes({(red_blue >> 4) * 17, green * 17, (red_blue & 0x0F) * 17});
+}
+
 TEST(PixfoldWalkthrough, ReadmeRoundTripRunsAsWritten)
 {
     if (!have_netpbm())
@@ -180,28 +189,34 @@ TEST(PixspillWalkthrough, ReadmeTransparentRoundTripRunsAsWritten)
         GTEST_SKIP() << "netpbm is not installed";
     const std::string commands = readme_commands("## Transparency through PNG");
     ASSERT_NE(commands.find("pixspill -t sun.cel | pamtopng"), std::string::npos) << commands;
+    ASSERT_NE(commands.find("pixfold -c col.kcf -k sun-clear.kcf"), std::string::npos) << commands;
 
     TempFolder clone;
     lay_out_clone(clone);
     const RunResult run = run_shell("set -e\n" + commands, clone.path);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, "same picture\n");
+    EXPECT_EQ(run.out, "same picture\nsame bytes\n");
     ASSERT_EQ(run.status, 0);
 
     // The PAM back from the PNG: colour 0 and the margin transparent, the rest opaque.
     const std::string indices = sun_picture_indices();
-    const std::string set = read_file(fs::path(SOURCE_DIR) / "examples" / "col.kcf");
     std::string pixels;
     for (const char index : indices) {
         const int k = static_cast<unsigned char>(index);
-        const int red_blue = static_cast<unsigned char>(set[2 * k]);
-        const int green = static_cast<unsigned char>(set[2 * k + 1]) & 0x0F;
-        pixels += bytes({(red_blue >> 4) * 17, green * 17, (red_blue & 0x0F) * 17, k ? 255 : 0});
+        pixels += set_color(k) + bytes({k ? 255 : 0});
     }
     EXPECT_EQ(difference(clone.read("examples/sun-clear.pam"),
                          "P7\nWIDTH 40\nHEIGHT 36\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n" +
                              pixels),
               "");
+
+    // Folded back: every pixel with its old index, the margin 0, and the colour file written
+    // is the 160 colours of col.kcf as one group.
+    EXPECT_EQ(difference(clone.read("examples/sun-clear.cel"), cel_header(8, 40, 36, 0, 0) + indices), "");
+    std::string colors;
+    for (int k = 0; k < 160; ++k)
+        colors += set_color(k);
+    EXPECT_EQ(difference(clone.read("examples/sun-clear.kcf"), kcf_header(24, 160, 1) + colors), "");
 }
 
 TEST(PixfoldWalkthrough, ReadmePicturesShowTheExample)
