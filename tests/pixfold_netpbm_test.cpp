@@ -100,6 +100,9 @@ TEST(PixfoldNetpbm, ImageMagickKeepsHintsThroughPng)
     if (!have_tools({"convert", "pamfile"}))
         GTEST_SKIP() << "ImageMagick is not installed";
     TempFolder folder;
+    // A convert on PATH may be a stand-in that reads PNG only; the real one names itself.
+    if (run_shell("convert -version", folder.path).out.find("ImageMagick") == std::string::npos)
+        GTEST_SKIP() << "convert on PATH is not ImageMagick";
     const std::vector<int> order = {2, 3, 1, 3};
     std::vector<Color> pixels;
     for (const int i : order)
