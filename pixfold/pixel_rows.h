@@ -14,4 +14,9 @@ void prepare_pixel_rows();
 // arrive whole or holds a sample above maxval or a text sample that is not one.
 int read_pixel_row(FILE* stream, const uint8_t** rgb, const uint8_t** transparent);
 
+// The alpha of the row read last, scaled to 0..255 (v * 255 / maxval, so translucency is
+// kept), or 255 for every pixel of a picture without alpha; called after read_pixel_row
+// succeeded. Consumes nothing; cannot fail.
+const uint8_t* read_alpha_row();
+
 #endif
