@@ -192,8 +192,8 @@ void check_cell(const std::string& cel, int status, const uint8_t* raster, const
                 expect(invisible(pixel));
                 continue;
             }
-            const uint8_t* row =
-                reinterpret_cast<const uint8_t*>(cel.data()) + 32 + size * static_cast<size_t>(y - top);
+            const uint8_t* row = reinterpret_cast<const uint8_t*>(cel.data()) + 32 +
+                                 size * static_cast<size_t>(y - top);
             check_pixel(row, x - left, pixel);
             if (invisible(pixel))
                 continue;

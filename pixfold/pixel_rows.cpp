@@ -14,8 +14,10 @@ uint8_t byte_row[8 * max_width];    // raw samples as read: up to 4 a pixel, 1 o
 uint16_t value_row[3 * max_width];  // text samples, and PBM bits as grey 0 or 1
 uint8_t rgb_row[3 * max_width];     // samples scaled to 0..255
 uint8_t transparent_row[max_width];
-uint8_t alpha_row[max_width];  // scaled, for 32-bit cells
 uint8_t scale_table[256];  // v * 255 / maxval for one-byte samples
+
+// Alpha scaled to 0..255, for 32-bit cells.
+uint8_t alpha_row[max_width];
 
 // Blanks between text samples.
 bool is_blank(int c)
