@@ -18,6 +18,7 @@ namespace {
 
 uint8_t index_row[65535];
 uint8_t stored_row[4 * 65535];  // a 4- or 32-bit row as the cell stores it
+char spool_buffer[1 << 20];
 
 // In a picture with alpha, entry 0 is the transparent pixels' own: it waits for the colour of
 // the first of them unless the align colour file or a hint gave it.
@@ -169,6 +170,8 @@ int convert_ppm_to_cel(FILE* stream)
             report_error("temporary file error!");
             return 1;
         }
+        // Large blocks: the whole cell goes out and back through it.
+        std::setvbuf(spool, spool_buffer, _IOFBF, sizeof spool_buffer);
     }
     prepare_pixel_rows();
     if (cell_depth != 32) {

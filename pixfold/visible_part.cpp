@@ -94,6 +94,19 @@ int copy_visible_rows(FILE* spool, const VisibleBox& box, int depth, size_t row_
         return 1;
     const long width = box.right - box.left;
     const size_t cut_size = cel_row_size(depth, width);
+    if (box.left == 0 && width == box_width) {
+        // Whole rows lie one after the other in the spool: copied in large blocks as they are.
+        size_t left = row_size * static_cast<size_t>(box.bottom - box.top);
+        while (left > 0) {
+            const size_t block = left < sizeof full_row ? left : sizeof full_row;
+            if (std::fread(full_row, 1, block, spool) != block)
+                return 1;
+            if (std::fwrite(full_row, 1, block, out) != block)
+                return 2;
+            left -= block;
+        }
+        return 0;
+    }
     for (long y = box.top; y < box.bottom; ++y) {
         if (std::fread(full_row, 1, row_size, spool) != row_size)
             return 1;
