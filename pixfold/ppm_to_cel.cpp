@@ -18,7 +18,7 @@ namespace {
 
 uint8_t index_row[65535];
 uint8_t stored_row[4 * 65535];  // a 4- or 32-bit row as the cell stores it
-char spool_buffer[1 << 20];
+char spool_buffer[1 << 17];
 
 // In a picture with alpha, entry 0 is the transparent pixels' own: it waits for the colour of
 // the first of them unless the align colour file or a hint gave it.

@@ -13,6 +13,8 @@ long box_bottom = 0;
 long box_width = 0;
 
 uint8_t full_row[4 * 65535];
+constexpr size_t copy_block = 1 << 17;  // of whole rows, in full_row
+static_assert(copy_block <= sizeof full_row, "a block fits the row buffer");
 uint8_t cut[4 * 65535];
 
 // The first position in [from, to) whose byte is not 0, or to; eight bytes a step.
@@ -98,7 +100,7 @@ int copy_visible_rows(FILE* spool, const VisibleBox& box, int depth, size_t row_
         // Whole rows lie one after the other in the spool: copied in large blocks as they are.
         size_t left = row_size * static_cast<size_t>(box.bottom - box.top);
         while (left > 0) {
-            const size_t block = left < sizeof full_row ? left : sizeof full_row;
+            const size_t block = left < copy_block ? left : copy_block;
             if (std::fread(full_row, 1, block, spool) != block)
                 return 1;
             if (std::fwrite(full_row, 1, block, out) != block)
