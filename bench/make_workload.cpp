@@ -5,6 +5,7 @@
 //   nib4.kcf   nib4.cel   nib4.bmp   nib4.ppm    4-bit cell, headerless colour file
 //   art.ppm                                      about 40 colours in long runs
 //   art_alpha.pam                                the same as RGB_ALPHA, colour 0 transparent
+//   art16.ppm                                    the same runs in 16 of its colours, for -d 4
 //   rand2.ppm                                    2 colours in random order
 //   flood8.ppm                                   as rand8.ppm, but its 256 colours share one
 //                                                slot of a fixed multiplicative colour hash
@@ -254,6 +255,13 @@ int main(int argc, char** argv)
     }
     save("art.ppm", make_ppm(size, size, art_colors, indices));
     save("art_alpha.pam", make_alpha_pam(size, size, art_colors, indices));
+    {
+        // Draws no random numbers, so the pictures after it stay as they were.
+        std::vector<uint8_t> indices16(indices);
+        for (uint8_t& i : indices16)
+            i = uint8_t(i % 16);
+        save("art16.ppm", make_ppm(size, size, art_colors, indices16));
+    }
 
     // Two colours at random: the colour changes at every other pixel, unpredictably.
     const std::vector<Rgb> two_colors = distinct_colors(2);

@@ -99,12 +99,20 @@ done
 "$fold" -k fold_art_alpha.kcf art_alpha.pam >fold_art_alpha.cel
 "$spill" -c fold_art_alpha.kcf fold_art_alpha.cel | picture | cmp -s - art.ppm ||
     fail "pixfold output for art_alpha.pam does not render back to art.ppm"
+# -d 4 on the artwork in 16 colours, and -o on the artwork (whose edges show something, so
+# the whole picture is kept): both render back to their picture.
+"$fold" -d 4 -k fold_art16.kcf art16.ppm >fold_art16.cel
+"$spill" -c fold_art16.kcf fold_art16.cel | picture | cmp -s - art16.ppm ||
+    fail "pixfold -d 4 output for art16.ppm does not render back to it"
+"$fold" -o -k fold_art_o.kcf art.ppm >fold_art_o.cel
+"$spill" -c fold_art_o.kcf fold_art_o.cel | picture | cmp -s - art.ppm ||
+    fail "pixfold -o output for art.ppm does not render back to it"
 [ "$(wc -c <fold_art_alpha.kcf)" -le $((32 + 3 * 41)) ] || fail "RGB_ALPHA artwork folds to more than 41 colours"
 [ "$(wc -c <fold_art.kcf)" -le $((32 + 3 * 40)) ] || fail "artwork folds to more than 40 colours"
 [ "$(wc -c <fold_rand8.kcf)" -eq $((32 + 3 * 256)) ] || fail "random picture does not fold to 256 colours"
 [ "$(wc -c <fold_flood8.kcf)" -eq $((32 + 3 * 256)) ] || fail "flooding picture does not fold to 256 colours"
 [ "$(wc -c <fold_rand2.kcf)" -eq $((32 + 3 * 2)) ] || fail "2-colour picture does not fold to 2 colours"
-echo "outputs checked: pixspill raw and text, 8 and 4 bits, -t, 32 bits; pixfold artwork (PPM and RGB_ALPHA PAM), random 256 and 2, flooding 256, 64 x 64"
+echo "outputs checked: pixspill raw and text, 8 and 4 bits, -t, 32 bits; pixfold artwork (PPM and RGB_ALPHA PAM, -d 4, -o), random 256 and 2, flooding 256, 64 x 64"
 
 # --- timing ------------------------------------------------------------------------------------
 mkdir -p json
@@ -186,6 +194,11 @@ time_group fold_alpha 1 \
     fold_art_alpha "$fold art_alpha.pam" \
     cat_art_p6 "cat art.ppm" \
     cat_art_alpha "cat art_alpha.pam"
+time_group fold_depth 1 \
+    fold_art16_d8 "$fold art16.ppm" \
+    fold_art16_d4 "$fold -d 4 art16.ppm" \
+    fold_art_d8 "$fold art.ppm" \
+    fold_art_o "$fold -o art.ppm"
 output=null
 time_group fold_null 1 \
     fold_art_null "$fold art.ppm" \
@@ -227,6 +240,7 @@ peak_rss() {
     echo "fold_small $(peak_rss "$fold" small.ppm)"
     echo "fold_large $(peak_rss "$fold" rand8.ppm)"
     echo "fold_alpha_large $(peak_rss "$fold" art_alpha.pam)"
+    echo "fold_o_large $(peak_rss "$fold" -o art.ppm)"
     echo "bmptoppm_large $(peak_rss bmptoppm rand8.bmp)"
     echo "plain_large $(peak_rss pnmtoplainpnm rand8.ppm)"
     echo "ppmtobmp_large $(peak_rss ppmtobmp -bpp 8 rand8.ppm)"
@@ -269,6 +283,9 @@ awk -v size="$size" '
         # floor, timed in the same rounds; its peer column is pixfold on the P6.
         art_limit = sprintf("%.2f", ratio("fold_art_p6", "cat_art_p6") + 0.5)
         row("pixfold art, RGB_ALPHA PAM", "fold_art_alpha", "fold_art_p6", "pixfold on the P6", "", "cat_art_alpha", art_limit)
+        # -d 4 and -o against plain pixfold on the same picture, timed in the same rounds.
+        row("pixfold -d 4, art 16 col.", "fold_art16_d4", "fold_art16_d8", "pixfold -d 8", "1.5", "", "")
+        row("pixfold -o, artwork", "fold_art_o", "fold_art_d8", "pixfold", "1.5", "", "")
         row("pixfold random, 256 col.", "fold_rand", "ppmtobmp_rand", "ppmtobmp -bpp 8", "0.2", "cat_rand", "")
         row("pixfold random, 2 col.", "fold_rand2", "ppmtobmp_rand2", "ppmtobmp -bpp 8", "0.2", "cat_rand2", "")
         # 256 colours that share one slot of a fixed hash, against the random picture of 256.
@@ -287,6 +304,7 @@ awk -v size="$size" '
         mem("pixspill 32-bit", "spill_raw_small", "spill_raw32_large", "", "")
         mem("pixfold", "fold_small", "fold_large", "ppmtobmp -bpp 8", "ppmtobmp_large")
         mem("pixfold PAM alpha", "fold_small", "fold_alpha_large", "ppmtobmp -bpp 8", "ppmtobmp_large")
+        mem("pixfold -o", "fold_small", "fold_o_large", "", "")
         print ""
         if (missed) print missed " target(s) missed"; else print "all targets met"
     }

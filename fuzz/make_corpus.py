@@ -131,3 +131,13 @@ write("ppm_to_cel", "grey.pam", pam(3, 1, 1, 255, b"GRAYSCALE", [9, 99, 9]))
 write("ppm_to_cel", "rgb.pam", pam(3, 2, 3, 15, b"RGB", [v // 17 for v in pixels]))
 write("ppm_to_cel", "depth4.pam", pam(2, 1, 4, 255, b"", [9, 9, 9, 0, 99, 99, 99, 255]))
 write("ppm_to_cel", "format_line.ppm", b"P6 3 2 255\n" + bytes(pixels))
+# Margins for -o, which the input's size turns on for some depths: transparent edges of a PAM
+# around a translucent and an opaque pixel, and a P6 whose first colour frames two others.
+margin_pixels = []
+for y in range(4):
+    for x in range(5):
+        inside = y in (1, 2) and x in (1, 2, 3)
+        margin_pixels += [x * 40, y * 60, 90, (60 if (x + y) % 2 else 255) if inside else 0]
+write("ppm_to_cel", "margins.pam", pam(5, 4, 4, 255, b"RGB_ALPHA", margin_pixels))
+write("ppm_to_cel", "margins.ppm",
+      b"P6\n5 3\n255\n" + bytes([0, 0, 0] * 6 + [200, 10, 10] * 2 + [10, 200, 10] + [0, 0, 0] * 6))

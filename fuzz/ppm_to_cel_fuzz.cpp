@@ -1,9 +1,12 @@
 // PPM header reader, row reader and colour indexing on arbitrary bytes, as pixfold calls them:
 // read_ppm_header, then convert_ppm_to_cel on the same stream. Colour hints are honoured in one
-// run and ignored (as with an align colour file) in another. The cell is checked against the
-// samples of every form (PBM bits, raw or text samples, PAM planes with alpha): every index
-// written names the pixel's colour, scaled, and no lower entry holds that colour; with alpha,
-// transparent pixels get 0 and the rest are looked up from entry 1.
+// run and ignored (as with an align colour file) in another; the input's size picks the depth
+// (-d 8, 4 or 32) and whether -o cuts the margins. The cell is checked against the samples of
+// every form (PBM bits, raw or text samples, PAM planes with alpha): every index written names
+// the pixel's colour, scaled, and no lower entry holds that colour; with alpha, transparent
+// pixels get 0 and the rest are looked up from entry 1; 4-bit indices stay below 16 with a 0
+// padding half; 32-bit pixels hold the colour and the scaled alpha. With -o a failure leaves
+// no output, the pixels outside the box are transparent and each edge of the box shows one.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -40,6 +43,7 @@ uint8_t scaled(long v)
 struct Pixel {
     Rgb color;
     bool transparent;
+    uint8_t alpha;  // scaled, 255 without an alpha plane
 };
 
 bool is_blank(uint8_t c)
@@ -94,35 +98,119 @@ std::vector<Pixel> pixels_of(const uint8_t* at, const uint8_t* end, size_t n)
         const uint8_t green = color ? scaled(v[1]) : red;
         const uint8_t blue = color ? scaled(v[2]) : red;
         const bool transparent = has_alpha() && v[ppm_planes - 1] * 2 < ppm_maxval;
-        pixels.push_back({Rgb{red, green, blue}, transparent});
+        const uint8_t alpha = has_alpha() ? scaled(v[ppm_planes - 1]) : 255;
+        pixels.push_back({Rgb{red, green, blue}, transparent, alpha});
     }
     return pixels;
 }
 
-// Without alpha every index names the pixel's colour and no lower entry holds it; with alpha
-// transparent pixels are 0 and opaque ones are so from entry 1 on.
+// Bytes of a stored row of n pixels.
+size_t row_bytes(long n)
+{
+    const auto w = static_cast<size_t>(n);
+    return cell_depth == 4 ? (w + 1) / 2 : cell_depth == 32 ? 4 * w : w;
+}
+
+// The stored value of pixel x of a row: its index, or for 32 bits its alpha (the colour is
+// checked beside it).
+int value_at(const uint8_t* row, long x)
+{
+    if (cell_depth == 4)
+        return x % 2 ? row[x / 2] & 0x0F : row[x / 2] >> 4;
+    if (cell_depth == 32)
+        return row[4 * x + 3];
+    return row[x];
+}
+
+// One stored pixel against the picture's: without alpha every index names the pixel's colour
+// and no lower entry holds it; with alpha transparent pixels are 0 and opaque ones are so from
+// entry 1 on; at 32 bits the colour and the scaled alpha as they are.
+void check_pixel(const uint8_t* row, long x, const Pixel& pixel)
+{
+    if (cell_depth == 32) {
+        const uint8_t* p = row + 4 * x;
+        expect(p[0] == pixel.color.blue && p[1] == pixel.color.green && p[2] == pixel.color.red &&
+               p[3] == pixel.alpha);
+        return;
+    }
+    const int index = value_at(row, x);
+    if (pixel.transparent) {
+        expect(index == 0);
+        return;
+    }
+    const int first = has_alpha() ? 1 : 0;
+    expect(index >= first && index < palette_count && same(palette[index], pixel.color));
+    for (int lower = first; lower < index; ++lower)
+        expect(!same(palette[lower], pixel.color));
+    if (cell_depth == 4)
+        expect(index < 16);
+}
+
+// Whether -o takes the pixel for transparent: alpha 0 at 32 bits, else index 0 (which
+// without alpha is the colour of entry 0).
+bool invisible(const Pixel& pixel)
+{
+    if (cell_depth == 32)
+        return pixel.alpha == 0;
+    return has_alpha() ? pixel.transparent : same(palette[0], pixel.color);
+}
+
 void check_cell(const std::string& cel, int status, const uint8_t* raster, const uint8_t* end)
 {
+    if (cut_to_visible && status != 0) {
+        expect(cel.empty());
+        return;
+    }
     expect(cel.size() >= 32 && cel.compare(0, 4, "KiSS") == 0);
     const auto* header = reinterpret_cast<const uint8_t*>(cel.data());
-    expect(get_le16(header + 8) == ppm_width && get_le16(header + 10) == ppm_height);
+    expect(header[4] == (cell_depth == 32 ? 33 : 32) && header[5] == cell_depth);
+    const long width = get_le16(header + 8);
+    const long height = get_le16(header + 10);
+    const long left = get_le16(header + 12);
+    const long top = get_le16(header + 14);
+    const size_t size = row_bytes(width);
     const size_t n = cel.size() - 32;
-    expect(n % static_cast<size_t>(ppm_width) == 0);
-    expect(n <= static_cast<size_t>(ppm_width) * static_cast<size_t>(ppm_height));
+    expect(width >= 1 && height >= 1 && left + width <= ppm_width && top + height <= ppm_height);
+    expect(cut_to_visible || (width == ppm_width && height == ppm_height && left == 0 && top == 0));
+    expect(n % size == 0 && n <= size * static_cast<size_t>(height));
     if (status == 0)
-        expect(n == static_cast<size_t>(ppm_width) * static_cast<size_t>(ppm_height));
-    const std::vector<Pixel> pixels = pixels_of(raster, end, n);
-    const int first = has_alpha() ? 1 : 0;
-    for (size_t p = 0; p < n; ++p) {
-        const int index = static_cast<uint8_t>(cel[32 + p]);
-        if (pixels[p].transparent) {
-            expect(index == 0);
-            continue;
+        expect(n == size * static_cast<size_t>(height));
+    const long rows = static_cast<long>(n / size);
+    const long picture_rows = status == 0 ? ppm_height : top + rows;
+    const std::vector<Pixel> pixels =
+        pixels_of(raster, end, static_cast<size_t>(picture_rows) * static_cast<size_t>(ppm_width));
+    bool seen_left = false;
+    bool seen_right = false;
+    bool seen_top = false;
+    bool seen_bottom = false;
+    bool seen_any = false;
+    for (long y = 0; y < picture_rows; ++y) {
+        for (long x = 0; x < ppm_width; ++x) {
+            const Pixel& pixel = pixels[static_cast<size_t>(y * ppm_width + x)];
+            const bool inside = x >= left && x < left + width && y >= top && y < top + height;
+            if (!inside) {
+                expect(invisible(pixel));
+                continue;
+            }
+            const uint8_t* row = reinterpret_cast<const uint8_t*>(cel.data()) + 32 +
+                                 size * static_cast<size_t>(y - top);
+            check_pixel(row, x - left, pixel);
+            if (invisible(pixel))
+                continue;
+            seen_any = true;
+            seen_left |= x == left;
+            seen_right |= x == left + width - 1;
+            seen_top |= y == top;
+            seen_bottom |= y == top + height - 1;
         }
-        expect(index >= first && index < palette_count && same(palette[index], pixels[p].color));
-        for (int lower = first; lower < index; ++lower)
-            expect(!same(palette[lower], pixels[p].color));
     }
+    // A 4-bit row of odd width ends in a 0 half.
+    if (cell_depth == 4 && width % 2 != 0)
+        for (long y = 0; y < rows; ++y)
+            expect((cel[32 + size * static_cast<size_t>(y) + size - 1] & 0x0F) == 0);
+    if (cut_to_visible && status == 0)
+        expect(seen_any ? seen_left && seen_right && seen_top && seen_bottom
+                        : left == 0 && top == 0 && width == ppm_width && height == ppm_height);
 }
 
 void fold(const uint8_t* data, size_t size, const char* align)
@@ -133,6 +221,9 @@ void fold(const uint8_t* data, size_t size, const char* align)
     reset_indexer();
     reset_stream_io();
     align_name = align;
+    static const int depths[] = {8, 4, 32};
+    cell_depth = depths[size % 3];
+    cut_to_visible = size / 3 % 2 != 0;
     catch_stdout();
     FILE* stream = memory_input(data, size);
     const bool header_read = read_ppm_header(stream) == 0;

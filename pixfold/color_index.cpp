@@ -21,6 +21,8 @@ constexpr uint32_t used = 1u << 24;
 uint32_t slot_key[slot_count];  // colour | used, or 0 for an empty slot
 uint8_t slot_index[slot_count];
 
+int index_limit = palette_size;  // indices the cell can hold: 16 for a 4-bit cell
+
 int16_t last_index = -1;
 Rgb last_color{};
 bool mostly_runs = true;  // the row indexed last was nearly all runs
@@ -86,18 +88,18 @@ uint32_t find_slot(uint32_t key)
 }
 
 // The index of the colour that key stands for, appended when new; -1 when new and the table
-// is full.
+// is full, or when its index is one the cell cannot hold.
 int lookup(uint32_t key)
 {
     const uint32_t s = find_slot(key);
     if (slot_key[s] != key) {
-        if (palette_count >= palette_size)
+        if (palette_count >= index_limit)
             return -1;
         palette[palette_count] = color_of(key);
         slot_key[s] = key;
         slot_index[s] = static_cast<uint8_t>(palette_count++);
     }
-    return slot_index[s];
+    return slot_index[s] < index_limit ? slot_index[s] : -1;
 }
 
 }  // namespace
@@ -264,8 +266,14 @@ long index_rgba_pixels(const uint8_t* rgba, long n, uint8_t* indices, bool* fill
     return x;
 }
 
+void limit_indices(int limit)
+{
+    index_limit = limit;
+}
+
 void reset_indexer()
 {
+    index_limit = palette_size;
     std::memset(slot_key, 0, sizeof slot_key);
     last_index = -1;
     last_color = Rgb{};

@@ -1,6 +1,7 @@
 #include "pixel_rows.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "ppm_header.h"
 #include "stream_io.h"
@@ -14,6 +15,9 @@ uint16_t value_row[3 * max_width];  // text samples, and PBM bits as grey 0 or 1
 uint8_t rgb_row[3 * max_width];     // samples scaled to 0..255
 uint8_t transparent_row[max_width];
 uint8_t scale_table[256];  // v * 255 / maxval for one-byte samples
+
+// Alpha scaled to 0..255, for 32-bit cells.
+uint8_t alpha_row[max_width];
 
 // Blanks between text samples.
 bool is_blank(int c)
@@ -187,4 +191,21 @@ int read_rgba8_row(FILE* stream, const uint8_t** rgba)
 {
     *rgba = byte_row;
     return read_samples(stream);
+}
+
+const uint8_t* read_alpha_row()
+{
+    if (!has_alpha()) {
+        std::memset(alpha_row, 255, static_cast<size_t>(ppm_width));
+        return alpha_row;
+    }
+    if (raw_input && ppm_maxval < 256 && ppm_planes == 4) {
+        for (long x = 0; x < ppm_width; ++x)
+            alpha_row[x] = scale_table[byte_row[4 * x + 3]];
+        return alpha_row;
+    }
+    const int planes = ppm_planes;
+    for (long x = 0; x < ppm_width; ++x)
+        alpha_row[x] = scaled(sample_at(x * planes + planes - 1));
+    return alpha_row;
 }

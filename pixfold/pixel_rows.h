@@ -21,4 +21,9 @@ bool rgba8_rows();
 // Consumes one row of such a picture; rgba is it as read. 0, or 1 when it does not arrive whole.
 int read_rgba8_row(FILE* stream, const uint8_t** rgba);
 
+// The alpha of the row read last, scaled to 0..255 (v * 255 / maxval, so translucency is
+// kept), or 255 for every pixel of a picture without alpha; called after read_pixel_row
+// succeeded. Consumes nothing; cannot fail.
+const uint8_t* read_alpha_row();
+
 #endif

@@ -1,5 +1,5 @@
-// pixfold: indexes a PPM image into an 8-bit KiSS cell, keeping palette order, and can write
-// the palette as a KiSS colour file.
+// pixfold: indexes a netpbm picture into a KiSS cell of 4 or 8 bits, keeping palette order,
+// or stores its colours in a 32-bit cell, and can write the palette as a KiSS colour file.
 #include <cstdio>
 #include <cstring>
 
@@ -23,6 +23,8 @@ const char* const option_lines[] = {
 };
 // What --help lists after the usage text's options.
 const char* const help_lines[] = {
+    "  -d N        cell depth: 8 (the default), 4 or 32 bits a pixel\n",
+    "  -o          cut the transparent margins and keep their size as the offsets\n",
     "  -v          name the files, hints, size and palette on standard error\n",
     nullptr,
 };
@@ -30,6 +32,7 @@ constexpr ColorFileForms align_forms{"input (kcf)", "-", "\n"};
 constexpr const char* ppm_label = "input (ppm)";
 
 const char* output_color_name = nullptr;
+const char* depth_word = nullptr;  // -d, checked once the command line is read
 
 int take_option(char letter, const char* name)
 {
@@ -40,9 +43,34 @@ int take_option(char letter, const char* name)
     case 'k':
         output_color_name = name;
         break;
+    case 'd':
+        depth_word = name;
+        break;
+    case 'o':
+        cut_to_visible = true;
+        break;
     default:
         return take_shared_option(letter, option_lines);
     }
+    return 0;
+}
+
+// Takes the -d word as the cell depth, and refuses -k where no palette results; 0, or the
+// status of a reported failure. Consumes nothing.
+int check_depth()
+{
+    if (depth_word) {
+        if (std::strcmp(depth_word, "4") == 0)
+            cell_depth = 4;
+        else if (std::strcmp(depth_word, "8") == 0)
+            cell_depth = 8;
+        else if (std::strcmp(depth_word, "32") == 0)
+            cell_depth = 32;
+        else
+            return report_error("bad cell depth ``%s''!", depth_word);
+    }
+    if (cell_depth == 32 && output_color_name)
+        return report_error("no palette to write with -d 32!");
     return 0;
 }
 
@@ -86,9 +114,11 @@ int keep_colors()
 int main(int argc, char** argv)
 {
     set_program_name(base_name(argc > 0 ? argv[0] : "pixfold"));
-    const CommandLineForms forms{"pixfold", "ck", take_option, option_lines, help_lines};
+    const CommandLineForms forms{"pixfold", "ckd", take_option, option_lines, help_lines};
     const char* input_name = nullptr;
     if (int status = 0; scan_command_line(argc, argv, forms, &input_name, &status) != 0)
+        return status;
+    if (const int status = check_depth())
         return status;
     prepare_standard_streams(true);
     if (align_name)

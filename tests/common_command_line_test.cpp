@@ -117,7 +117,9 @@ const std::string cell = cel8(2, 1, {0, 1});
 const std::string colors = kcf24({red, blue});
 const std::string verbose_run = "2 x 1 255\n# color:0 255 0 0\n# color:1 0 0 255\n";
 const std::string help_text =
-    usage_text + "  -v          name the files, hints, size and palette on standard error\n" +
+    usage_text + "  -d N        cell depth: 8 (the default), 4 or 32 bits a pixel\n"
+    "  -o          cut the transparent margins and keep their size as the offsets\n"
+    "  -v          name the files, hints, size and palette on standard error\n" +
     long_help_lines;
 const std::string unknown_dash = message("unknow option '-'\n") + usage_text;
 const std::string stdin_no_header = message("``*stdin*'' ppm header read error!");

@@ -9,6 +9,7 @@
 
 #include "hostile_support.h"
 #include "kiss_bytes.h"
+#include "program_cases.h"
 #include "run_program.h"
 
 namespace {
@@ -133,6 +134,50 @@ TEST(PixfoldTruncated, EveryPrefixOfAPpmEndsAsItsBytesAllow)
     }
 }
 
+// The same lengths with -o at each depth: nothing reaches standard output before the whole
+// picture is read, so a cut-off picture leaves it empty, and the whole one gives the cell (no
+// edge of this picture is all transparent, so nothing is cut).
+TEST(PixfoldTruncated, EveryPrefixWithMinusOLeavesNothingOrTheWholeCell)
+{
+    std::string cel4 = cel_header(4, 3, 2, 0, 0);
+    for (const std::vector<int>& row : {std::vector<int>{0, 1, 2}, std::vector<int>{3, 0, 4}})
+        cel4 += indices4(row);
+    TempFolder folder;
+    for (const PpmFixture& f : {make_ppm(true, 255), make_ppm(false, 65535), make_pam(true, 255),
+                                make_pam(true, 65535)}) {
+        const bool alpha = f.name.find("ALPHA") != std::string::npos;
+        std::string cel32 = cel_header(32, 3, 2, 0, 0, 33);
+        for (const std::vector<Color>& row : picture)
+            for (const Color& p : row) {
+                const bool black = p.red == 0 && p.green == 0 && p.blue == 0;
+                cel32 += bgra(p, alpha && black ? 0 : 255);
+            }
+        const struct {
+            const char* name;
+            std::vector<std::string> args;
+            std::string cell;
+        } depths[] = {
+            {"-o", {"-o", "in.ppm"}, cel_header(8, 3, 2, 0, 0) + cel_rows},
+            {"-o -d 4", {"-o", "-d", "4", "in.ppm"}, cel4},
+            {"-o -d 32", {"-o", "-d", "32", "in.ppm"}, cel32},
+        };
+        for (const auto& depth : depths) {
+            for (size_t length = 0; length <= f.file.size(); ++length) {
+                SCOPED_TRACE(f.name + ", " + depth.name + ", " + std::to_string(length) + " bytes");
+                folder.write("in.ppm", f.file.substr(0, length));
+                const RunResult r = run_program(PIXFOLD_PATH, depth.args, folder.path);
+                if (length >= f.row_done.back()) {
+                    expect_run(r, depth.cell, "", 0);
+                } else if (length < f.header_read_from) {
+                    expect_run(r, "", err("``in.ppm'' ppm header read error!"), 255);
+                } else {
+                    expect_run(r, "", err("``in.ppm'' convert error!"), 255);
+                }
+            }
+        }
+    }
+}
+
 // Every length of a valid align colour file short of its end fails before the PPM is read.
 TEST(PixfoldTruncated, EveryPrefixOfAnAlignColourFileIsAReadError)
 {
@@ -190,6 +235,36 @@ TEST(PixfoldHugeClaims, PpmsFailPromptlyInFixedMemory)
         EXPECT_EQ(r.out, cel_header(8, 65535, c.height, 0, 0));
         EXPECT_EQ(r.err, err("``in.ppm'' convert error!"));
         EXPECT_EQ(r.status, 255);
+    }
+}
+
+// The same claims at 32 bits and with -o, whose temporary file gets no more than what arrived:
+// standard output stays empty with -o, and holds the header alone without it.
+TEST(PixfoldHugeClaims, DepthsAndMinusOFailPromptlyInFixedMemory)
+{
+    const std::string p6 = "P6\n65535 65535\n255\n" + std::string(100, '\x7f');
+    const std::string pam =
+        "P7\nWIDTH 65535\nHEIGHT 65535\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n" +
+        std::string(1000, '\x7f');
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string ppm;
+        std::string out;
+    } cases[] = {
+        {"-d 32", {"-d", "32", "in.ppm"}, p6, cel_header(32, 65535, 65535, 0, 0, 33)},
+        {"-d 32 RGB_ALPHA", {"-d", "32", "in.ppm"}, pam, cel_header(32, 65535, 65535, 0, 0, 33)},
+        {"-d 4", {"-d", "4", "in.ppm"}, p6, cel_header(4, 65535, 65535, 0, 0)},
+        {"-o", {"-o", "in.ppm"}, p6, ""},
+        {"-o -d 32", {"-o", "-d", "32", "in.ppm"}, pam, ""},
+        {"-o -d 4", {"-o", "-d", "4", "in.ppm"}, pam, ""},
+    };
+    TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.write("in.ppm", c.ppm);
+        const RunResult r = run_bounded(PIXFOLD_PATH, c.args, folder.path);
+        expect_run(r, c.out, err("``in.ppm'' convert error!"), 255);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kiss_bytes.h"
+#include "program_cases.h"
 #include "run_program.h"
 
 namespace fs = std::filesystem;
@@ -138,6 +139,20 @@ TEST(PixfoldWalkthrough, ReadmeRoundTripRunsAsWritten)
     colors += bytes({0xCC, 0x22, 0x33});
     EXPECT_EQ(difference(clone.read("examples/sun-edited.kcf"),
                          kcf_header(24, 161, 1) + colors),
+              "");
+}
+
+// The README's one line that brings sun.cel back as it was, 4 bits and offset included.
+TEST(PixfoldWalkthrough, ReadmeSameCellBackRunsAsWritten)
+{
+    const std::string commands = readme_commands("## The same cell back: depth and offset");
+    ASSERT_NE(commands.find("pixfold -d 4 -o > again.cel && cmp again.cel sun.cel"), std::string::npos)
+        << commands;
+    TempFolder clone;
+    lay_out_clone(clone);
+    expect_run(run_shell("set -e\n" + commands, clone.path), "same cell\n", "", 0);
+    EXPECT_EQ(difference(clone.read("examples/again.cel"),
+                         read_file(fs::path(SOURCE_DIR) / "examples" / "sun.cel")),
               "");
 }
 
