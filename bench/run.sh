@@ -238,6 +238,7 @@ peak_rss() {
     echo "spill_pam_large $(peak_rss "$spill" -t -c rand8.kcf rand8.cel)"
     echo "spill_raw32_large $(peak_rss "$spill" color32.cel)"
     echo "fold_small $(peak_rss "$fold" small.ppm)"
+    echo "fold_o_small $(peak_rss "$fold" -o small.ppm)"
     echo "fold_large $(peak_rss "$fold" rand8.ppm)"
     echo "fold_alpha_large $(peak_rss "$fold" art_alpha.pam)"
     echo "fold_o_large $(peak_rss "$fold" -o art.ppm)"
@@ -264,7 +265,14 @@ awk -v size="$size" '
     }
     # row(label, program, peer, peer label, peer target, floor, floor target)
     function row(label, p, q, qlabel, qmax, f, fmax,    rq, rf) {
-        rq = ratio(p, q); rf = ratio(p, f)
+        rq = ratio(p, q)
+        if (f == "") {
+            # Measured against a peer only.
+            printf "| %-26s | %8.1f | %-20s | %8.1f | %5.3f | %-12s | %7s | %5s | %-12s |\n", \
+                label, t[p], qlabel, t[q], rq, verdict(rq, qmax), "", "", ""
+            return
+        }
+        rf = ratio(p, f)
         printf "| %-26s | %8.1f | %-20s | %8.1f | %5.3f | %-12s | %7.1f | %5.2f | %-12s |\n", \
             label, t[p], qlabel, t[q], rq, verdict(rq, qmax), t[f], rf, verdict(rf, fmax)
     }
@@ -304,14 +312,14 @@ awk -v size="$size" '
         mem("pixspill 32-bit", "spill_raw_small", "spill_raw32_large", "", "")
         mem("pixfold", "fold_small", "fold_large", "ppmtobmp -bpp 8", "ppmtobmp_large")
         mem("pixfold PAM alpha", "fold_small", "fold_alpha_large", "ppmtobmp -bpp 8", "ppmtobmp_large")
-        mem("pixfold -o", "fold_small", "fold_o_large", "", "")
+        mem("pixfold -o", "fold_o_small", "fold_o_large", "", "")
         print ""
         if (missed) print missed " target(s) missed"; else print "all targets met"
     }
     # A case whose target is on its floor only, e.g. the -t ratio at most the P6 one plus 0.5.
     function pam(label, p, f, fmax,    rf) {
         rf = ratio(p, f)
-        printf "| %-25s | %8.1f | %-20s | %8s | %5s | %-12s | %7.1f | %5.2f | %-12s |\n", \
+        printf "| %-26s | %8.1f | %-20s | %8s | %5s | %-12s | %7.1f | %5.2f | %-12s |\n", \
             label, t[p], "", "", "", "", t[f], rf, verdict(rf, sprintf("%.2f", fmax))
     }
     function start(label, p, f,    rf) {

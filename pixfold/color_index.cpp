@@ -99,17 +99,21 @@ int lookup(uint32_t key)
         slot_key[s] = key;
         slot_index[s] = static_cast<uint8_t>(palette_count++);
     }
-    return slot_index[s] < index_limit ? slot_index[s] : -1;
+    return slot_index[s];
 }
 
 }  // namespace
 
 // Indexes the entries already in the table from first on, lowest index first so that it wins.
+// Entries at or past the index limit are left out: a colour held only there is then new, and
+// the table, which holds that entry, has no room for it, so such a pixel fails as a new colour
+// does, and the lookup needs no second test.
 void index_palette(int first)
 {
     key_slots();
     std::memset(slot_key, 0, sizeof slot_key);
-    for (int i = first; i < palette_count; ++i) {
+    const int indexed = palette_count < index_limit ? palette_count : index_limit;
+    for (int i = first; i < indexed; ++i) {
         const uint32_t key = key_of(palette[i]);
         const uint32_t s = find_slot(key);
         if (slot_key[s] == 0) {
