@@ -123,57 +123,34 @@ void index_palette(int first)
     }
 }
 
-// How many pixels from rgb on, at most n, repeat the pixel before rgb each. In a run, 16
-// pixels cost one compare of their 48 bytes with the same bytes one pixel back, as words.
-long repeats_from(const uint8_t* rgb, long n)
-{
-    long k = 0;
-    for (; k + 16 <= n; k += 16) {
-        const uint8_t* p = rgb + 3 * k;
-        uint64_t diff = 0;
-        for (int i = 0; i < 48; i += 8) {
-            uint64_t now = 0;
-            uint64_t before = 0;
-            std::memcpy(&now, p + i, 8);
-            std::memcpy(&before, p + i - 3, 8);
-            diff |= now ^ before;
-        }
-        if (diff != 0)
-            break;
-    }
-    // The first pixel that differs, once a run; a byte is like the one 3 before until it.
-    const uint8_t* p = rgb + 3 * k;
-    const uint8_t* end = rgb + 3 * n;
-    while (p < end && p[0] == p[-3])
-        ++p;
-    return (p - rgb) / 3;
-}
-
 namespace {
 
-// repeats_from for pixels of 4 bytes, alpha compared with the colour: 16 pixels cost one
-// compare of their 64 bytes with the same bytes one pixel back.
-long repeats4_from(const uint8_t* rgba, long n)
+// How many pixels of pixel_bytes bytes from first on, at most n, repeat the pixel before first
+// each (alpha, where there is one, compared with the colour). In a run, 16 pixels cost one
+// compare of their bytes with the same bytes one pixel back, as words.
+template <int pixel_bytes> long repeats_from(const uint8_t* first, long n)
 {
+    constexpr int block = 16 * pixel_bytes;
     long k = 0;
     for (; k + 16 <= n; k += 16) {
-        const uint8_t* p = rgba + 4 * k;
+        const uint8_t* p = first + pixel_bytes * k;
         uint64_t diff = 0;
-        for (int i = 0; i < 64; i += 8) {
+        for (int i = 0; i < block; i += 8) {
             uint64_t now = 0;
             uint64_t before = 0;
             std::memcpy(&now, p + i, 8);
-            std::memcpy(&before, p + i - 4, 8);
+            std::memcpy(&before, p + i - pixel_bytes, 8);
             diff |= now ^ before;
         }
         if (diff != 0)
             break;
     }
-    const uint8_t* p = rgba + 4 * k;
-    const uint8_t* end = rgba + 4 * n;
-    while (p < end && p[0] == p[-4])
+    // The first pixel that differs, once a run; a byte is like the one a pixel before until it.
+    const uint8_t* p = first + pixel_bytes * k;
+    const uint8_t* end = first + pixel_bytes * n;
+    while (p < end && p[0] == p[-pixel_bytes])
         ++p;
-    return (p - rgba) / 4;
+    return (p - first) / pixel_bytes;
 }
 
 }  // namespace
@@ -197,7 +174,7 @@ long index_pixels(const uint8_t* rgb, long n, uint8_t* indices)
                 cached_key = key;
             }
             indices[x++] = static_cast<uint8_t>(cached);
-            const long run = repeats_from(rgb + 3 * x, n - x);
+            const long run = repeats_from<3>(rgb + 3 * x, n - x);
             std::memset(indices + x, cached, static_cast<size_t>(run));
             x += run;
             repeats += run;
@@ -254,7 +231,7 @@ long index_rgba_pixels(const uint8_t* rgba, long n, uint8_t* indices, bool* fill
         }
         indices[x] = static_cast<uint8_t>(index);
         if (mostly_runs) {
-            const long run = repeats4_from(p + 4, n - x - 1);
+            const long run = repeats_from<4>(p + 4, n - x - 1);
             std::memset(indices + x + 1, index, static_cast<size_t>(run));
             x += run;
             repeats += run;
