@@ -42,16 +42,18 @@ std::string ppm_header(bool raw, long width, long height)
     return spill::ppm_head(raw ? "P6" : "P3", colors, width, height);
 }
 
-// Pixel data for a stream of indices: raw bytes, or text lines that end once they reach 58
-// characters. A cut-short picture keeps its finished lines only.
-std::string pixel_data(bool raw, const std::vector<int>& indices, bool finished)
+// Pixels of a picture in an output form ("-b", "-t" or "-a"), each a colour and its alpha:
+// raw RGB, RGBA, or text lines that end once they reach 58 characters, of which a cut-short
+// picture keeps the finished ones.
+std::string color_pixel_data(const std::string& form, const std::vector<std::pair<Color, int>>& pixels,
+                             bool finished)
 {
     std::string data;
     std::string line;
-    for (const int index : indices) {
-        const Color c = color_of(index);
-        if (raw) {
-            data += rgb_bytes({c});
+    for (const auto& p : pixels) {
+        const Color c = p.first;
+        if (form != "-a") {
+            data += rgb_bytes({c}) + (form == "-t" ? bytes({p.second}) : "");
             continue;
         }
         line += std::to_string(c.red) + " " + std::to_string(c.green) + " " +
@@ -67,6 +69,15 @@ std::string pixel_data(bool raw, const std::vector<int>& indices, bool finished)
         data += line;
     }
     return data;
+}
+
+// Pixel data for a stream of indices: raw bytes, or text lines.
+std::string pixel_data(bool raw, const std::vector<int>& indices, bool finished)
+{
+    std::vector<std::pair<Color, int>> pixels;
+    for (const int index : indices)
+        pixels.emplace_back(color_of(index), 255);
+    return color_pixel_data(raw ? "-b" : "-a", pixels, finished);
 }
 
 struct CelFixture {
@@ -149,33 +160,6 @@ TEST(PixspillTruncated, EveryPrefixOfACellEndsAsItsBytesAllow)
     }
 }
 
-// Pixels of a 32-bit cell's picture in an output form: raw RGB, RGBA, or text lines that end
-// once they reach 58 characters, of which a cut-short picture keeps the finished ones.
-std::string color_pixel_data(const std::string& form, const std::vector<std::pair<Color, int>>& pixels,
-                             bool finished)
-{
-    std::string data;
-    std::string line;
-    for (const auto& p : pixels) {
-        const Color c = p.first;
-        if (form != "-a") {
-            data += rgb_bytes({c}) + (form == "-t" ? bytes({p.second}) : "");
-            continue;
-        }
-        line += std::to_string(c.red) + " " + std::to_string(c.green) + " " +
-                std::to_string(c.blue) + " ";
-        if (line.size() >= 58) {
-            line.back() = '\n';
-            data += line;
-            line.clear();
-        }
-    }
-    if (finished && !line.empty()) {
-        line.back() = '\n';
-        data += line;
-    }
-    return data;
-}
 
 // Every length of a 32-bit cell at (1, 2), in the three output forms, as for palette cells.
 TEST(PixspillTruncated, EveryPrefixOfA32BitCellEndsAsItsBytesAllow)
