@@ -101,8 +101,8 @@ int read_hint_number(int* value)
     return 0;
 }
 
-// Consumes the rest of a comment line. Text that matches " color:%d %d %d %d" with an index
-// of 0..255 puts that colour at that index, unless an align colour file was given.
+// Consumes the start of a comment line's text. Text that matches " color:%d %d %d %d" with an
+// index of 0..255 puts that colour at that index, unless an align colour file was given.
 void apply_color_hint()
 {
     if (align_name)
@@ -129,6 +129,14 @@ void apply_color_hint()
     if (verbose)
         std::fprintf(stderr, "# color hint %d: %3d %3d %3d\n", index, values[1], values[2],
                      values[3]);
+}
+
+// Consumes a comment line from its "#" (the look-ahead) to its end, taking a colour hint there.
+void read_comment_line()
+{
+    advance();
+    apply_color_hint();
+    skip_to_line_end();
 }
 
 // PBM has no maxval.
@@ -249,9 +257,7 @@ int read_pam_header()
         if (current == EOF)
             return 1;
         if (current == '#') {
-            advance();
-            apply_color_hint();
-            skip_to_line_end();
+            read_comment_line();
             continue;
         }
         skip_blanks();
@@ -350,9 +356,7 @@ int read_ppm_header(FILE* stream)
         if (current == EOF)
             return 1;
         if (current == '#') {
-            advance();
-            apply_color_hint();
-            skip_to_line_end();
+            read_comment_line();
         } else if (current == 'P') {
             if (read_format() != 0)
                 return 1;
