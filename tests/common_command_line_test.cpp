@@ -110,11 +110,7 @@ namespace fold_cases {
 
 using namespace fold;
 
-const Color red{255, 0, 0};
-const Color blue{0, 0, 255};
-const std::string picture = ppm6(2, 1, {red, blue});
-const std::string cell = cel8(2, 1, {0, 1});
-const std::string colors = kcf24({red, blue});
+using namespace fold::red_blue;
 const std::string verbose_run = "2 x 1 255\n# color:0 255 0 0\n# color:1 0 0 255\n";
 const std::string help_text =
     usage_text + "  -d N        cell depth: 8 (the default), 4 or 32 bits a pixel\n"

@@ -90,4 +90,15 @@ inline void run_cases(const std::vector<Case>& cases, const Files& files = {})
 
 }  // namespace fold
 
+// The two-colour picture the driver tests run: red then blue, its cell and its colour file.
+namespace fold::red_blue {
+
+inline const Color red{255, 0, 0};
+inline const Color blue{0, 0, 255};
+inline const std::string picture = ppm6(2, 1, {red, blue});
+inline const std::string cell = cel8(2, 1, {0, 1});
+inline const std::string colors = kcf24({red, blue});
+
+}  // namespace fold::red_blue
+
 #endif

@@ -17,11 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const Color red{255, 0, 0};
-const Color blue{0, 0, 255};
-const std::string picture = ppm6(2, 1, {red, blue});
-const std::string cell = cel8(2, 1, {0, 1});
-const std::string colors = kcf24({red, blue});
+using namespace fold::red_blue;
 const std::string old_bytes = "colours kept from before";
 
 const std::string pixfold = "'" PIXFOLD_PATH "'";
