@@ -11,6 +11,7 @@
 #include "replace_file.h"
 #include "report.h"
 #include "settings.h"
+#include "terminal.h"
 
 namespace {
 
@@ -119,6 +120,8 @@ int main(int argc, char** argv)
     if (int status = 0; scan_command_line(argc, argv, forms, &input_name, &status) != 0)
         return status;
     if (const int status = check_depth())
+        return status;
+    if (const int status = refuse_binary_terminal(true, "cell", nullptr))
         return status;
     prepare_standard_streams(true);
     if (align_name)

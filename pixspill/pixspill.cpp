@@ -8,6 +8,7 @@
 #include "report.h"
 #include "settings.h"
 #include "stream_io.h"
+#include "terminal.h"
 
 namespace {
 
@@ -98,7 +99,10 @@ int main(int argc, char** argv)
     const char* cel_name = nullptr;
     if (int status = 0; scan_command_line(argc, argv, forms, &cel_name, &status) != 0)
         return status;
-    prepare_standard_streams(output_form != OutputForm::text);
+    const bool binary = output_form != OutputForm::text;
+    if (const int status = refuse_binary_terminal(binary, "picture", "-a"))
+        return status;
+    prepare_standard_streams(binary);
     const char* color_shown = nullptr;
     const ColorLoad loaded = load_palette(color_name, cel_name, group_word, &color_shown);
     if (loaded != ColorLoad::loaded) {
