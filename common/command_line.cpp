@@ -43,15 +43,9 @@ int finish_standard_output()
 // the run's exit status in *exit_status, or returns 1 when the word is neither.
 int take_long_option(const char* word, const CommandLineForms& forms, int* exit_status)
 {
-    static const char* const long_lines[] = {
-        "  --help      show this help and exit\n",
-        "  --version   show the version and exit\n",
-        nullptr,
-    };
     if (std::strcmp(word, "--help") == 0) {
-        write_usage(stdout, forms.option_lines);
+        std::printf("Usage: %s ", program_name());
         write_lines(forms.help_lines);
-        write_lines(long_lines);
     } else if (std::strcmp(word, "--version") == 0) {
         std::printf("%s %s\n", forms.name, PIXTOOLS_VERSION);
     } else {

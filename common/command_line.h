@@ -7,9 +7,9 @@
 using option_handler = int (*)(char letter, const char* name);
 
 // What one program's command line takes, and the lines that tell of it. The usage text of -?
-// and -V lists option_lines; --help lists them and then help_lines, the options the usage text
-// leaves out, and ends with --help and --version. Each line ends in '\n'; each list ends with
-// nullptr.
+// and -V is the programs' old one: a banner, the usage line and option_lines. --help is the
+// program's own text in plain words: "Usage: <name> " and then help_lines, the rest of the
+// usage line first. Each line ends in '\n'; each list ends with nullptr.
 struct CommandLineForms {
     const char* name;            // the program's own, which --version shows
     const char* naming_letters;  // letters that take the next word as a name

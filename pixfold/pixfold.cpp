@@ -15,18 +15,39 @@
 
 namespace {
 
-// The program's own texts, byte for byte: "KISS" in the -k line is spelt so, and the align
-// colour file's messages end in a newline of their own and show "-" as it was given.
+// The usage text of -? and -V, the program's old one, byte for byte (-d, -o and -v are taken
+// but not listed): "KISS" in the -k line is spelt so, and the align colour file's messages end
+// in a newline of their own and show "-" as it was given.
 const char* const option_lines[] = {
     "  -c col.kcf  align color\n",
     "  -k col.kcf  output KISS color file\n",
     nullptr,
 };
-// What --help lists after the usage text's options.
+// --help, after "Usage: <name> ": every option in plain words, and where to read more.
 const char* const help_lines[] = {
-    "  -d N        cell depth: 8 (the default), 4 or 32 bits a pixel\n",
-    "  -o          cut the transparent margins and keep their size as the offsets\n",
-    "  -v          name the files, hints, size and palette on standard error\n",
+    "[OPTION]... [PICTURE]\n",
+    "Turn a picture (PPM, PGM, PBM or PAM) of up to 256 colours into a KiSS cell on\n",
+    "standard output. No colour is changed: the colours of a colour file, or those\n",
+    "that pixspill lists in the picture, keep their places in the cell's palette.\n",
+    "\n",
+    "  -c FILE     keep the colours' indices from this colour file\n",
+    "  -d N        make a cell of N bits a pixel: 8 (default), 4 or 32 (full colour)\n",
+    "  -k FILE     also write the cell's palette as this colour file\n",
+    "  -o          cut off the transparent edges and keep their size as the offset\n",
+    "  -v          name the files, the size and the palette on standard error\n",
+    "  -?          show the short usage text on standard error and exit\n",
+    "  -V          the same as -?\n",
+
+    "  --help      show this help and exit\n",
+    "  --version   show the version and exit\n",
+    "\n",
+    "With no PICTURE, or when PICTURE is -, read the picture from standard input.\n",
+    "-c - reads the colour file from there, and -k - writes it after the cell. The\n",
+    "cell is binary, so it is not written to a terminal: redirect it, as in\n",
+    "  pixfold sun.ppm > sun.cel\n",
+    "Exit status: 0 when done, 1 after the usage text, 255 after a failure.\n",
+    "\n",
+    "Read more: man pixfold, and the guide (doc/guide.md in the sources).\n",
     nullptr,
 };
 constexpr ColorFileForms align_forms{"input (kcf)", "-", "\n"};

@@ -12,7 +12,8 @@
 
 namespace {
 
-// The program's own texts, byte for byte; -v and -t are taken but not listed.
+// The usage text of -? and -V, the program's old one, byte for byte: -g, -t and -v are taken
+// but not listed.
 const char* const option_lines[] = {
     "  -a          ascii text output (P3)\n",
     "  -b          raw binary output (P6)\n",
@@ -20,11 +21,30 @@ const char* const option_lines[] = {
     "  -i          ignore offset-x,y\n",
     nullptr,
 };
-// What --help lists after the usage text's options.
+// --help, after "Usage: <name> ": every option in plain words, and where to read more.
 const char* const help_lines[] = {
-    "  -g N        the palette group N (from 0), default 0\n",
-    "  -t          PAM output (P7) with transparency\n",
-    "  -v          name the files on standard error\n",
+    "[OPTION]... [CELL]\n",
+    "Draw a KiSS cell (.cel) in the colours of a KiSS colour file (.kcf) and write\n",
+    "the picture to standard output: a PPM picture, unless an option asks otherwise.\n",
+    "\n",
+    "  -a          write a text picture (P3) in place of a binary one\n",
+    "  -b          write a binary picture (P6): the default\n",
+    "  -t          write a PAM picture (P7) in which colour 0 is transparent\n",
+    "  -c FILE     use this colour file (default: col.kcf here or beside the cell)\n",
+    "  -g N        use palette group N of the colour file (0 is the first)\n",
+    "  -i          leave out the cell's offset: draw the cell alone, with no margin\n",
+    "  -v          name the files read on standard error\n",
+    "  -?          show the short usage text on standard error and exit\n",
+    "  -V          the same as -?\n",
+    "  --help      show this help and exit\n",
+    "  --version   show the version and exit\n",
+    "\n",
+    "With no CELL, or when CELL is -, read the cell from standard input; -c - reads\n",
+    "the colour file from there. A binary picture is not written to a terminal:\n",
+    "redirect it, as in  pixspill sun.cel > sun.ppm\n",
+    "Exit status: 0 when done, 1 after the usage text, 255 after a failure.\n",
+    "\n",
+    "Read more: man pixspill, and the guide (doc/guide.md in the sources).\n",
     nullptr,
 };
 constexpr const char* cel_label = "cell file";

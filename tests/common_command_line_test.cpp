@@ -26,9 +26,27 @@ const std::string a_cel = bytes({2, 0, 1, 0, 0x12});  // pixels 1, 2
 const std::string a_raw = ppm_head("P6", four_colors, 2, 1) + raw_pixels(four_colors, {1, 2});
 const std::string a_text = ppm_head("P3", four_colors, 2, 1) + "255 255 255 0 0 0\n";
 const std::string help_text =
-    usage_text + "  -g N        the palette group N (from 0), default 0\n" +
-    "  -t          PAM output (P7) with transparency\n" +
-    "  -v          name the files on standard error\n" + long_help_lines;
+    "Usage: pixspill [OPTION]... [CELL]\n"
+    "Draw a KiSS cell (.cel) in the colours of a KiSS colour file (.kcf) and write\n"
+    "the picture to standard output: a PPM picture, unless an option asks otherwise.\n"
+    "\n"
+    "  -a          write a text picture (P3) in place of a binary one\n"
+    "  -b          write a binary picture (P6): the default\n"
+    "  -t          write a PAM picture (P7) in which colour 0 is transparent\n"
+    "  -c FILE     use this colour file (default: col.kcf here or beside the cell)\n"
+    "  -g N        use palette group N of the colour file (0 is the first)\n"
+    "  -i          leave out the cell's offset: draw the cell alone, with no margin\n"
+    "  -v          name the files read on standard error\n"
+    "  -?          show the short usage text on standard error and exit\n"
+    "  -V          the same as -?\n" +
+    long_help_lines +
+    "\n"
+    "With no CELL, or when CELL is -, read the cell from standard input; -c - reads\n"
+    "the colour file from there. A binary picture is not written to a terminal:\n"
+    "redirect it, as in  pixspill sun.cel > sun.ppm\n"
+    "Exit status: 0 when done, 1 after the usage text, 255 after a failure.\n"
+    "\n"
+    "Read more: man pixspill, and the guide (doc/guide.md in the sources).\n";
 const std::string unknown_dash = message("unknow option '-'\n") + usage_text;
 const std::string stdin_no_cell =
     message("cell header error!") + message("``*stdin*'' convert error!");
@@ -90,7 +108,7 @@ TEST(CommandLinePixspill, WordsAfterTheCellAreNamed)
     }, files);
 }
 
-// The name --version shows is the program's own, while the usage text of --help shows the
+// The name --version shows is the program's own, while the usage line of --help shows the
 // name it was started by, as -? does.
 TEST(CommandLinePixspill, VersionKeepsItsNameUnderAnother)
 {
@@ -99,8 +117,7 @@ TEST(CommandLinePixspill, VersionKeepsItsNameUnderAnother)
     RunResult got = run_shell("./PIXSPILL.EXE --version", folder.path);
     expect_run(got, "pixspill " + version + "\n", "", 0);
     got = run_shell("./PIXSPILL.EXE --help", folder.path);
-    EXPECT_EQ(got.out.substr(0, got.out.find("option:\n")),
-              "* PIXSPILL.EXE $Revision: 1.3 $ *\nusage : PIXSPILL.EXE [option...] [input.cel]\n");
+    EXPECT_EQ(got.out.substr(0, got.out.find('\n') + 1), "Usage: PIXSPILL.EXE [OPTION]... [CELL]\n");
     EXPECT_EQ(got.status, 0);
 }
 
@@ -113,10 +130,27 @@ using namespace fold;
 using namespace fold::red_blue;
 const std::string verbose_run = "2 x 1 255\n# color:0 255 0 0\n# color:1 0 0 255\n";
 const std::string help_text =
-    usage_text + "  -d N        cell depth: 8 (the default), 4 or 32 bits a pixel\n"
-    "  -o          cut the transparent margins and keep their size as the offsets\n"
-    "  -v          name the files, hints, size and palette on standard error\n" +
-    long_help_lines;
+    "Usage: pixfold [OPTION]... [PICTURE]\n"
+    "Turn a picture (PPM, PGM, PBM or PAM) of up to 256 colours into a KiSS cell on\n"
+    "standard output. No colour is changed: the colours of a colour file, or those\n"
+    "that pixspill lists in the picture, keep their places in the cell's palette.\n"
+    "\n"
+    "  -c FILE     keep the colours' indices from this colour file\n"
+    "  -d N        make a cell of N bits a pixel: 8 (default), 4 or 32 (full colour)\n"
+    "  -k FILE     also write the cell's palette as this colour file\n"
+    "  -o          cut off the transparent edges and keep their size as the offset\n"
+    "  -v          name the files, the size and the palette on standard error\n"
+    "  -?          show the short usage text on standard error and exit\n"
+    "  -V          the same as -?\n" +
+    long_help_lines +
+    "\n"
+    "With no PICTURE, or when PICTURE is -, read the picture from standard input.\n"
+    "-c - reads the colour file from there, and -k - writes it after the cell. The\n"
+    "cell is binary, so it is not written to a terminal: redirect it, as in\n"
+    "  pixfold sun.ppm > sun.cel\n"
+    "Exit status: 0 when done, 1 after the usage text, 255 after a failure.\n"
+    "\n"
+    "Read more: man pixfold, and the guide (doc/guide.md in the sources).\n";
 const std::string unknown_dash = message("unknow option '-'\n") + usage_text;
 const std::string stdin_no_header = message("``*stdin*'' ppm header read error!");
 const Files files = {{"in.ppm", picture}, {"blue.kcf", kcf24({blue})}};
@@ -183,6 +217,29 @@ TEST(CommandLinePixfold, KeepAfterTheInputWritesNoColourFile)
 }
 
 }  // namespace fold_cases
+
+// --help has a line of its own for every option letter the program takes, the legacy usage
+// text's and the others, and none of the legacy banner.
+TEST(CommandLine, HelpListsEveryOptionOnce)
+{
+    const std::pair<const char*, const char*> programs[] = {
+        {PIXSPILL_PATH, "abcgitv?V"},
+        {PIXFOLD_PATH, "cdkov?V"},
+    };
+    TempFolder folder;
+    for (const auto& [program, letters] : programs) {
+        SCOPED_TRACE(program);
+        const RunResult got = run_program(program, {"--help"}, folder.path);
+        EXPECT_EQ(got.status, 0);
+        EXPECT_EQ(got.out.find("$Revision"), std::string::npos);
+        for (const char* letter = letters; *letter; ++letter) {
+            const std::string line = std::string("\n  -") + *letter + " ";
+            const size_t at = got.out.find(line);
+            EXPECT_NE(at, std::string::npos) << "no line for -" << *letter;
+            EXPECT_EQ(got.out.find(line, at + 1), std::string::npos) << "two lines for -" << *letter;
+        }
+    }
+}
 
 // Text asked for on standard output that does not arrive there is no success.
 TEST(CommandLine, HelpAndVersionOnAFullStandardOutputFail)
