@@ -1,5 +1,6 @@
-// The README's round trip, run as written on a fresh copy of examples/, and the pictures that
-// the README shows, which must stay those of the example.
+// The walk-throughs of the README and the guide (doc/guide.md), each section run as written on
+// a fresh copy of examples/, and the pictures that the README shows, which must stay those of
+// the example.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,16 +16,30 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The shell blocks (fenced as ```sh) of the README section that starts with heading, up to the
-// next section, one string each: the commands a reader types.
-std::vector<std::string> readme_blocks(const std::string& heading)
+const char* const readme = "README.md";
+const char* const guide = "doc/guide.md";
+
+// The headings of the sections of a document (a path in the sources), in order.
+std::vector<std::string> section_headings(const char* document)
 {
-    const std::string readme = read_file(fs::path(SOURCE_DIR) / "README.md");
-    const size_t start = readme.find("\n" + heading + "\n");
+    std::istringstream text(read_file(fs::path(SOURCE_DIR) / document));
+    std::vector<std::string> headings;
+    for (std::string line; std::getline(text, line);)
+        if (line.rfind("## ", 0) == 0)
+            headings.push_back(line);
+    return headings;
+}
+
+// The shell blocks (fenced as ```sh) of the section of a document (a path in the sources) that
+// starts with heading, up to the next section, one string each: the commands a reader types.
+std::vector<std::string> doc_blocks(const char* document, const std::string& heading)
+{
+    const std::string text = read_file(fs::path(SOURCE_DIR) / document);
+    const size_t start = text.find("\n" + heading + "\n");
     if (start == std::string::npos)
         return {};
-    const size_t end = readme.find("\n## ", start + 1);
-    std::istringstream section(readme.substr(start, end - start));
+    const size_t end = text.find("\n## ", start + 1);
+    std::istringstream section(text.substr(start, end - start));
     std::vector<std::string> blocks;
     bool inside = false;
     for (std::string line; std::getline(section, line);) {
@@ -40,11 +55,11 @@ std::vector<std::string> readme_blocks(const std::string& heading)
     return blocks;
 }
 
-// All the shell blocks of a README section, in order, as one script.
-std::string readme_commands(const std::string& heading)
+// All the shell blocks of a section, in order, as one script.
+std::string doc_commands(const char* document, const std::string& heading)
 {
     std::string commands;
-    for (const std::string& block : readme_blocks(heading))
+    for (const std::string& block : doc_blocks(document, heading))
         commands += block;
     return commands;
 }
@@ -104,11 +119,11 @@ std::string set_color(int k)
     return bytes({(red_blue >> 4) * 17, green * 17, (red_blue & 0x0F) * 17});
 }
 
-TEST(PixfoldWalkthrough, ReadmeRoundTripRunsAsWritten)
+TEST(PixfoldWalkthrough, GuideRoundTripRunsAsWritten)
 {
     if (!have_netpbm())
         GTEST_SKIP() << "netpbm is not installed";
-    const std::string commands = readme_commands("## A round trip");
+    const std::string commands = doc_commands(guide, "## A round trip through an edit");
     ASSERT_NE(commands.find("pixfold -c col.kcf"), std::string::npos) << commands;
 
     TempFolder clone;
@@ -142,10 +157,10 @@ TEST(PixfoldWalkthrough, ReadmeRoundTripRunsAsWritten)
               "");
 }
 
-// The README's one line that brings sun.cel back as it was, 4 bits and offset included.
-TEST(PixfoldWalkthrough, ReadmeSameCellBackRunsAsWritten)
+// The guide's one line that brings sun.cel back as it was, 4 bits and offset included.
+TEST(PixfoldWalkthrough, GuideSameCellBackRunsAsWritten)
 {
-    const std::string commands = readme_commands("## The same cell back: depth and offset");
+    const std::string commands = doc_commands(guide, "## The same cell back: depth and offset");
     ASSERT_NE(commands.find("pixfold -d 4 -o > again.cel && cmp again.cel sun.cel"), std::string::npos)
         << commands;
     TempFolder clone;
@@ -156,12 +171,12 @@ TEST(PixfoldWalkthrough, ReadmeSameCellBackRunsAsWritten)
               "");
 }
 
-// The README's batch conversions, each block on its own in a fresh copy of examples/ that also
+// The guide's batch conversions, each block on its own in a fresh copy of examples/ that also
 // holds a cell cut off after its header and a few rows: the whole cell becomes its picture, the
 // cut one fails with its messages, and only the plain loop keeps a partial picture of it.
-TEST(PixfoldWalkthrough, ReadmeBatchConversionsKeepOnlyWholePictures)
+TEST(PixfoldWalkthrough, GuideBatchConversionsKeepOnlyWholePictures)
 {
-    const std::vector<std::string> blocks = readme_blocks("## Batch conversion");
+    const std::vector<std::string> blocks = doc_blocks(guide, "## Batch conversion");
     struct Expected {
         const char* command;  // a word of the block, so the case tests the block it says
         std::string err;
@@ -198,11 +213,11 @@ TEST(PixfoldWalkthrough, ReadmeBatchConversionsKeepOnlyWholePictures)
     }
 }
 
-TEST(PixspillWalkthrough, ReadmeTransparentRoundTripRunsAsWritten)
+TEST(PixspillWalkthrough, GuideTransparentRoundTripRunsAsWritten)
 {
     if (!have_tool("pamtopng") || !have_tool("pngtopam") || !have_tool("pamtopam"))
         GTEST_SKIP() << "netpbm is not installed";
-    const std::string commands = readme_commands("## Transparency through PNG");
+    const std::string commands = doc_commands(guide, "## Transparency through PNG");
     ASSERT_NE(commands.find("pixspill -t sun.cel | pamtopng"), std::string::npos) << commands;
     ASSERT_NE(commands.find("pixfold -c col.kcf -k sun-clear.kcf"), std::string::npos) << commands;
 
@@ -232,6 +247,101 @@ TEST(PixspillWalkthrough, ReadmeTransparentRoundTripRunsAsWritten)
     for (int k = 0; k < 160; ++k)
         colors += set_color(k);
     EXPECT_EQ(difference(clone.read("examples/sun-clear.kcf"), kcf_header(24, 160, 1) + colors), "");
+}
+
+// The README's round trip: out to a PNG with transparency and back, unedited, gives sun.cel.
+TEST(PixfoldWalkthrough, ReadmeCellToPngAndBackRunsAsWritten)
+{
+    if (!have_tool("pamtopng") || !have_tool("pngtopam"))
+        GTEST_SKIP() << "netpbm is not installed";
+    const std::string commands = doc_commands(readme, "## A cell to PNG and back");
+    ASSERT_NE(commands.find("cd examples\n"), std::string::npos) << commands;
+    ASSERT_NE(commands.find("pixfold -c col.kcf -d 4 -o > sun-new.cel"), std::string::npos)
+        << commands;
+    TempFolder clone;
+    lay_out_clone(clone);
+    expect_run(run_shell("set -e\n" + commands, clone.path), "same cell\n", "", 0);
+    EXPECT_EQ(difference(clone.read("examples/sun-new.cel"),
+                         read_file(fs::path(SOURCE_DIR) / "examples" / "sun.cel")),
+              "");
+}
+
+// The guide's way back through the colour hints alone: the same picture again, and with -k -
+// the cell and then its colour file on standard output.
+TEST(PixfoldWalkthrough, GuideBackWithoutAColourFileRunsAsWritten)
+{
+    const std::string commands = doc_commands(guide, "## Back without a colour file");
+    ASSERT_NE(commands.find("pixfold -k - sun.ppm > sun-both.bin"), std::string::npos) << commands;
+    TempFolder clone;
+    lay_out_clone(clone);
+    expect_run(run_shell("set -e\n" + commands, clone.path), "same bytes\n", "", 0);
+    // The whole 40 x 36 picture as an 8-bit cell, every pixel with its index, and the 16
+    // colours of the hints, which are those of col.kcf's first group.
+    const std::string cell = cel_header(8, 40, 36, 0, 0) + sun_picture_indices();
+    std::string colors;
+    for (int k = 0; k < 16; ++k)
+        colors += set_color(k);
+    EXPECT_EQ(difference(clone.read("examples/sun-folded.cel"), cell), "");
+    EXPECT_EQ(difference(clone.read("examples/sun-folded.kcf"), kcf_header(24, 16, 1) + colors),
+              "");
+    EXPECT_EQ(difference(clone.read("examples/sun-both.bin"), cell + kcf_header(24, 16, 1) + colors),
+              "");
+}
+
+// The guide's other palette group: the PNG holds the cell in group 3's colours.
+TEST(PixspillWalkthrough, GuideAnotherPaletteGroupRunsAsWritten)
+{
+    if (!have_tool("pnmtopng") || !have_tool("pngtopnm"))
+        GTEST_SKIP() << "netpbm is not installed";
+    const std::string commands = doc_commands(guide, "## Another palette group");
+    ASSERT_NE(commands.find("pixspill -g 3 -c col.kcf sun.cel"), std::string::npos) << commands;
+    TempFolder clone;
+    lay_out_clone(clone);
+    expect_run(run_shell("set -e\n" + commands, clone.path), "", "", 0);
+    std::string pixels;
+    for (const char index : sun_picture_indices())
+        pixels += set_color(3 * 16 + static_cast<unsigned char>(index));
+    const RunResult shown = run_shell("pngtopnm examples/sun-group3.png", clone.path);
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(difference(shown.out, "P6\n40 36\n255\n" + pixels), "");
+}
+
+// Every section of the README and the guide that holds shell commands is one that a test
+// above runs, or one of those that build and install, which CI runs (.ci/run, the quick start
+// on a fresh copy of the sources) or which need root; so a new walk-through cannot go untested.
+TEST(Walkthroughs, EverySectionWithCommandsIsRun)
+{
+    const std::vector<std::pair<const char*, std::string>> run_here = {
+        {readme, "## A cell to PNG and back"},
+        {guide, "## Back without a colour file"},
+        {guide, "## A round trip through an edit"},
+        {guide, "## The same cell back: depth and offset"},
+        {guide, "## Transparency through PNG"},
+        {guide, "## Another palette group"},
+        {guide, "## Batch conversion"},
+    };
+    const std::vector<std::pair<const char*, std::string>> built_or_installed = {
+        {readme, "## Install"},
+        {readme, "## Quick start"},
+        {guide, "## Building and testing"},
+        {guide, "## Installing and the Debian package"},
+    };
+    for (const auto& [document, heading] : run_here)
+        EXPECT_FALSE(doc_blocks(document, heading).empty()) << document << ": " << heading;
+    for (const char* document : {readme, guide}) {
+        for (const std::string& heading : section_headings(document)) {
+            if (doc_blocks(document, heading).empty())
+                continue;
+            const auto listed = [&](const std::vector<std::pair<const char*, std::string>>& list) {
+                for (const auto& entry : list)
+                    if (std::string(entry.first) == document && entry.second == heading)
+                        return true;
+                return false;
+            };
+            EXPECT_TRUE(listed(run_here) || listed(built_or_installed))
+                << document << ": " << heading << " has commands that no test runs";
+        }
+    }
 }
 
 TEST(PixfoldWalkthrough, ReadmePicturesShowTheExample)
