@@ -43,19 +43,48 @@ mode_t creation_mode()
     return 0666 & ~mask;
 }
 
-// Writes a temporary file beside target, named ".<name>.XXXXXX", and renames it over target
-// once it is written and closed; 0, or a failure of write_file_safely, after which the
-// temporary file is removed.
+// The longest name the folder of the path (up to and including its last '/', or none for the
+// current folder) takes.
+long longest_name(const char* path, size_t folder_length)
+{
+    char folder[PATH_MAX];
+    if (folder_length == 0)
+        std::strcpy(folder, ".");
+    else if (folder_length < sizeof folder)
+        std::snprintf(folder, sizeof folder, "%.*s", static_cast<int>(folder_length), path);
+    else
+        return NAME_MAX;
+    const long longest = pathconf(folder, _PC_NAME_MAX);
+    return longest > 0 ? longest : NAME_MAX;
+}
+
+// Makes the temporary file for target in target's folder, named ".<name>.XXXXXX", the name
+// cut short where that would be longer than the folder takes; its descriptor, or -1.
+int make_temporary(const char* target, char (&temp)[PATH_MAX + 16])
+{
+    const char* slash = std::strrchr(target, '/');
+    const size_t folder_length = slash ? static_cast<size_t>(slash - target) + 1 : 0;
+    const char* name = target + folder_length;
+    constexpr long added = 8;  // the dot before and ".XXXXXX" after
+    const long room = longest_name(target, folder_length) - added;
+    long kept = static_cast<long>(std::strlen(name));
+    if (kept > room)
+        kept = room > 0 ? room : 0;
+    const int length =
+        std::snprintf(temp, sizeof temp, "%.*s.%.*s.XXXXXX", static_cast<int>(folder_length),
+                      target, static_cast<int>(kept), name);
+    if (length < 0 || static_cast<size_t>(length) >= sizeof temp)
+        return -1;
+    return mkstemp(temp);
+}
+
+// Writes a temporary file beside target (see make_temporary) and renames it over target once
+// it is written and closed; 0, or a failure of write_file_safely, after which the temporary
+// file is removed.
 int replace(const char* target, mode_t mode, int (*write)(FILE* stream))
 {
     char temp[PATH_MAX + 16];
-    const char* slash = std::strrchr(target, '/');
-    const int length = slash ? std::snprintf(temp, sizeof temp, "%.*s/.%s.XXXXXX",
-                                             static_cast<int>(slash - target), target, slash + 1)
-                             : std::snprintf(temp, sizeof temp, ".%s.XXXXXX", target);
-    if (length < 0 || static_cast<size_t>(length) >= sizeof temp)
-        return replace_open_failed;
-    const int fd = mkstemp(temp);
+    const int fd = make_temporary(target, temp);
     if (fd < 0)
         return replace_open_failed;
     FILE* stream = fdopen(fd, "wb");
