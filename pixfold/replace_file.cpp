@@ -13,6 +13,17 @@
 
 namespace {
 
+// Writes the stream and closes it; 0, or replace_write_failed.
+int write_and_close(FILE* stream, int (*write)(FILE* stream))
+{
+    const bool failed = write(stream) != 0;
+    if (std::fclose(stream) != 0 || failed)
+        return replace_write_failed;
+    return 0;
+}
+
+#ifdef _WIN32
+
 // Opens the name itself, emptying what was there; 0, or one of the failures of
 // write_file_safely.
 int write_directly(const char* name, int (*write)(FILE* stream))
@@ -20,19 +31,50 @@ int write_directly(const char* name, int (*write)(FILE* stream))
     FILE* stream = std::fopen(name, "wb");
     if (!stream)
         return replace_open_failed;
-    const bool failed = write(stream) != 0;
-    if (std::fclose(stream) != 0 || failed)
-        return replace_write_failed;
-    return 0;
+    return write_and_close(stream, write);
 }
 
-#ifndef _WIN32
+#else
 
-bool is_file_of(int fd, const struct stat& target)
+FileIdentity identity_of(const struct stat& status)
 {
+    if (!S_ISREG(status.st_mode))
+        return FileIdentity{};
+    return FileIdentity{true, static_cast<unsigned long long>(status.st_dev),
+                        static_cast<unsigned long long>(status.st_ino)};
+}
+
+bool is_guarded(const struct stat& status, const GuardedFiles& guarded)
+{
+    const FileIdentity file = identity_of(status);
+    const auto same = [&file](const FileIdentity& other) {
+        return file.known && other.known && file.device == other.device &&
+               file.inode == other.inode;
+    };
+    return same(guarded.input) || same(guarded.output);
+}
+
+// Opens the name itself as a plain open for writing does, and empties it only once the file
+// opened is known to be no guarded file; 0, or one of the failures of write_file_safely.
+int write_directly(const char* name, const GuardedFiles& guarded, int (*write)(FILE* stream))
+{
+    const int fd = open(name, O_WRONLY | O_CREAT, 0666);
+    if (fd < 0)
+        return replace_open_failed;
     struct stat status;
-    return fd >= 0 && fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
-           status.st_dev == target.st_dev && status.st_ino == target.st_ino;
+    int failure = 0;
+    if (fstat(fd, &status) != 0)
+        failure = replace_open_failed;
+    else if (is_guarded(status, guarded))
+        failure = replace_refused;
+    else if (S_ISREG(status.st_mode) && ftruncate(fd, 0) != 0)
+        failure = replace_open_failed;
+    FILE* stream = failure == 0 ? fdopen(fd, "wb") : nullptr;
+    if (!stream) {
+        close(fd);
+        return failure != 0 ? failure : replace_open_failed;
+    }
+    return write_and_close(stream, write);
 }
 
 // The mode a plain create gives a new file.
@@ -81,7 +123,8 @@ int make_temporary(const char* target, char (&temp)[PATH_MAX + 16])
 // Writes a temporary file beside target (see make_temporary) and renames it over target once
 // it is written and closed; 0, or a failure of write_file_safely, after which the temporary
 // file is removed.
-int replace(const char* target, mode_t mode, int (*write)(FILE* stream))
+int replace(const char* target, mode_t mode, const GuardedFiles& guarded,
+            int (*write)(FILE* stream))
 {
     char temp[PATH_MAX + 16];
     const int fd = make_temporary(target, temp);
@@ -97,10 +140,14 @@ int replace(const char* target, mode_t mode, int (*write)(FILE* stream))
     bool failed = fchmod(fd, mode) != 0;
     failed = write(stream) != 0 || failed;
     failed = std::fclose(stream) != 0 || failed;
-    if (!failed && std::rename(temp, target) == 0)
+    // The target as it is now, however long the run took since the name was checked: a link
+    // made meanwhile may lead to a guarded file.
+    struct stat now;
+    const bool refused = !failed && stat(target, &now) == 0 && is_guarded(now, guarded);
+    if (!failed && !refused && std::rename(temp, target) == 0)
         return 0;
     unlink(temp);
-    return replace_write_failed;
+    return refused ? replace_refused : replace_write_failed;
 }
 
 #endif
@@ -109,45 +156,59 @@ int replace(const char* target, mode_t mode, int (*write)(FILE* stream))
 
 #ifndef _WIN32
 
-bool names_input_or_output(const char* name, int input_fd)
+GuardedFiles guarded_files(int input_fd)
 {
-    struct stat target;
-    if (stat(name, &target) != 0 || !S_ISREG(target.st_mode))
-        return false;
-    return is_file_of(input_fd, target) || is_file_of(1, target);
+    GuardedFiles guarded;
+    struct stat status;
+    if (input_fd >= 0 && fstat(input_fd, &status) == 0)
+        guarded.input = identity_of(status);
+    if (fstat(1, &status) == 0)
+        guarded.output = identity_of(status);
+    return guarded;
 }
 
-int write_file_safely(const char* name, int (*write)(FILE* stream))
+bool names_guarded_file(const char* name, const GuardedFiles& guarded)
+{
+    struct stat target;
+    return stat(name, &target) == 0 && is_guarded(target, guarded);
+}
+
+int write_file_safely(const char* name, const GuardedFiles& guarded, int (*write)(FILE* stream))
 {
     struct stat link;
     if (lstat(name, &link) != 0)
-        return errno == ENOENT ? replace(name, creation_mode(), write)
-                               : write_directly(name, write);
+        return errno == ENOENT ? replace(name, creation_mode(), guarded, write)
+                               : write_directly(name, guarded, write);
     struct stat target;
     if (stat(name, &target) != 0 || !S_ISREG(target.st_mode))
-        return write_directly(name, write);
+        return write_directly(name, guarded, write);
     // A file that a plain open could not write is not replaced either.
     if (access(name, W_OK) != 0)
         return replace_open_failed;
     const mode_t mode = target.st_mode & 07777;
     if (!S_ISLNK(link.st_mode))
-        return replace(name, mode, write);
+        return replace(name, mode, guarded, write);
     // The link stays a link: its target is what gets replaced.
     char resolved[PATH_MAX];
     if (!realpath(name, resolved))
         return replace_open_failed;
-    return replace(resolved, mode, write);
+    return replace(resolved, mode, guarded, write);
 }
 
 #else
 
 // No file identities to compare here, and no rename over a file: written as before.
-bool names_input_or_output(const char*, int)
+GuardedFiles guarded_files(int)
+{
+    return GuardedFiles{};
+}
+
+bool names_guarded_file(const char*, const GuardedFiles&)
 {
     return false;
 }
 
-int write_file_safely(const char* name, int (*write)(FILE* stream))
+int write_file_safely(const char* name, const GuardedFiles&, int (*write)(FILE* stream))
 {
     return write_directly(name, write);
 }
