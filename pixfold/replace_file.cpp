@@ -2,6 +2,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #endif
 
 namespace {
@@ -120,34 +122,123 @@ int make_temporary(const char* target, char (&temp)[PATH_MAX + 16])
     return mkstemp(temp);
 }
 
-// Writes a temporary file beside target (see make_temporary) and renames it over target once
-// it is written and closed; 0, or a failure of write_file_safely, after which the temporary
-// file is removed.
-int replace(const char* target, mode_t mode, const GuardedFiles& guarded,
-            int (*write)(FILE* stream))
+// The signals that end a run, by a user (SIGINT), a session (SIGHUP), a stop (SIGTERM) or the
+// file size limit (SIGXFSZ), which must not leave the temporary file behind. SIGKILL cannot be
+// caught.
+const int ending_signals[] = {SIGHUP, SIGINT, SIGTERM, SIGXFSZ};
+constexpr size_t ending_count = std::size(ending_signals);
+struct sigaction previous_actions[ending_count];
+sigset_t mask_before;
+
+// The temporary file's name, and whether it exists, as the signal handler sees them: it may
+// use nothing but static data and async-signal-safe calls.
+char temporary_name[PATH_MAX + 16];
+volatile sig_atomic_t temporary_exists = 0;
+
+// Removes the temporary file, then ends the program by the same signal: with its default
+// action back, the signal raised again waits while the handler runs and ends the program as
+// the handler returns.
+void remove_temporary_and_end(int signal_number)
 {
-    char temp[PATH_MAX + 16];
-    const int fd = make_temporary(target, temp);
-    if (fd < 0)
-        return replace_open_failed;
+    if (temporary_exists)
+        unlink(temporary_name);
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    sigaction(signal_number, &default_action, nullptr);
+    raise(signal_number);
+}
+
+// Holds off the ending signals, so that the temporary file's name and temporary_exists change
+// together; they are delivered once let in again.
+void hold_ending_signals()
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (const int signal_number : ending_signals)
+        sigaddset(&signals, signal_number);
+    sigprocmask(SIG_BLOCK, &signals, nullptr);
+}
+
+// Holds the ending signals, keeping the mask before, and catches those not ignored (a signal
+// ignored from the start, as nohup does, stays ignored).
+void catch_ending_signals()
+{
+    sigprocmask(SIG_BLOCK, nullptr, &mask_before);
+    hold_ending_signals();
+    struct sigaction action {};
+    action.sa_handler = remove_temporary_and_end;
+    sigemptyset(&action.sa_mask);
+    for (const int signal_number : ending_signals)
+        sigaddset(&action.sa_mask, signal_number);
+    for (size_t i = 0; i < ending_count; ++i) {
+        sigaction(ending_signals[i], nullptr, &previous_actions[i]);
+        const bool ignored = (previous_actions[i].sa_flags & SA_SIGINFO) == 0 &&
+                             previous_actions[i].sa_handler == SIG_IGN;
+        if (!ignored)
+            sigaction(ending_signals[i], &action, nullptr);
+    }
+}
+
+// Lets the ending signals in as they were before catch_ending_signals.
+void let_in_ending_signals()
+{
+    sigprocmask(SIG_SETMASK, &mask_before, nullptr);
+}
+
+// With the ending signals held: forgets the temporary file and puts their actions back, then
+// lets them in, so that one that came meanwhile acts as it would have.
+void release_ending_signals()
+{
+    temporary_exists = 0;
+    for (size_t i = 0; i < ending_count; ++i)
+        sigaction(ending_signals[i], &previous_actions[i], nullptr);
+    let_in_ending_signals();
+}
+
+// Writes the temporary file of descriptor fd, gives it mode and closes it; 0, or a failure of
+// write_file_safely.
+int write_temporary(int fd, mode_t mode, int (*write)(FILE* stream))
+{
     FILE* stream = fdopen(fd, "wb");
     if (!stream) {
         close(fd);
-        unlink(temp);
         return replace_open_failed;
     }
     // mkstemp creates the file for its owner alone.
     bool failed = fchmod(fd, mode) != 0;
     failed = write(stream) != 0 || failed;
     failed = std::fclose(stream) != 0 || failed;
+    return failed ? replace_write_failed : 0;
+}
+
+// Writes a temporary file beside target (see make_temporary) and renames it over target once
+// it is written and closed; 0, or a failure of write_file_safely, after which the temporary
+// file is removed. An ending signal while the file exists removes it and then ends the program.
+int replace(const char* target, mode_t mode, const GuardedFiles& guarded,
+            int (*write)(FILE* stream))
+{
+    catch_ending_signals();
+    const int fd = make_temporary(target, temporary_name);
+    if (fd < 0) {
+        release_ending_signals();
+        return replace_open_failed;
+    }
+    temporary_exists = 1;
+    let_in_ending_signals();
+    int status = write_temporary(fd, mode, write);
     // The target as it is now, however long the run took since the name was checked: a link
     // made meanwhile may lead to a guarded file.
     struct stat now;
-    const bool refused = !failed && stat(target, &now) == 0 && is_guarded(now, guarded);
-    if (!failed && !refused && std::rename(temp, target) == 0)
-        return 0;
-    unlink(temp);
-    return refused ? replace_refused : replace_write_failed;
+    if (status == 0 && stat(target, &now) == 0 && is_guarded(now, guarded))
+        status = replace_refused;
+    hold_ending_signals();
+    if (status == 0 && std::rename(temporary_name, target) != 0)
+        status = replace_write_failed;
+    if (status != 0)
+        unlink(temporary_name);
+    release_ending_signals();
+    return status;
 }
 
 #endif
