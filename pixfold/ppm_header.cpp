@@ -245,8 +245,9 @@ int depth_of(const char* type)
 
 // Consumes the PAM header lines after the "P7" line, up to and including ENDHDR's line.
 // Fails at end of input before ENDHDR, on a WIDTH, HEIGHT, DEPTH or MAXVAL that is missing,
-// repeated or outside 1..65535 (a PBM format line before gives no MAXVAL), on a second or unknown TUPLTYPE, on a depth the type does not
-// have (1 to 4 without a type), and on any other word.
+// repeated or outside 1..65535 (a PBM format line before gives no MAXVAL), on a second or
+// unknown TUPLTYPE, on a depth the type does not have (1 to 4 without a type), and on any
+// other word.
 int read_pam_header()
 {
     int depth = 0;

@@ -64,17 +64,13 @@ int write_directly(const char* name, const GuardedFiles& guarded, int (*write)(F
     if (fd < 0)
         return replace_open_failed;
     struct stat status;
-    int failure = 0;
-    if (fstat(fd, &status) != 0)
-        failure = replace_open_failed;
-    else if (is_guarded(status, guarded))
-        failure = replace_refused;
-    else if (S_ISREG(status.st_mode) && ftruncate(fd, 0) != 0)
-        failure = replace_open_failed;
-    FILE* stream = failure == 0 ? fdopen(fd, "wb") : nullptr;
+    const bool opened = fstat(fd, &status) == 0;
+    const bool refused = opened && is_guarded(status, guarded);
+    const bool emptied = opened && !refused && (!S_ISREG(status.st_mode) || ftruncate(fd, 0) == 0);
+    FILE* stream = emptied ? fdopen(fd, "wb") : nullptr;
     if (!stream) {
         close(fd);
-        return failure != 0 ? failure : replace_open_failed;
+        return refused ? replace_refused : replace_open_failed;
     }
     return write_and_close(stream, write);
 }
