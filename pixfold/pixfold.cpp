@@ -54,6 +54,7 @@ constexpr ColorFileForms align_forms{"input (kcf)", "-", "\n"};
 constexpr const char* ppm_label = "input (ppm)";
 
 const char* output_color_name = nullptr;
+GuardedFiles guarded;  // the picture's file and standard output's, which -k must not reach
 const char* depth_word = nullptr;  // -d, checked once the command line is read
 
 int take_option(char letter, const char* name)
@@ -101,9 +102,11 @@ int check_depth()
 // goes to fails before anything is read or written: the colour file would destroy it.
 int fold_image(FILE* stream, const char* input_name)
 {
-    if (output_color_name && std::strcmp(output_color_name, "-") != 0 &&
-        names_input_or_output(output_color_name, stream == stdin ? 0 : fileno(stream)))
-        return report_error("``%s'' is the input or the output!", output_color_name);
+    if (output_color_name && std::strcmp(output_color_name, "-") != 0) {
+        guarded = guarded_files(stream == stdin ? 0 : fileno(stream));
+        if (names_guarded_file(output_color_name, guarded))
+            return report_error("``%s'' is the input or the output!", output_color_name);
+    }
     if (read_ppm_header(stream) != 0)
         return report_error("``%s'' ppm header read error!", input_name);
     if (convert_ppm_to_cel(stream) != 0)
@@ -112,7 +115,8 @@ int fold_image(FILE* stream, const char* input_name)
 }
 
 // Writes the palette table as a colour file, after the cell on standard output or in place of
-// a file only once it is written whole; 0, or the status of a reported failure.
+// a file only once it is written whole; 0, or the status of a reported failure. A name that
+// has come to be the picture or standard output's file since fold_image looked is refused.
 int keep_colors()
 {
     if (verbose)
@@ -122,8 +126,10 @@ int keep_colors()
         const bool failed = write_color_file(stdout) != 0;
         status = std::fclose(stdout) != 0 || failed ? replace_write_failed : 0;
     } else {
-        status = write_file_safely(output_color_name, write_color_file);
+        status = write_file_safely(output_color_name, guarded, write_color_file);
     }
+    if (status == replace_refused)
+        return report_error("``%s'' is the input or the output!", output_color_name);
     if (status == replace_open_failed)
         return report_error("``%s'' open error!", output_color_name);
     if (status != 0)

@@ -187,8 +187,8 @@ int read_pam_number(int* value)
 }
 
 // Consumes the rest of a line as one token of up to limit - 1 characters into text; leading
-// and trailing blanks are dropped. Fails, still consuming the line, on a longer token or on
-// one with blanks inside.
+// and trailing blanks are dropped. Fails, still consuming the line, on a longer token, on one
+// with blanks inside and on a NUL byte, which would end the token early.
 int read_token(char* text, int limit)
 {
     int length = 0;
@@ -198,7 +198,7 @@ int read_token(char* text, int limit)
         if (current == ' ' || current == '\t' || current == '\r' || current == '\v' ||
             current == '\f') {
             gap = length > 0;
-        } else if (gap || length == limit - 1) {
+        } else if (gap || length == limit - 1 || current == '\0') {
             bad = true;
         } else {
             text[length++] = static_cast<char>(current);
@@ -209,13 +209,13 @@ int read_token(char* text, int limit)
 }
 
 // Consumes the first word of a PAM header line, up to a blank or the line end, into word (at
-// most 8 characters). Fails on a longer word.
+// most 8 characters). Fails on a longer word and on a NUL byte in it.
 int read_pam_word(char (&word)[9])
 {
     int length = 0;
     while (!at_line_end() && current != ' ' && current != '\t' && current != '\r' &&
            current != '\v' && current != '\f') {
-        if (length == 8)
+        if (length == 8 || current == '\0')
             return 1;
         word[length++] = static_cast<char>(current);
         advance();
@@ -245,13 +245,15 @@ int depth_of(const char* type)
 
 // Consumes the PAM header lines after the "P7" line, up to and including ENDHDR's line.
 // Fails at end of input before ENDHDR, on a WIDTH, HEIGHT, DEPTH or MAXVAL that is missing,
-// repeated or outside 1..65535, on a second or unknown TUPLTYPE, on a depth the type does not
-// have (1 to 4 without a type), and on any other word.
+// repeated or outside 1..65535 (a PBM format line before gives no MAXVAL), on a second or
+// unknown TUPLTYPE, on a depth the type does not have (1 to 4 without a type), and on any
+// other word.
 int read_pam_header()
 {
     int depth = 0;
     char type[24] = "";
     bool typed = false;
+    ppm_maxval = 0;
     for (;;) {
         advance();
         if (current == EOF)
@@ -335,11 +337,9 @@ int read_format()
         return 1;
     }
     raw_input = current >= '4';
-    // Small writers put the numbers on the format line too; a digit glued to the format is no
-    // number of its own.
+    // Small writers put the numbers on the format line too, a first one even right after the
+    // format ("P61 1 255" is 1 x 1).
     advance();
-    if (digit_value(current) < 10)
-        return 1;
     return scan_numbers();
 }
 

@@ -2,6 +2,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,9 +10,21 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #endif
 
 namespace {
+
+// Writes the stream and closes it; 0, or replace_write_failed.
+int write_and_close(FILE* stream, int (*write)(FILE* stream))
+{
+    const bool failed = write(stream) != 0;
+    if (std::fclose(stream) != 0 || failed)
+        return replace_write_failed;
+    return 0;
+}
+
+#ifdef _WIN32
 
 // Opens the name itself, emptying what was there; 0, or one of the failures of
 // write_file_safely.
@@ -20,19 +33,46 @@ int write_directly(const char* name, int (*write)(FILE* stream))
     FILE* stream = std::fopen(name, "wb");
     if (!stream)
         return replace_open_failed;
-    const bool failed = write(stream) != 0;
-    if (std::fclose(stream) != 0 || failed)
-        return replace_write_failed;
-    return 0;
+    return write_and_close(stream, write);
 }
 
-#ifndef _WIN32
+#else
 
-bool is_file_of(int fd, const struct stat& target)
+FileIdentity identity_of(const struct stat& status)
 {
+    if (!S_ISREG(status.st_mode))
+        return FileIdentity{};
+    return FileIdentity{true, static_cast<unsigned long long>(status.st_dev),
+                        static_cast<unsigned long long>(status.st_ino)};
+}
+
+bool is_guarded(const struct stat& status, const GuardedFiles& guarded)
+{
+    const FileIdentity file = identity_of(status);
+    const auto same = [&file](const FileIdentity& other) {
+        return file.known && other.known && file.device == other.device &&
+               file.inode == other.inode;
+    };
+    return same(guarded.input) || same(guarded.output);
+}
+
+// Opens the name itself as a plain open for writing does, and empties it only once the file
+// opened is known to be no guarded file; 0, or one of the failures of write_file_safely.
+int write_directly(const char* name, const GuardedFiles& guarded, int (*write)(FILE* stream))
+{
+    const int fd = open(name, O_WRONLY | O_CREAT, 0666);
+    if (fd < 0)
+        return replace_open_failed;
     struct stat status;
-    return fd >= 0 && fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
-           status.st_dev == target.st_dev && status.st_ino == target.st_ino;
+    const bool opened = fstat(fd, &status) == 0;
+    const bool refused = opened && is_guarded(status, guarded);
+    const bool emptied = opened && !refused && (!S_ISREG(status.st_mode) || ftruncate(fd, 0) == 0);
+    FILE* stream = emptied ? fdopen(fd, "wb") : nullptr;
+    if (!stream) {
+        close(fd);
+        return refused ? replace_refused : replace_open_failed;
+    }
+    return write_and_close(stream, write);
 }
 
 // The mode a plain create gives a new file.
@@ -43,35 +83,158 @@ mode_t creation_mode()
     return 0666 & ~mask;
 }
 
-// Writes a temporary file beside target, named ".<name>.XXXXXX", and renames it over target
-// once it is written and closed; 0, or a failure of write_file_safely, after which the
-// temporary file is removed.
-int replace(const char* target, mode_t mode, int (*write)(FILE* stream))
+// The longest name the folder of the path (up to and including its last '/', or none for the
+// current folder) takes.
+long longest_name(const char* path, size_t folder_length)
 {
-    char temp[PATH_MAX + 16];
+    char folder[PATH_MAX];
+    if (folder_length == 0)
+        std::strcpy(folder, ".");
+    else if (folder_length < sizeof folder)
+        std::snprintf(folder, sizeof folder, "%.*s", static_cast<int>(folder_length), path);
+    else
+        return NAME_MAX;
+    const long longest = pathconf(folder, _PC_NAME_MAX);
+    return longest > 0 ? longest : NAME_MAX;
+}
+
+// Makes the temporary file for target in target's folder, named ".<name>.XXXXXX", the name
+// cut short where that would be longer than the folder takes; its descriptor, or -1.
+int make_temporary(const char* target, char (&temp)[PATH_MAX + 16])
+{
     const char* slash = std::strrchr(target, '/');
-    const int length = slash ? std::snprintf(temp, sizeof temp, "%.*s/.%s.XXXXXX",
-                                             static_cast<int>(slash - target), target, slash + 1)
-                             : std::snprintf(temp, sizeof temp, ".%s.XXXXXX", target);
+    const size_t folder_length = slash ? static_cast<size_t>(slash - target) + 1 : 0;
+    const char* name = target + folder_length;
+    constexpr long added = 8;  // the dot before and ".XXXXXX" after
+    const long room = longest_name(target, folder_length) - added;
+    long kept = static_cast<long>(std::strlen(name));
+    if (kept > room)
+        kept = room > 0 ? room : 0;
+    const int length =
+        std::snprintf(temp, sizeof temp, "%.*s.%.*s.XXXXXX", static_cast<int>(folder_length),
+                      target, static_cast<int>(kept), name);
     if (length < 0 || static_cast<size_t>(length) >= sizeof temp)
-        return replace_open_failed;
-    const int fd = mkstemp(temp);
-    if (fd < 0)
-        return replace_open_failed;
+        return -1;
+    return mkstemp(temp);
+}
+
+// The signals that end a run, by a user (SIGINT), a session (SIGHUP), a stop (SIGTERM) or the
+// file size limit (SIGXFSZ), which must not leave the temporary file behind. SIGKILL cannot be
+// caught.
+const int ending_signals[] = {SIGHUP, SIGINT, SIGTERM, SIGXFSZ};
+constexpr size_t ending_count = std::size(ending_signals);
+struct sigaction previous_actions[ending_count];
+sigset_t mask_before;
+
+// The temporary file's name, and whether it exists, as the signal handler sees them: it may
+// use nothing but static data and async-signal-safe calls.
+char temporary_name[PATH_MAX + 16];
+volatile sig_atomic_t temporary_exists = 0;
+
+// Removes the temporary file, then ends the program by the same signal: with its default
+// action back, the signal raised again waits while the handler runs and ends the program as
+// the handler returns.
+void remove_temporary_and_end(int signal_number)
+{
+    if (temporary_exists)
+        unlink(temporary_name);
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    sigaction(signal_number, &default_action, nullptr);
+    raise(signal_number);
+}
+
+// Holds off the ending signals, so that the temporary file's name and temporary_exists change
+// together; they are delivered once let in again.
+void hold_ending_signals()
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (const int signal_number : ending_signals)
+        sigaddset(&signals, signal_number);
+    sigprocmask(SIG_BLOCK, &signals, nullptr);
+}
+
+// Holds the ending signals, keeping the mask before, and catches those not ignored (a signal
+// ignored from the start, as nohup does, stays ignored).
+void catch_ending_signals()
+{
+    sigprocmask(SIG_BLOCK, nullptr, &mask_before);
+    hold_ending_signals();
+    struct sigaction action {};
+    action.sa_handler = remove_temporary_and_end;
+    sigemptyset(&action.sa_mask);
+    for (const int signal_number : ending_signals)
+        sigaddset(&action.sa_mask, signal_number);
+    for (size_t i = 0; i < ending_count; ++i) {
+        sigaction(ending_signals[i], nullptr, &previous_actions[i]);
+        const bool ignored = (previous_actions[i].sa_flags & SA_SIGINFO) == 0 &&
+                             previous_actions[i].sa_handler == SIG_IGN;
+        if (!ignored)
+            sigaction(ending_signals[i], &action, nullptr);
+    }
+}
+
+// Lets the ending signals in as they were before catch_ending_signals.
+void let_in_ending_signals()
+{
+    sigprocmask(SIG_SETMASK, &mask_before, nullptr);
+}
+
+// With the ending signals held: forgets the temporary file and puts their actions back, then
+// lets them in, so that one that came meanwhile acts as it would have.
+void release_ending_signals()
+{
+    temporary_exists = 0;
+    for (size_t i = 0; i < ending_count; ++i)
+        sigaction(ending_signals[i], &previous_actions[i], nullptr);
+    let_in_ending_signals();
+}
+
+// Writes the temporary file of descriptor fd, gives it mode and closes it; 0, or a failure of
+// write_file_safely.
+int write_temporary(int fd, mode_t mode, int (*write)(FILE* stream))
+{
     FILE* stream = fdopen(fd, "wb");
     if (!stream) {
         close(fd);
-        unlink(temp);
         return replace_open_failed;
     }
     // mkstemp creates the file for its owner alone.
     bool failed = fchmod(fd, mode) != 0;
     failed = write(stream) != 0 || failed;
     failed = std::fclose(stream) != 0 || failed;
-    if (!failed && std::rename(temp, target) == 0)
-        return 0;
-    unlink(temp);
-    return replace_write_failed;
+    return failed ? replace_write_failed : 0;
+}
+
+// Writes a temporary file beside target (see make_temporary) and renames it over target once
+// it is written and closed; 0, or a failure of write_file_safely, after which the temporary
+// file is removed. An ending signal while the file exists removes it and then ends the program.
+int replace(const char* target, mode_t mode, const GuardedFiles& guarded,
+            int (*write)(FILE* stream))
+{
+    catch_ending_signals();
+    const int fd = make_temporary(target, temporary_name);
+    if (fd < 0) {
+        release_ending_signals();
+        return replace_open_failed;
+    }
+    temporary_exists = 1;
+    let_in_ending_signals();
+    int status = write_temporary(fd, mode, write);
+    // The target as it is now, however long the run took since the name was checked: a link
+    // made meanwhile may lead to a guarded file.
+    struct stat now;
+    if (status == 0 && stat(target, &now) == 0 && is_guarded(now, guarded))
+        status = replace_refused;
+    hold_ending_signals();
+    if (status == 0 && std::rename(temporary_name, target) != 0)
+        status = replace_write_failed;
+    if (status != 0)
+        unlink(temporary_name);
+    release_ending_signals();
+    return status;
 }
 
 #endif
@@ -80,45 +243,59 @@ int replace(const char* target, mode_t mode, int (*write)(FILE* stream))
 
 #ifndef _WIN32
 
-bool names_input_or_output(const char* name, int input_fd)
+GuardedFiles guarded_files(int input_fd)
 {
-    struct stat target;
-    if (stat(name, &target) != 0 || !S_ISREG(target.st_mode))
-        return false;
-    return is_file_of(input_fd, target) || is_file_of(1, target);
+    GuardedFiles guarded;
+    struct stat status;
+    if (input_fd >= 0 && fstat(input_fd, &status) == 0)
+        guarded.input = identity_of(status);
+    if (fstat(1, &status) == 0)
+        guarded.output = identity_of(status);
+    return guarded;
 }
 
-int write_file_safely(const char* name, int (*write)(FILE* stream))
+bool names_guarded_file(const char* name, const GuardedFiles& guarded)
+{
+    struct stat target;
+    return stat(name, &target) == 0 && is_guarded(target, guarded);
+}
+
+int write_file_safely(const char* name, const GuardedFiles& guarded, int (*write)(FILE* stream))
 {
     struct stat link;
     if (lstat(name, &link) != 0)
-        return errno == ENOENT ? replace(name, creation_mode(), write)
-                               : write_directly(name, write);
+        return errno == ENOENT ? replace(name, creation_mode(), guarded, write)
+                               : write_directly(name, guarded, write);
     struct stat target;
     if (stat(name, &target) != 0 || !S_ISREG(target.st_mode))
-        return write_directly(name, write);
+        return write_directly(name, guarded, write);
     // A file that a plain open could not write is not replaced either.
     if (access(name, W_OK) != 0)
         return replace_open_failed;
     const mode_t mode = target.st_mode & 07777;
     if (!S_ISLNK(link.st_mode))
-        return replace(name, mode, write);
+        return replace(name, mode, guarded, write);
     // The link stays a link: its target is what gets replaced.
     char resolved[PATH_MAX];
     if (!realpath(name, resolved))
         return replace_open_failed;
-    return replace(resolved, mode, write);
+    return replace(resolved, mode, guarded, write);
 }
 
 #else
 
 // No file identities to compare here, and no rename over a file: written as before.
-bool names_input_or_output(const char*, int)
+GuardedFiles guarded_files(int)
+{
+    return GuardedFiles{};
+}
+
+bool names_guarded_file(const char*, const GuardedFiles&)
 {
     return false;
 }
 
-int write_file_safely(const char* name, int (*write)(FILE* stream))
+int write_file_safely(const char* name, const GuardedFiles&, int (*write)(FILE* stream))
 {
     return write_directly(name, write);
 }

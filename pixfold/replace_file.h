@@ -7,18 +7,39 @@
 // What write_file_safely returns besides 0.
 constexpr int replace_open_failed = 1;
 constexpr int replace_write_failed = 2;
+constexpr int replace_refused = 3;  // the name came to be a guarded file
 
-// True when name is a regular file that is the file of descriptor input_fd or the file that
-// standard output writes to, so that writing it would destroy what is being read or written.
-bool names_input_or_output(const char* name, int input_fd);
+// A regular file by its device and inode; known is false for anything else.
+struct FileIdentity {
+    bool known = false;
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+};
+
+// The files that a name to write must never reach: the one being read and the one standard
+// output writes to.
+struct GuardedFiles {
+    FileIdentity input;
+    FileIdentity output;
+};
+
+// The regular files of descriptor input_fd and of standard output, as they are now: taken
+// while the input is open, so that they hold after it is closed.
+GuardedFiles guarded_files(int input_fd);
+
+// True when name resolves to one of the guarded files, so that writing it would destroy what
+// is being read or written.
+bool names_guarded_file(const char* name, const GuardedFiles& guarded);
 
 // Writes the file of that name through write, which returns 0 on success. A regular file, or
 // a name that does not exist yet, is written to a temporary file in the same folder that is
 // renamed over it only once written and closed whole; the new file gets the mode of the old
 // one, or what a plain create would give. Anything else (a device, a FIFO) is written
-// directly. Returns 0, replace_open_failed when nothing could be opened for writing, or
-// replace_write_failed when writing, closing or the rename fails; the temporary file is then
-// gone and an old file keeps its bytes.
-int write_file_safely(const char* name, int (*write)(FILE* stream));
+// directly. Right before the rename, or before the first byte written directly, the name is
+// looked up again and refused when it has come to be a guarded file. Returns 0,
+// replace_open_failed when nothing could be opened for writing, replace_write_failed when
+// writing, closing or the rename fails, or replace_refused; the temporary file is then gone
+// and an old file keeps its bytes.
+int write_file_safely(const char* name, const GuardedFiles& guarded, int (*write)(FILE* stream));
 
 #endif
