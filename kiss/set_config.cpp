@@ -246,12 +246,9 @@ void read_cell(Reader* r, Cursor c)
     SetConfig* config = r->config;
     if (config->cell_count >= set_cell_count)
         return record(r, SetProblemKind::too_many_cells);
-    SetCell cell{0,
-                 r->line,
-                 static_cast<uint16_t>(object),
-                 static_cast<uint16_t>(color_file),
-                 pages,
-                 pages_listed};
+    SetCell cell{
+        0,     r->line,     static_cast<uint16_t>(object), static_cast<uint16_t>(color_file),
+        pages, pages_listed};
     if (!pool_name(r, name, &cell.name))
         return;
     config->cells[config->cell_count++] = cell;
@@ -323,6 +320,8 @@ void read_page(Reader* r, Cursor c, bool whole)
     SetPage& page = config->pages[number];
     page.line = r->line;
     page.group = 0;
+    for (SetPosition& position : page.positions)
+        position = SetPosition{0, 0, false};
     if (!whole)
         return record(r, SetProblemKind::line_too_long);
     long group = 0;
@@ -420,13 +419,7 @@ void start_config(SetConfig* config)
     config->color_file_count = 0;
     config->cell_count = 0;
     config->object_count = 0;
-    config->page_count = 0;
-    for (SetPage& page : config->pages) {
-        page.line = 0;
-        page.group = 0;
-        for (SetPosition& position : page.positions)
-            position = SetPosition{0, 0, false};
-    }
+    config->page_count = 0;  // each page is set up when its line is read
     config->problem_count = 0;
     config->name_pool[0] = '\0';  // offset 0: the empty name
     config->name_pool_used = 1;
