@@ -3,12 +3,15 @@
 // that must read whole within the fixed limits.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <memory>
 #include <string>
 
+#include "common/find_file.h"
 #include "kiss/set_config.h"
 #include "kiss_bytes.h"
 
@@ -370,6 +373,42 @@ TEST(KissSetConfig, CellShowsOnItsPagesThatExist)
     EXPECT_TRUE(cell_shows_on(*config, listed, 1));
     EXPECT_FALSE(cell_shows_on(*config, listed, 3));
     EXPECT_FALSE(cell_shows_on(*config, every, -1));
+}
+
+// The example set the README shows: it reads without a problem, every file it names is found
+// beside it (SHIRT.CEL, Dress.Cel and BODY.KCF in another case), and the files are the ones
+// make_examples.py writes.
+TEST(KissSetConfigExample, TheDollReadsWholeAndItsFilesAreFound)
+{
+    const std::filesystem::path doll = std::filesystem::path(SOURCE_DIR) / "examples" / "doll";
+    const std::string cnf = (doll / "doll.cnf").string();
+    const auto config = read_text(read_file(cnf));
+    EXPECT_EQ(describe(*config),
+              "screen 80x110 given border 0; kcf 0 BODY.KCF @5; kcf 1 clothes.kcf @6; "
+              "cell 3 veil.cel *0 :all @7; cell 1 SHIRT.CEL *0 :0 @8; cell 2 Dress.Cel *1 :1 @9; "
+              "cell 0 body.cel *0 :all @10; page 0 g0 @11: 20,8 20,8 * 20,8; page 1 g1 @12: 20,8 * 20,8 22,10");
+    const char* found[] = {"body.kcf", "clothes.kcf", "veil.cel", "shirt.cel", "dress.cel", "body.cel"};
+    const char* const* expected = found;
+    char path[PATH_MAX];
+    for (int i = 0; i < config->color_file_count; ++i, ++expected) {
+        ASSERT_EQ(find_file_beside(cnf.c_str(), set_name(*config, config->color_files[i].name), path, sizeof path), FindFile::found);
+        EXPECT_EQ(path, (doll / *expected).string());
+    }
+    for (int i = 0; i < config->cell_count; ++i, ++expected) {
+        ASSERT_EQ(find_file_beside(cnf.c_str(), set_name(*config, config->cells[i].name), path, sizeof path), FindFile::found);
+        EXPECT_EQ(path, (doll / *expected).string());
+    }
+
+    if (!have_tool("python3"))
+        GTEST_SKIP() << "python3 is not installed";
+    TempFolder folder;
+    std::filesystem::copy_file(doll.parent_path() / "make_examples.py", folder.path / "make_examples.py");
+    ASSERT_EQ(run_shell("python3 make_examples.py", folder.path).status, 0);
+    for (const auto& entry : std::filesystem::directory_iterator(doll)) {
+        SCOPED_TRACE(entry.path().filename());
+        EXPECT_TRUE(read_file(entry.path()) == folder.read("doll/" + entry.path().filename().string()));
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path / "doll"), {}), 7);
 }
 
 }  // namespace
