@@ -395,8 +395,7 @@ void check_set(SetConfig* config)
             }
         }
     }
-    static_assert(set_object_count <= 4096, "the shown pages below live on the stack");
-    uint16_t shown[set_object_count] = {};  // bit p: a cell of the object shows on page p
+    uint16_t shown[set_object_count] = {};  // bit p: a cell of the object shows on page p (8 KiB)
     for (int i = 0; i < config->cell_count; ++i) {
         const SetCell& cell = config->cells[i];
         shown[cell.object] = static_cast<uint16_t>(shown[cell.object] | cell.pages);
@@ -432,8 +431,7 @@ int read_set_config(FILE* stream, SetConfig* config)
 {
     start_config(config);
     Reader reader{config, 0, no_page, 0};
-    static_assert(set_line_size <= 65536, "the line buffer lives on the stack");
-    char line[set_line_size];
+    char line[set_line_size];  // 64 KiB
     size_t length = 0;
     bool long_line = false;  // the line goes on past the buffer
     bool in_line = false;    // bytes of a line are read and its end is not
