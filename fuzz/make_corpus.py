@@ -141,3 +141,16 @@ for y in range(4):
 write("ppm_to_cel", "margins.pam", pam(5, 4, 4, 255, b"RGB_ALPHA", margin_pixels))
 write("ppm_to_cel", "margins.ppm",
       b"P6\n5 3\n255\n" + bytes([0, 0, 0] * 6 + [200, 10, 10] * 2 + [10, 200, 10] + [0, 0, 0] * 6))
+
+# Set configurations: a small doll with CR LF ends, comments, fix values, two colour files and
+# a page line that goes on; the limits; event scripts and a page on every continuation form;
+# and a line of each problem the reader records.
+write("set_config", "doll.cnf",
+      b"; a small set\r\n(448,320)\r\n[0\r\n%body.kcf\r\n%CLOTHES.KCF\r\n#0.255 body.cel *0\r\n"
+      b"#1 shirt.cel *1 :0\r\n#2.3 HAT.CEL *1 :1 ; a hat\r\n$0 100,20 120,60 *\r\n"
+      b"$1 100,20\r\n   120,60 130,10\r\n")
+write("set_config", "limits.cnf", b"(65535,65535)\n#4095 a.cel :9\n$9 -65535,65535\n")
+write("set_config", "scripts.cnf",
+      b";@EventHandler\n;@initialize()\n%c.kcf\n#0 a.cel :0 1 2 3 4 5 6 7 8 9\n$0 *\n 0,0\n\t1,1\n")
+write("set_config", "problems.cnf",
+      b"(0,99999999999999)\n#4096 a.cel *256 :10\n$10 x,y 70000,1\n \n%\n#0a.cel\n#1 b.cel *3\n")
