@@ -1,4 +1,4 @@
-#include "replace_file.h"
+#include "common/replace_file.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -13,17 +13,17 @@
 
 namespace {
 
-// Opens the name itself, emptying what was there; 0, or one of the failures of
+// Opens the name itself, emptying what was there; Fault::none, or one of the failures of
 // write_file_safely.
-int write_directly(const char* name, int (*write)(FILE* stream))
+Fault write_directly(const char* name, file_writer write, const void* context)
 {
     FILE* stream = std::fopen(name, "wb");
     if (!stream)
-        return replace_open_failed;
-    const bool failed = write(stream) != 0;
+        return Fault::open;
+    const bool failed = write(stream, context) != Fault::none;
     if (std::fclose(stream) != 0 || failed)
-        return replace_write_failed;
-    return 0;
+        return Fault::write;
+    return Fault::none;
 }
 
 #ifndef _WIN32
@@ -44,9 +44,9 @@ mode_t creation_mode()
 }
 
 // Writes a temporary file beside target, named ".<name>.XXXXXX", and renames it over target
-// once it is written and closed; 0, or a failure of write_file_safely, after which the
-// temporary file is removed.
-int replace(const char* target, mode_t mode, int (*write)(FILE* stream))
+// once it is written and closed; Fault::none, or a failure of write_file_safely, after which
+// the temporary file is removed.
+Fault replace(const char* target, mode_t mode, file_writer write, const void* context)
 {
     char temp[PATH_MAX + 16];
     const char* slash = std::strrchr(target, '/');
@@ -54,24 +54,24 @@ int replace(const char* target, mode_t mode, int (*write)(FILE* stream))
                                              static_cast<int>(slash - target), target, slash + 1)
                              : std::snprintf(temp, sizeof temp, ".%s.XXXXXX", target);
     if (length < 0 || static_cast<size_t>(length) >= sizeof temp)
-        return replace_open_failed;
+        return Fault::open;
     const int fd = mkstemp(temp);
     if (fd < 0)
-        return replace_open_failed;
+        return Fault::open;
     FILE* stream = fdopen(fd, "wb");
     if (!stream) {
         close(fd);
         unlink(temp);
-        return replace_open_failed;
+        return Fault::open;
     }
     // mkstemp creates the file for its owner alone.
     bool failed = fchmod(fd, mode) != 0;
-    failed = write(stream) != 0 || failed;
+    failed = write(stream, context) != Fault::none || failed;
     failed = std::fclose(stream) != 0 || failed;
     if (!failed && std::rename(temp, target) == 0)
-        return 0;
+        return Fault::none;
     unlink(temp);
-    return replace_write_failed;
+    return Fault::write;
 }
 
 #endif
@@ -88,26 +88,26 @@ bool names_input_or_output(const char* name, int input_fd)
     return is_file_of(input_fd, target) || is_file_of(1, target);
 }
 
-int write_file_safely(const char* name, int (*write)(FILE* stream))
+Fault write_file_safely(const char* name, file_writer write, const void* context)
 {
     struct stat link;
     if (lstat(name, &link) != 0)
-        return errno == ENOENT ? replace(name, creation_mode(), write)
-                               : write_directly(name, write);
+        return errno == ENOENT ? replace(name, creation_mode(), write, context)
+                               : write_directly(name, write, context);
     struct stat target;
     if (stat(name, &target) != 0 || !S_ISREG(target.st_mode))
-        return write_directly(name, write);
+        return write_directly(name, write, context);
     // A file that a plain open could not write is not replaced either.
     if (access(name, W_OK) != 0)
-        return replace_open_failed;
+        return Fault::open;
     const mode_t mode = target.st_mode & 07777;
     if (!S_ISLNK(link.st_mode))
-        return replace(name, mode, write);
+        return replace(name, mode, write, context);
     // The link stays a link: its target is what gets replaced.
     char resolved[PATH_MAX];
     if (!realpath(name, resolved))
-        return replace_open_failed;
-    return replace(resolved, mode, write);
+        return Fault::open;
+    return replace(resolved, mode, write, context);
 }
 
 #else
@@ -118,9 +118,9 @@ bool names_input_or_output(const char*, int)
     return false;
 }
 
-int write_file_safely(const char* name, int (*write)(FILE* stream))
+Fault write_file_safely(const char* name, file_writer write, const void* context)
 {
-    return write_directly(name, write);
+    return write_directly(name, write, context);
 }
 
 #endif
