@@ -14,8 +14,8 @@ bool names_stdin(const char* name)
 
 }  // namespace
 
-Fault open_named(Inputs& inputs, const char* name, const char* fallback, const FileTexts& texts,
-                 bool verbose, Opened* opened)
+Fault open_named(const Inputs& inputs, const char* name, const char* fallback,
+                 const FileTexts& texts, bool verbose, Opened* opened)
 {
     if (names_stdin(name)) {
         // Standard input once closed reads as empty.

@@ -32,8 +32,8 @@ struct Opened {
 // is given, fallback instead, shown by its own name once it opens. With verbose, writes the
 // -v line. Fault::open when neither opens (or one is a folder), with opened->shown the name
 // to report; the stream is then nullptr.
-Fault open_named(Inputs& inputs, const char* name, const char* fallback, const FileTexts& texts,
-                 bool verbose, Opened* opened);
+Fault open_named(const Inputs& inputs, const char* name, const char* fallback,
+                 const FileTexts& texts, bool verbose, Opened* opened);
 
 // Writes the -v line of an opened file; for a program that shows it only once it is read.
 void show_opened(const Opened& opened, const FileTexts& texts);

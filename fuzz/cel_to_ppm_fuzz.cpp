@@ -60,9 +60,6 @@ Rendered render(const uint8_t* data, size_t size, OutputForm form, bool ignore, 
     static PlainPpmEncoder text;
     static PamEncoder pam;
     static CellReader reader;
-    Encoder& encoder = form == OutputForm::text  ? static_cast<Encoder&>(text)
-                       : form == OutputForm::pam ? static_cast<Encoder&>(pam)
-                                                 : static_cast<Encoder&>(raw);
     palette.colors_per_group = group_colors;
     CaughtOutput out{};
     catch_output(&out);
@@ -70,6 +67,9 @@ Rendered render(const uint8_t* data, size_t size, OutputForm form, bool ignore, 
     CellHeader cell{};
     Fault fault = read_cell_header(stream, &cell);
     if (fault == Fault::none) {
+        Encoder& encoder = form == OutputForm::text  ? static_cast<Encoder&>(text)
+                           : form == OutputForm::pam ? static_cast<Encoder&>(pam)
+                                                     : static_cast<Encoder&>(raw);
         start_cell_rows(&reader, stream, cell, !ignore);
         fault = render_cell(&reader, palette, encoder, out.stream);
     }

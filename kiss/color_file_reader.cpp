@@ -8,7 +8,7 @@
 namespace {
 
 // One group's colours as read: 2 or 3 bytes each, widened in place to 3.
-constexpr size_t group_buffer_size = palette_size * 3;
+constexpr size_t group_buffer_size = static_cast<size_t>(palette_size) * 3;
 
 // Bytes a colour takes on file for a bits-per-colour value, or 0 when the value is not one we read.
 int bytes_per_color(int bits)

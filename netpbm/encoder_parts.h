@@ -27,11 +27,11 @@ void print_format_and_palette(FILE* out, const char* format, const Palette* pale
 constexpr long raw_chunk = 16384;
 using RawChunk = uint8_t[4 * raw_chunk + 8];
 
-// Writes the chunk up to end; false when out does not take it.
-inline bool write_chunk(FILE* out, const RawChunk& chunk, const uint8_t* end)
+// Writes the chunk from its start up to end; false when out does not take it.
+inline bool write_chunk(FILE* out, const uint8_t* start, const uint8_t* end)
 {
-    const size_t size = static_cast<size_t>(end - chunk);
-    return std::fwrite(chunk, 1, size, out) == size;
+    const size_t size = static_cast<size_t>(end - start);
+    return std::fwrite(start, 1, size, out) == size;
 }
 
 // A pair table entry: the two pixels of packed byte k, size bytes each, from entries.
@@ -40,7 +40,7 @@ uint64_t pair_of(const uint32_t* entries, int k, int size);
 // Raw output of n 4-bit pixels straight from their packed bytes, a byte's two pixels at once
 // from pairs; the same bytes as one index a pixel would give. false on a failed write.
 template <long size>
-bool put_packed_raw_pixels(FILE* out, RawChunk& chunk, const uint32_t* entries,
+bool put_packed_raw_pixels(FILE* out, uint8_t* chunk, const uint32_t* entries,
                            const uint64_t* pairs, const uint8_t* packed, long n)
 {
     // Chunks of an even number of pixels, so each starts at a whole byte.

@@ -16,7 +16,7 @@ bool put_pixels(PamEncoder& e, const uint8_t* indices, long n)
             const uint32_t entry = e.entry[indices[i]];
             std::memcpy(e.chunk + 4 * i, &entry, 4);
         }
-        if (!netpbm::write_chunk(e.out, e.chunk, e.chunk + 4 * part))
+        if (!netpbm::write_chunk(e.output, e.chunk, e.chunk + 4 * part))
             return false;
         indices += part;
         n -= part;
@@ -38,11 +38,11 @@ bool put_margin(PamEncoder& e, long n)
 
 }  // namespace
 
-Fault PamEncoder::begin(FILE* to, long width, long height, int, const Palette* palette)
+Fault PamEncoder::begin(FILE* out, long width, long height, int, const Palette* palette)
 {
-    out = to;
-    netpbm::print_format_and_palette(out, "P7", palette);
-    std::fprintf(out, "WIDTH %ld\nHEIGHT %ld\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n",
+    output = out;
+    netpbm::print_format_and_palette(output, "P7", palette);
+    std::fprintf(output, "WIDTH %ld\nHEIGHT %ld\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n",
                  width, height);
     for (int k = 0; k < palette_size; ++k) {
         // Pixel value 0 is transparent in every cell; a 32-bit cell has no palette, and its
@@ -67,7 +67,7 @@ Fault PamEncoder::packed4(long margin, const uint8_t* packed, long n)
 {
     if (!put_margin(*this, margin))
         return Fault::write_margin;
-    return netpbm::put_packed_raw_pixels<4>(out, chunk, entry, pair, packed, n)
+    return netpbm::put_packed_raw_pixels<4>(output, chunk, entry, pair, packed, n)
                ? Fault::none
                : Fault::write_pixels;
 }
@@ -88,7 +88,7 @@ Fault PamEncoder::bgra(long margin, const uint8_t* pixels, long n)
             to[4 * i + 2] = in[4 * i];
             to[4 * i + 3] = in[4 * i + 3];
         }
-        if (!netpbm::write_chunk(out, chunk, to + 4 * part))
+        if (!netpbm::write_chunk(output, chunk, to + 4 * part))
             return Fault::write_pixels;
     }
     return Fault::none;
@@ -96,7 +96,7 @@ Fault PamEncoder::bgra(long margin, const uint8_t* pixels, long n)
 
 Fault PamEncoder::end()
 {
-    return std::fflush(out) == 0 && !std::ferror(out) ? Fault::none : Fault::write;
+    return std::fflush(output) == 0 && !std::ferror(output) ? Fault::none : Fault::write;
 }
 
 void PamEncoder::stop()

@@ -13,7 +13,7 @@ bool write_block(PlainPpmEncoder& e)
 {
     const size_t n = static_cast<size_t>(e.used);
     e.used = 0;
-    return std::fwrite(e.block, 1, n, e.out) == n;
+    return std::fwrite(e.block, 1, n, e.output) == n;
 }
 
 // Adds one pixel's text of length characters, copied whole as entry_text_size bytes, and ends
@@ -54,13 +54,13 @@ bool put_margin(PlainPpmEncoder& e, long n)
 
 }  // namespace
 
-Fault PlainPpmEncoder::begin(FILE* to, long width, long height, int, const Palette* palette)
+Fault PlainPpmEncoder::begin(FILE* out, long width, long height, int, const Palette* palette)
 {
-    out = to;
+    output = out;
     used = 0;
     line_length = 0;
-    netpbm::print_format_and_palette(out, "P3", palette);
-    std::fprintf(out, "%ld %ld\n%d\n", width, height, 255);
+    netpbm::print_format_and_palette(output, "P3", palette);
+    std::fprintf(output, "%ld %ld\n%d\n", width, height, 255);
     for (int k = 0; k < palette_size; ++k) {
         // A 32-bit cell has no palette: its margin, the only use of entry 0, is black.
         const Rgb c = palette ? palette->entries[k] : Rgb{0, 0, 0};
@@ -115,7 +115,7 @@ Fault PlainPpmEncoder::end()
     }
     if (!write_block(*this))
         return Fault::write;
-    return std::fflush(out) == 0 && !std::ferror(out) ? Fault::none : Fault::write;
+    return std::fflush(output) == 0 && !std::ferror(output) ? Fault::none : Fault::write;
 }
 
 // Writes the finished lines the block holds and keeps the unfinished one, so a picture cut
@@ -125,7 +125,7 @@ void PlainPpmEncoder::stop()
     const long finished = used - line_length;
     if (finished <= 0)
         return;
-    std::fwrite(block, 1, static_cast<size_t>(finished), out);
+    std::fwrite(block, 1, static_cast<size_t>(finished), output);
     std::memmove(block, block + finished, static_cast<size_t>(line_length));
     used = line_length;
 }

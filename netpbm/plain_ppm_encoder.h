@@ -36,7 +36,7 @@ struct PlainPpmEncoder final : Encoder {
     Fault end() override;
     void stop() override;
 
-    FILE* out;
+    FILE* output;
     // Each entry's "R G B ", made once.
     char entry_text[palette_size][netpbm::entry_text_size];
     uint8_t entry_text_length[palette_size];

@@ -4,8 +4,6 @@
 
 #include "common/stream_io.h"
 
-using netpbm::max_width;
-
 namespace {
 
 // Blanks between text samples: those of a header line, and the newline.
@@ -43,9 +41,9 @@ int read_bit_row(PnmReader& r)
     const long width = r.header.width;
     if (!r.header.raw) {
         for (long x = 0; x < width; ++x) {
-            int c = read_byte(r.in);
+            int c = read_byte(r.input);
             while (is_sample_blank(c))
-                c = read_byte(r.in);
+                c = read_byte(r.input);
             if (c != '0' && c != '1')
                 return 1;
             r.value_row[x] = c == '0';
@@ -53,7 +51,7 @@ int read_bit_row(PnmReader& r)
         return 0;
     }
     const size_t size = static_cast<size_t>((width + 7) / 8);
-    if (read_block(r.byte_row, size, r.in) != size)
+    if (read_block(r.byte_row, size, r.input) != size)
         return 1;
     for (long x = 0; x < width; ++x)
         r.value_row[x] = ((r.byte_row[x / 8] >> (7 - x % 8)) & 1) == 0;
@@ -69,12 +67,12 @@ int read_samples(PnmReader& r)
     const long samples = static_cast<long>(r.header.planes) * r.header.width;
     if (!r.header.raw) {
         for (long i = 0; i < samples; ++i)
-            if (read_text_sample(r.in, r.header.maxval, &r.value_row[i]) != 0)
+            if (read_text_sample(r.input, r.header.maxval, &r.value_row[i]) != 0)
                 return 1;
         return 0;
     }
     const size_t size = static_cast<size_t>(r.header.maxval < 256 ? samples : 2 * samples);
-    return read_block(r.byte_row, size, r.in) == size ? 0 : 1;
+    return read_block(r.byte_row, size, r.input) == size ? 0 : 1;
 }
 
 uint8_t scaled(long v, long maxval)
@@ -155,10 +153,10 @@ const uint8_t* spread_any(PnmReader& r)
 
 }  // namespace
 
-Fault PnmReader::start(FILE* stream, PaletteHints* hints)
+Fault PnmReader::start(FILE* in, PaletteHints* hints)
 {
-    in = stream;
-    if (read_pnm_header(in, &header, hints) != Fault::none)
+    input = in;
+    if (read_pnm_header(input, &header, hints) != Fault::none)
         return Fault::header;
     if (header.maxval < 256)
         for (int v = 0; v <= header.maxval; ++v)
@@ -214,18 +212,18 @@ Fault PnmReader::read_rgba8_row(const uint8_t** rgba)
 
 const uint8_t* PnmReader::alpha_row()
 {
-    const long width = header.width;
+    const long n = header.width;
     if (!::has_alpha(header)) {
-        std::memset(alpha, 255, static_cast<size_t>(width));
+        std::memset(alpha, 255, static_cast<size_t>(n));
         return alpha;
     }
     if (header.raw && header.maxval < 256 && header.planes == 4) {
-        for (long x = 0; x < width; ++x)
+        for (long x = 0; x < n; ++x)
             alpha[x] = scale_table[byte_row[4 * x + 3]];
         return alpha;
     }
     const int planes = header.planes;
-    for (long x = 0; x < width; ++x)
+    for (long x = 0; x < n; ++x)
         alpha[x] = scaled(sample_at(*this, x * planes + planes - 1), header.maxval);
     return alpha;
 }

@@ -25,7 +25,7 @@ struct PnmReader final : PictureSource {
     Fault read_rgba8_row(const uint8_t** rgba) override;
     const uint8_t* alpha_row() override;
 
-    FILE* in;
+    FILE* input;
     PnmHeader header;
     uint8_t scale_table[256];  // v * 255 / maxval for one-byte samples
     // Raw samples as read: up to 4 a pixel, 1 or 2 bytes each.

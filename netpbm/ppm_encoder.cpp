@@ -12,17 +12,17 @@ bool put_pixels(PpmEncoder& e, const uint8_t* indices, long n)
 {
     while (n > 0) {
         const long part = n < raw_chunk ? n : raw_chunk;
-        uint8_t* out = e.chunk;
+        uint8_t* to = e.chunk;
         long i = 0;
-        for (; i + 4 <= part; i += 4, out += 12) {
-            std::memcpy(out, &e.entry[indices[i]], 4);
-            std::memcpy(out + 3, &e.entry[indices[i + 1]], 4);
-            std::memcpy(out + 6, &e.entry[indices[i + 2]], 4);
-            std::memcpy(out + 9, &e.entry[indices[i + 3]], 4);
+        for (; i + 4 <= part; i += 4, to += 12) {
+            std::memcpy(to, &e.entry[indices[i]], 4);
+            std::memcpy(to + 3, &e.entry[indices[i + 1]], 4);
+            std::memcpy(to + 6, &e.entry[indices[i + 2]], 4);
+            std::memcpy(to + 9, &e.entry[indices[i + 3]], 4);
         }
-        for (; i < part; ++i, out += 3)
-            std::memcpy(out, &e.entry[indices[i]], 4);
-        if (!netpbm::write_chunk(e.out, e.chunk, out))
+        for (; i < part; ++i, to += 3)
+            std::memcpy(to, &e.entry[indices[i]], 4);
+        if (!netpbm::write_chunk(e.output, e.chunk, to))
             return false;
         indices += part;
         n -= part;
@@ -44,11 +44,11 @@ bool put_margin(PpmEncoder& e, long n)
 
 }  // namespace
 
-Fault PpmEncoder::begin(FILE* to, long width, long height, int, const Palette* palette)
+Fault PpmEncoder::begin(FILE* out, long width, long height, int, const Palette* palette)
 {
-    out = to;
-    netpbm::print_format_and_palette(out, "P6", palette);
-    std::fprintf(out, "%ld %ld\n%d\n", width, height, 255);
+    output = out;
+    netpbm::print_format_and_palette(output, "P6", palette);
+    std::fprintf(output, "%ld %ld\n%d\n", width, height, 255);
     for (int k = 0; k < palette_size; ++k) {
         // A 32-bit cell has no palette: its margin, the only use of entry 0, is black.
         const Rgb c = palette ? palette->entries[k] : Rgb{0, 0, 0};
@@ -71,7 +71,7 @@ Fault PpmEncoder::packed4(long margin, const uint8_t* packed, long n)
 {
     if (!put_margin(*this, margin))
         return Fault::write_margin;
-    return netpbm::put_packed_raw_pixels<3>(out, chunk, entry, pair, packed, n)
+    return netpbm::put_packed_raw_pixels<3>(output, chunk, entry, pair, packed, n)
                ? Fault::none
                : Fault::write_pixels;
 }
@@ -90,7 +90,7 @@ Fault PpmEncoder::bgra(long margin, const uint8_t* pixels, long n)
             to[3 * i + 1] = in[4 * i + 1];
             to[3 * i + 2] = in[4 * i];
         }
-        if (!netpbm::write_chunk(out, chunk, to + 3 * part))
+        if (!netpbm::write_chunk(output, chunk, to + 3 * part))
             return Fault::write_pixels;
     }
     return Fault::none;
@@ -98,7 +98,7 @@ Fault PpmEncoder::bgra(long margin, const uint8_t* pixels, long n)
 
 Fault PpmEncoder::end()
 {
-    return std::fflush(out) == 0 && !std::ferror(out) ? Fault::none : Fault::write;
+    return std::fflush(output) == 0 && !std::ferror(output) ? Fault::none : Fault::write;
 }
 
 void PpmEncoder::stop()

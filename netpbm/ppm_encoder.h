@@ -13,7 +13,7 @@ struct PpmEncoder final : Encoder {
     Fault end() override;
     void stop() override;
 
-    FILE* out;
+    FILE* output;
     uint32_t entry[palette_size];  // entry k's red, green, blue and a spare byte, in memory order
     uint64_t pair[256];            // a packed 4-bit byte's two pixels, in memory order
     netpbm::RawChunk chunk;
