@@ -148,7 +148,7 @@ size_t pam_start(const std::string& pam)
     return at == std::string::npos ? at : at + 7;
 }
 
-void compare_pam(const Rendered& raw, const Rendered& pam, bool color_cel)
+void compare_pam(const Rendered& raw, const Rendered& pam, bool color_cell)
 {
     expect(raw.failed == pam.failed);
     const size_t raw_start = header_end(raw.out);
@@ -176,11 +176,11 @@ void compare_pam(const Rendered& raw, const Rendered& pam, bool color_cel)
         const char* rgba = pam.out.data() + start + 4 * i;
         expect(std::memcmp(rgb, rgba, 3) == 0);
         const uint8_t alpha = static_cast<uint8_t>(rgba[3]);
-        expect(color_cel || alpha == 0 || alpha == 255);
+        expect(color_cell || alpha == 0 || alpha == 255);
     }
 }
 
-bool is_color_cel(const uint8_t* data, size_t size)
+bool is_color_cell(const uint8_t* data, size_t size)
 {
     return size >= 32 && std::memcmp(data, "KiSS", 4) == 0 && data[5] == 32;
 }
@@ -200,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const Rendered raw = render(data, size, OutputForm::raw, true, 16);
     compare_forms(raw, render(data, size, OutputForm::text, true, 16));
-    compare_pam(raw, render(data, size, OutputForm::pam, true, 16), is_color_cel(data, size));
+    compare_pam(raw, render(data, size, OutputForm::pam, true, 16), is_color_cell(data, size));
     if (margin_pixels(data, size) > most_margin_pixels)
         return 0;
     // More comment lines claimed than the table has.

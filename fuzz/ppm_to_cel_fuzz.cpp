@@ -159,21 +159,21 @@ bool invisible(const Pixel& pixel)
     return has_alpha(picture) ? pixel.transparent : same(palette.entries[0], pixel.color);
 }
 
-void check_cell(const std::string& cel, int status, const uint8_t* raster, const uint8_t* end)
+void check_cell(const std::string& cell, int status, const uint8_t* raster, const uint8_t* end)
 {
     if (options.cut_to_visible && status != 0) {
-        expect(cel.empty());
+        expect(cell.empty());
         return;
     }
-    expect(cel.size() >= 32 && cel.compare(0, 4, "KiSS") == 0);
-    const auto* header = reinterpret_cast<const uint8_t*>(cel.data());
+    expect(cell.size() >= 32 && cell.compare(0, 4, "KiSS") == 0);
+    const auto* header = reinterpret_cast<const uint8_t*>(cell.data());
     expect(header[4] == (options.depth == 32 ? 33 : 32) && header[5] == options.depth);
     const long width = get_le16(header + 8);
     const long height = get_le16(header + 10);
     const long left = get_le16(header + 12);
     const long top = get_le16(header + 14);
     const size_t size = row_bytes(width);
-    const size_t n = cel.size() - 32;
+    const size_t n = cell.size() - 32;
     expect(width >= 1 && height >= 1 && left + width <= picture.width &&
            top + height <= picture.height);
     expect(options.cut_to_visible ||
@@ -198,7 +198,7 @@ void check_cell(const std::string& cel, int status, const uint8_t* raster, const
                 expect(invisible(pixel));
                 continue;
             }
-            const uint8_t* row = reinterpret_cast<const uint8_t*>(cel.data()) + 32 +
+            const uint8_t* row = reinterpret_cast<const uint8_t*>(cell.data()) + 32 +
                                  size * static_cast<size_t>(y - top);
             check_pixel(row, x - left, pixel);
             if (invisible(pixel))
@@ -213,7 +213,7 @@ void check_cell(const std::string& cel, int status, const uint8_t* raster, const
     // A 4-bit row of odd width ends in a 0 half.
     if (options.depth == 4 && width % 2 != 0)
         for (long y = 0; y < rows; ++y)
-            expect((cel[32 + size * static_cast<size_t>(y) + size - 1] & 0x0F) == 0);
+            expect((cell[32 + size * static_cast<size_t>(y) + size - 1] & 0x0F) == 0);
     if (options.cut_to_visible && status == 0)
         expect(seen_any
                    ? seen_left && seen_right && seen_top && seen_bottom
@@ -238,13 +238,13 @@ void fold(const uint8_t* data, size_t size, bool align)
             ? 0
             : 1;
     std::fclose(stream);
-    const std::string cel = release_output(&out);
+    const std::string cell = release_output(&out);
 
     expect(palette.count >= 0 && palette.count <= palette_size);
     if (header_read)
-        check_cell(cel, status, data + pixels_at, data + size);
+        check_cell(cell, status, data + pixels_at, data + size);
     else
-        expect(cel.empty());
+        expect(cell.empty());
 }
 
 }  // namespace

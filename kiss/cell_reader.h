@@ -40,7 +40,8 @@ struct CellRow {
 
 constexpr long max_cell_width = 65535;  // the widest row a 16-bit width allows
 
-// The rows of one cell, read as they are asked for.
+// The rows of one cell, read as they are asked for. Its row buffer is large: one instance lives
+// as a static.
 struct CellReader {
     FILE* in;
     CellHeader cell;

@@ -6,6 +6,7 @@
 #include "common/picture.h"
 #include "netpbm/encoder_parts.h"
 
+// Its arrays are large: one instance lives as a static, as main keeps it.
 struct PamEncoder final : Encoder {
     Fault begin(FILE* out, long width, long height, int bits, const Palette* palette) override;
     Fault indices(long margin, const uint8_t* indices, long n) override;

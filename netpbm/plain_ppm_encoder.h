@@ -28,6 +28,7 @@ static_assert(text_line_end - 1 + entry_text_size <= 2 * text_block_slack,
 
 }  // namespace netpbm
 
+// Its arrays are large: one instance lives as a static, as main keeps it.
 struct PlainPpmEncoder final : Encoder {
     Fault begin(FILE* out, long width, long height, int bits, const Palette* palette) override;
     Fault indices(long margin, const uint8_t* indices, long n) override;

@@ -14,6 +14,7 @@ namespace netpbm {
 constexpr long max_width = 65535;
 }
 
+// Its arrays are large: one instance lives as a static, as main keeps it.
 struct PnmReader final : PictureSource {
     Fault start(FILE* in, PaletteHints* hints) override;
     long width() const override;

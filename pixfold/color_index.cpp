@@ -110,8 +110,7 @@ void start_color_index(ColorIndex* index, Palette* palette, int first, int limit
 namespace {
 
 // How many pixels of pixel_bytes bytes from first on, at most n, repeat the pixel before first
-// each (alpha, where there is one, compared with the colour). In a run, 16 pixels cost one
-// compare of their bytes with the same bytes one pixel back, as words.
+// each (alpha, where there is one, compared with the colour); 16 at a time as words in a run.
 template <int pixel_bytes> long repeats_from(const uint8_t* first, long n)
 {
     constexpr int block = 16 * pixel_bytes;

@@ -138,14 +138,14 @@ int parse_group(const char* word, int* group)
 // *colors tells the name messages give the file. Fault::no_group on a -g word that is no group
 // number or a group past the file's last (group 0 reads whatever the file holds), else
 // Fault::open or Fault::read.
-Fault load_colors(Inputs& inputs, const Options& options, const char* cel_name, Palette* palette,
+Fault load_colors(Inputs& inputs, const Options& options, const char* cell_name, Palette* palette,
                   Opened* colors)
 {
     static char beside[4096];
     const char* name = options.color_name ? options.color_name : default_color_name;
-    const char* fallback = options.color_name || !cel_name
+    const char* fallback = options.color_name || !cell_name
                                ? nullptr
-                               : path_beside(cel_name, default_color_name, beside, sizeof beside);
+                               : path_beside(cell_name, default_color_name, beside, sizeof beside);
     const Fault opened = open_named(inputs, name, fallback, color_texts, options.verbose, colors);
     int group = 0;
     if (options.group_word && parse_group(options.group_word, &group) != 0) {
@@ -182,11 +182,11 @@ Fault spill_cell(FILE* in, const CellHeader& cell, const Palette& palette, const
 }
 
 // Opens the cell, reads its header and renders it; 0, or the status of a reported failure.
-int render_input(Inputs& inputs, const char* cel_name, const Palette& palette,
+int render_input(Inputs& inputs, const char* cell_name, const Palette& palette,
                  const Options& options)
 {
     Opened cell{};
-    Fault fault = open_named(inputs, cel_name, nullptr, cell_texts, options.verbose, &cell);
+    Fault fault = open_named(inputs, cell_name, nullptr, cell_texts, options.verbose, &cell);
     if (fault == Fault::none) {
         CellHeader header{};
         fault = read_cell_header(cell.stream, &header);
@@ -200,11 +200,11 @@ int render_input(Inputs& inputs, const char* cel_name, const Palette& palette,
 // Renders the cell without a palette when it is a 32-bit cell, which needs none: true, with
 // *status that of the run. False, having written nothing, when the cell does not open or its
 // header does not read as a 32-bit cell's.
-bool render_color_cell(Inputs& inputs, const char* cel_name, const Palette& palette,
+bool render_color_cell(Inputs& inputs, const char* cell_name, const Palette& palette,
                        const Options& options, int* status)
 {
     Opened cell{};
-    if (open_named(inputs, cel_name, nullptr, cell_texts, false, &cell) != Fault::none)
+    if (open_named(inputs, cell_name, nullptr, cell_texts, false, &cell) != Fault::none)
         return false;
     CellHeader header{};
     if (read_cell_header(cell.stream, &header) != Fault::none || header.bits != 32) {
@@ -226,24 +226,24 @@ int main(int argc, char** argv)
     set_program_name(base_name(argc > 0 ? argv[0] : "pixspill"));
     static Options options{OutputForm::raw, nullptr, nullptr, false, false};
     const CommandLineTexts texts{"pixspill", "cg", take_option, option_lines, help_lines};
-    const char* cel_name = nullptr;
-    if (int status = 0; scan_command_line(argc, argv, texts, &options, &cel_name, &status) != 0)
+    const char* cell_name = nullptr;
+    if (int status = 0; scan_command_line(argc, argv, texts, &options, &cell_name, &status) != 0)
         return status;
     prepare_standard_streams(options.form != OutputForm::text);
 
     static Palette palette;
     Inputs inputs{false};
     Opened colors{};
-    const Fault loaded = load_colors(inputs, options, cel_name, &palette, &colors);
+    const Fault loaded = load_colors(inputs, options, cell_name, &palette, &colors);
     if (loaded != Fault::none) {
         // Only the default col.kcf may be missing or broken, and only for a 32-bit cell; the
         // cell is looked at first, and the colour file's message is given for any other.
         int status = 0;
         const bool missing_or_broken = loaded == Fault::open || loaded == Fault::read;
         if (!options.color_name && missing_or_broken &&
-            render_color_cell(inputs, cel_name, palette, options, &status))
+            render_color_cell(inputs, cell_name, palette, options, &status))
             return status;
         return report(loaded, colors.shown, options);
     }
-    return render_input(inputs, cel_name, palette, options);
+    return render_input(inputs, cell_name, palette, options);
 }
