@@ -60,8 +60,8 @@ for f in rand8.kcf nib4.kcf rand8.cel nib4.cel art.ppm art_alpha.pam rand8.ppm s
 done
 
 # The raw output block in pixels, as the code has it, so the widths below follow it.
-block="$(sed -n 's/^constexpr long raw_chunk = \([0-9][0-9]*\);.*/\1/p' "$here/../pixspill/cel_to_ppm.cpp")"
-[ -n "$block" ] || { echo "raw_chunk not found in pixspill/cel_to_ppm.cpp" >&2; exit 2; }
+block="$(sed -n 's/^constexpr long raw_chunk = \([0-9][0-9]*\);.*/\1/p' "$here/../netpbm/encoder_parts.h")"
+[ -n "$block" ] || { echo "raw_chunk not found in netpbm/encoder_parts.h" >&2; exit 2; }
 
 # Widths around the raw output block and odd ones, with odd and even offsets.
 for bits in 4 8; do

@@ -1,15 +1,13 @@
-#include "command_line.h"
+#include "common/command_line.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "report.h"
+#include "common/report.h"
 
 #ifndef PIXTOOLS_VERSION
 #error "PIXTOOLS_VERSION is set by the build from the project's version"
 #endif
-
-bool verbose = false;
 
 namespace {
 
@@ -41,13 +39,13 @@ int finish_standard_output()
 
 // --help and --version, which only the whole word names: writes the text and returns 0 with
 // the run's exit status in *exit_status, or returns 1 when the word is neither.
-int take_long_option(const char* word, const CommandLineForms& forms, int* exit_status)
+int take_long_option(const char* word, const CommandLineTexts& texts, int* exit_status)
 {
     if (std::strcmp(word, "--help") == 0) {
         std::printf("Usage: %s ", program_name());
-        write_lines(forms.help_lines);
+        write_lines(texts.help_lines);
     } else if (std::strcmp(word, "--version") == 0) {
-        std::printf("%s %s\n", forms.name, PIXTOOLS_VERSION);
+        std::printf("%s %s\n", texts.name, PIXTOOLS_VERSION);
     } else {
         return 1;
     }
@@ -57,23 +55,23 @@ int take_long_option(const char* word, const CommandLineForms& forms, int* exit_
 
 }  // namespace
 
-int scan_command_line(int argc, char** argv, const CommandLineForms& forms, const char** input,
-                      int* exit_status)
+int scan_command_line(int argc, char** argv, const CommandLineTexts& texts, void* options,
+                      const char** input, int* exit_status)
 {
     *input = nullptr;
     *exit_status = 0;
     int i = 1;
     for (; i < argc && argv[i][0] == '-' && argv[i][1] != '\0'; ++i) {
-        if (argv[i][1] == '-' && take_long_option(argv[i], forms, exit_status) == 0)
+        if (argv[i][1] == '-' && take_long_option(argv[i], texts, exit_status) == 0)
             return 1;
         const char letter = argv[i][1];
         const char* name = nullptr;
-        if (std::strchr(forms.naming_letters, letter)) {
+        if (std::strchr(texts.naming_letters, letter)) {
             if (i + 1 >= argc)
                 continue;
             name = argv[++i];
         }
-        if (const int status = forms.handle(letter, name)) {
+        if (const int status = texts.handle(options, letter, name)) {
             *exit_status = status;
             return 1;
         }
@@ -89,11 +87,11 @@ int scan_command_line(int argc, char** argv, const CommandLineForms& forms, cons
     return 0;
 }
 
-int take_shared_option(char letter, const char* const* option_lines)
+int take_shared_option(char letter, const char* const* option_lines, bool* verbose)
 {
     switch (letter) {
     case 'v':
-        verbose = true;
+        *verbose = true;
         return 0;
     case '?':
     case 'V':

@@ -2,15 +2,15 @@
 #ifndef COMMON_COMMAND_LINE_H
 #define COMMON_COMMAND_LINE_H
 
-// Called for each option word with its letter and, for letters that take a name, the next word.
-// Returns 0 to go on, or the exit status to stop with.
-using option_handler = int (*)(char letter, const char* name);
+// Called for each option word with the program's options struct, the letter and, for letters
+// that take a name, the next word. Returns 0 to go on, or the exit status to stop with.
+using option_handler = int (*)(void* options, char letter, const char* name);
 
 // What one program's command line takes, and the lines that tell of it. The usage text of -?
 // and -V is the programs' old one: a banner, the usage line and option_lines. --help is the
 // program's own text in plain words: "Usage: <name> " and then help_lines, the rest of the
 // usage line first. Each line ends in '\n'; each list ends with nullptr.
-struct CommandLineForms {
+struct CommandLineTexts {
     const char* name;            // the program's own, which --version shows
     const char* naming_letters;  // letters that take the next word as a name
     option_handler handle;
@@ -25,16 +25,14 @@ struct CommandLineForms {
 // standard input; *input is set to that name, or nullptr for standard input. Each word after
 // the input name is reported as ignored. Returns 0 when the run goes on, or 1 when it ends
 // here with *exit_status.
-int scan_command_line(int argc, char** argv, const CommandLineForms& forms, const char** input,
-                      int* exit_status);
+// Each option is handed to texts.handle with options.
+int scan_command_line(int argc, char** argv, const CommandLineTexts& texts, void* options,
+                      const char** input, int* exit_status);
 
-// -v, the same in both programs: progress messages on standard error.
-extern bool verbose;
-
-// The letters that are not a program's own, for the default of its option switch: -v turns
-// verbose on and returns 0; -? and -V write the usage text with the given option lines (ended
-// by nullptr) and return 1; any other letter is reported as not in the program's table before
-// the usage text, and returns 1.
-int take_shared_option(char letter, const char* const* option_lines);
+// The letters that are not a program's own, for the default of its option switch: -v sets
+// *verbose (progress messages on standard error) and returns 0; -? and -V write the usage text with
+// the given option lines (ended by nullptr) and return 1; any other letter is reported as not in
+// the program's table before the usage text, and returns 1.
+int take_shared_option(char letter, const char* const* option_lines, bool* verbose);
 
 #endif

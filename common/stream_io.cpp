@@ -1,4 +1,4 @@
-#include "stream_io.h"
+#include "common/stream_io.h"
 
 #include <sys/stat.h>
 
@@ -9,18 +9,16 @@
 
 namespace {
 
-// Set once the driver has closed standard input; stdin must not be touched after that.
-bool stdin_closed = false;
-
 // Writes of a power of two at such offsets cost the system least.
 char stdin_buffer[1 << 16];
 char input_buffer[1 << 16];
 char stdout_buffer[1 << 17];
 
-bool is_closed(const FILE* stream)
-{
-    return stream == stdin && stdin_closed;
-}
+#ifdef _WIN32
+constexpr const char* null_device = "NUL";
+#else
+constexpr const char* null_device = "/dev/null";
+#endif
 
 }  // namespace
 
@@ -33,13 +31,16 @@ void set_binary_mode(FILE* stream)
 #endif
 }
 
-void buffer_standard_streams()
+void prepare_standard_streams(bool binary_output)
 {
+    set_binary_mode(stdin);
     std::setvbuf(stdin, stdin_buffer, _IOFBF, sizeof stdin_buffer);
     std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
+    if (binary_output)
+        set_binary_mode(stdout);
 }
 
-FILE* open_file(const char* name)
+FILE* open_file(const char* name, bool large_buffer)
 {
     FILE* stream = std::fopen(name, "rb");
     // A folder opens for reading on most systems and then fails its first read; it is no file
@@ -49,41 +50,27 @@ FILE* open_file(const char* name)
         std::fclose(stream);
         return nullptr;
     }
-    return stream;
-}
-
-FILE* open_input(const char* name)
-{
-    FILE* stream = open_file(name);
-    if (stream)
+    if (stream && large_buffer)
         std::setvbuf(stream, input_buffer, _IOFBF, sizeof input_buffer);
     return stream;
 }
 
 size_t read_block(void* buffer, size_t size, FILE* stream)
 {
-    if (is_closed(stream) || size == 0)
+    if (size == 0)
         return 0;
     return std::fread(buffer, 1, size, stream);
 }
 
-int read_byte(FILE* stream)
+int peek_byte(FILE* stream)
 {
-    if (is_closed(stream))
-        return EOF;
-    return std::getc(stream);
+    const int c = std::getc(stream);
+    if (c != EOF)
+        std::ungetc(c, stream);
+    return c;
 }
 
-int close_stream(FILE* stream)
+FILE* open_null_device()
 {
-    if (is_closed(stream))
-        return EOF;
-    if (stream == stdin)
-        stdin_closed = true;
-    return std::fclose(stream);
-}
-
-void reset_stream_io()
-{
-    stdin_closed = false;
+    return std::fopen(null_device, "rb");
 }

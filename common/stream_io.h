@@ -8,28 +8,28 @@
 // Switches a standard stream to untranslated mode; nothing to do where there is no text mode.
 void set_binary_mode(FILE* stream);
 
-// Gives standard input and output large buffers, so rows reach the system in large blocks;
-// called once, before either stream is used.
-void buffer_standard_streams();
+// Gives standard input large buffers and binary mode, and standard output large buffers and,
+// when binary_output, binary mode; called once, before either stream is used.
+void prepare_standard_streams(bool binary_output);
 
-// Opens a file for binary reading; nullptr when it cannot be opened or is a folder.
-FILE* open_file(const char* name);
+// Opens a file for binary reading; nullptr when it cannot be opened or is a folder. With
+// large_buffer the stream gets the program's one large input buffer: a single such stream is
+// open at a time.
+FILE* open_file(const char* name, bool large_buffer);
 
-// Opens the picture to convert as open_file does, with a large buffer; nullptr on failure.
-// The buffer is the program's one: a single such stream is open at a time.
-FILE* open_input(const char* name);
-
-// Reads up to size bytes; returns how many arrived. Standard input once closed reads as empty.
+// Reads up to size bytes; returns how many arrived.
 size_t read_block(void* buffer, size_t size, FILE* stream);
 
-// One byte, or EOF; standard input once closed reads as empty.
-int read_byte(FILE* stream);
+// One byte, or EOF.
+inline int read_byte(FILE* stream)
+{
+    return std::getc(stream);
+}
 
-// Closes a stream the driver opened or took; standard input stays closed for good.
-// Returns 0, or EOF when the close fails.
-int close_stream(FILE* stream);
+// The next byte without consuming it, or EOF; for telling an input's format by its start.
+int peek_byte(FILE* stream);
 
-// Opens standard input again for the next conversion; for fuzz targets and tests.
-void reset_stream_io();
+// Opens the null device for reading, which reads as empty; nullptr when it does not open.
+FILE* open_null_device();
 
 #endif

@@ -10,12 +10,12 @@
 #include <cstring>
 #include <string>
 
-#include "cel_to_ppm.h"
 #include "fuzz_stream.h"
-#include "le16.h"
-#include "palette.h"
-#include "settings.h"
-#include "stream_io.h"
+#include "kiss/cell_reader.h"
+#include "kiss/le16.h"
+#include "netpbm/pam_encoder.h"
+#include "netpbm/plain_ppm_encoder.h"
+#include "netpbm/ppm_encoder.h"
 
 namespace {
 
@@ -44,26 +44,37 @@ long margin_pixels(const uint8_t* data, size_t size)
 }
 
 struct Rendered {
-    int status;
+    bool failed;
     std::string out;
 };
 
-// Converts the cell with standard output caught in memory.
-Rendered render(const uint8_t* data, size_t size, OutputForm form, bool ignore,
-                uint16_t group_colors)
+enum class OutputForm { raw, text, pam };
+
+// 256 distinct entries, so that every index has a colour of its own to show.
+Palette palette;
+
+// Converts the cell into memory, as pixspill does.
+Rendered render(const uint8_t* data, size_t size, OutputForm form, bool ignore, int group_colors)
 {
-    reset_spill_settings();
-    reset_renderer();
-    reset_stream_io();
-    output_form = form;
-    ignore_offsets = ignore;
-    colors_per_group = group_colors;
-    catch_stdout();
+    static PpmEncoder raw;
+    static PlainPpmEncoder text;
+    static PamEncoder pam;
+    static CellReader reader;
+    palette.colors_per_group = group_colors;
+    CaughtOutput out{};
+    catch_output(&out);
     FILE* stream = memory_input(data, size);
-    Rendered r{convert_cel_to_ppm(stream), {}};
+    CellHeader cell{};
+    Fault fault = read_cell_header(stream, &cell);
+    if (fault == Fault::none) {
+        Encoder& encoder = form == OutputForm::text  ? static_cast<Encoder&>(text)
+                           : form == OutputForm::pam ? static_cast<Encoder&>(pam)
+                                                     : static_cast<Encoder&>(raw);
+        start_cell_rows(&reader, stream, cell, !ignore);
+        fault = render_cell(&reader, palette, encoder, out.stream);
+    }
     std::fclose(stream);
-    r.out = release_stdout();
-    return r;
+    return Rendered{fault != Fault::none, release_output(&out)};
 }
 
 // Where the pixel data starts: after the format line, the comment lines, the size line and
@@ -88,12 +99,12 @@ void expect(bool holds)
 
 void compare_forms(const Rendered& raw, const Rendered& text)
 {
-    expect(raw.status == text.status);
+    expect(raw.failed == text.failed);
     const size_t raw_start = header_end(raw.out);
     const size_t text_start = header_end(text.out);
     expect((raw_start == std::string::npos) == (text_start == std::string::npos));
     if (raw_start == std::string::npos) {
-        expect(raw.status != 0 && raw.out.empty() && text.out.empty());
+        expect(raw.failed && raw.out.empty() && text.out.empty());
         return;
     }
     expect(raw.out.compare(0, 3, "P6\n") == 0 && text.out.compare(0, 3, "P3\n") == 0);
@@ -119,7 +130,7 @@ void compare_forms(const Rendered& raw, const Rendered& text)
     }
     expect(value < 0 && line_length == 0);  // text ends with a whole line
     expect((sample - raw_start) % 3 == 0);
-    if (raw.status != 0)
+    if (raw.failed)
         return;
     // A whole picture: every sample of the size line, in both forms.
     const size_t size_line = raw.out.rfind('\n', raw_start - 6) + 1;
@@ -137,9 +148,9 @@ size_t pam_start(const std::string& pam)
     return at == std::string::npos ? at : at + 7;
 }
 
-void compare_pam(const Rendered& raw, const Rendered& pam, bool color_cel)
+void compare_pam(const Rendered& raw, const Rendered& pam, bool color_cell)
 {
-    expect(raw.status == pam.status);
+    expect(raw.failed == pam.failed);
     const size_t raw_start = header_end(raw.out);
     const size_t start = pam_start(pam.out);
     expect((raw_start == std::string::npos) == (start == std::string::npos));
@@ -165,11 +176,11 @@ void compare_pam(const Rendered& raw, const Rendered& pam, bool color_cel)
         const char* rgba = pam.out.data() + start + 4 * i;
         expect(std::memcmp(rgb, rgba, 3) == 0);
         const uint8_t alpha = static_cast<uint8_t>(rgba[3]);
-        expect(color_cel || alpha == 0 || alpha == 255);
+        expect(color_cell || alpha == 0 || alpha == 255);
     }
 }
 
-bool is_color_cel(const uint8_t* data, size_t size)
+bool is_color_cell(const uint8_t* data, size_t size)
 {
     return size >= 32 && std::memcmp(data, "KiSS", 4) == 0 && data[5] == 32;
 }
@@ -178,13 +189,10 @@ bool is_color_cel(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    discard_stdout();
-    // 256 distinct entries, so that every index has a colour of its own to show.
-    reset_palette();
     for (int i = 0; i < palette_size; ++i)
-        palette[i] = Rgb{static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i),
-                         static_cast<uint8_t>(i * 7)};
-    palette_count = palette_size;
+        palette.entries[i] = Rgb{static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i),
+                                 static_cast<uint8_t>(i * 7)};
+    palette.count = palette_size;
     return 0;
 }
 
@@ -192,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const Rendered raw = render(data, size, OutputForm::raw, true, 16);
     compare_forms(raw, render(data, size, OutputForm::text, true, 16));
-    compare_pam(raw, render(data, size, OutputForm::pam, true, 16), is_color_cel(data, size));
+    compare_pam(raw, render(data, size, OutputForm::pam, true, 16), is_color_cell(data, size));
     if (margin_pixels(data, size) > most_margin_pixels)
         return 0;
     // More comment lines claimed than the table has.

@@ -3,27 +3,24 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "color_file.h"
 #include "fuzz_stream.h"
-#include "palette.h"
-#include "stream_io.h"
+#include "kiss/color_file_reader.h"
 
 namespace {
 
-void read_into_table(const uint8_t* data, size_t size, int16_t filled, uint16_t group)
+void read_into_table(const uint8_t* data, size_t size, int filled, int group)
 {
-    reset_palette();
-    reset_stream_io();
-    palette_count = filled;
+    Palette palette{};
+    palette.count = filled;
     FILE* stream = memory_input(data, size);
     long groups = -1;
-    const int status = read_color_file_from(stream, group, &groups);
+    const Fault status = read_color_file(stream, &palette, group, &groups);
     std::fclose(stream);
     // A file that reads tells its number of groups; a 16-bit field holds it.
-    if (status == 0 && (groups < 0 || groups > 65535))
+    if (status == Fault::none && (groups < 0 || groups > 65535))
         __builtin_trap();
     // The table holds 256 entries whatever the file claims.
-    if (palette_count < filled || palette_count > palette_size)
+    if (palette.count < filled || palette.count > palette_size)
         __builtin_trap();
 }
 

@@ -1,5 +1,4 @@
-// What every fuzz target shares: its input as a read-only stream, and conversions that write
-// to a standard output nobody reads.
+// What every fuzz target shares: its input as a read-only stream, and an output in memory.
 #ifndef FUZZ_FUZZ_STREAM_H
 #define FUZZ_FUZZ_STREAM_H
 
@@ -19,38 +18,28 @@ inline FILE* memory_input(const uint8_t* data, size_t size)
     return stream;
 }
 
-// Standard output caught in memory between catch_stdout and release_stdout, for the targets
-// that check what a conversion wrote.
-inline FILE* real_stdout = nullptr;
-inline FILE* caught_stream = nullptr;
-inline char* caught_bytes = nullptr;
-inline size_t caught_size = 0;
+// A stream in memory that a conversion writes to, and what it holds once closed.
+struct CaughtOutput {
+    FILE* stream;
+    char* bytes;
+    size_t size;
+};
 
-inline void catch_stdout()
+inline void catch_output(CaughtOutput* out)
 {
-    caught_stream = open_memstream(&caught_bytes, &caught_size);
-    if (!caught_stream)
+    out->bytes = nullptr;
+    out->size = 0;
+    out->stream = open_memstream(&out->bytes, &out->size);
+    if (!out->stream)
         __builtin_trap();
-    real_stdout = stdout;
-    stdout = caught_stream;
 }
 
-inline std::string release_stdout()
+inline std::string release_output(CaughtOutput* out)
 {
-    stdout = real_stdout;
-    std::fclose(caught_stream);
-    std::string caught(caught_bytes, caught_size);
-    std::free(caught_bytes);
-    caught_bytes = nullptr;
+    std::fclose(out->stream);
+    std::string caught(out->bytes, out->size);
+    std::free(out->bytes);
     return caught;
-}
-
-// Conversions write the picture to standard output: sent to /dev/null once, at start, so that
-// neither the fuzzer's output nor its speed suffers from it.
-inline void discard_stdout()
-{
-    if (!std::freopen("/dev/null", "wb", stdout))
-        __builtin_trap();
 }
 
 #endif

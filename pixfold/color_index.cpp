@@ -1,6 +1,4 @@
-// Colour lookup: the result of a first-match search of the palette table from entry 0, found
-// through a small hash of the entries in step with the table.
-#include "color_index.h"
+#include "pixfold/color_index.h"
 
 #include <cstdint>
 #include <cstring>
@@ -10,22 +8,11 @@
 #include <sys/random.h>
 #endif
 
-#include "palette.h"
-
 namespace {
 
-constexpr int slot_bits = 12;  // 4096 slots for at most 256 colours: most probes hit at once
-constexpr int slot_count = 1 << slot_bits;
+constexpr int slot_bits = color_slot_bits;
+constexpr int slot_count = color_slot_count;
 constexpr uint32_t used = 1u << 24;
-
-uint32_t slot_key[slot_count];  // colour | used, or 0 for an empty slot
-uint8_t slot_index[slot_count];
-
-int index_limit = palette_size;  // indices the cell can hold: 16 for a 4-bit cell
-
-int16_t last_index = -1;
-Rgb last_color{};
-bool mostly_runs = true;  // the row indexed last was nearly all runs
 
 uint32_t key_of(uint8_t red, uint8_t green, uint8_t blue)
 {
@@ -43,19 +30,10 @@ Rgb color_of(uint32_t key)
                static_cast<uint8_t>(key)};
 }
 
-// The slot function's key, new in every run: colours chosen to share a slot under one key
-// spread out under another, so no picture can make every lookup probe the whole table.
-uint32_t slot_multiplier = 2654435761u;  // odd
-uint32_t slot_xor = 0;
-bool slots_keyed = false;
-
-// Draws the slot function's key once per run, from the system's random source where there is
-// one; consumes nothing and cannot fail (without a random source the clock has to do).
-void key_slots()
+// Draws the slot function's key, from the system's random source where there is one;
+// consumes nothing and cannot fail (without a random source the clock has to do).
+void key_slots(ColorIndex* index)
 {
-    if (slots_keyed)
-        return;
-    slots_keyed = true;
     uint32_t random[2] = {0, 0};
 #ifdef __linux__
     if (getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random))
@@ -67,58 +45,64 @@ void key_slots()
         random[0] = now * 2654435761u;
         random[1] = now * 2246822519u;
     }
-    slot_multiplier = random[0] | 1u;
-    slot_xor = random[1];
+    index->slot_multiplier = random[0] | 1u;
+    index->slot_xor = random[1];
 }
 
 // Multiply-shift: for a random odd multiplier two keys share a slot with a chance of about
 // 2 in slot_count, whichever keys they are.
-uint32_t slot_of(uint32_t key)
+uint32_t slot_of(const ColorIndex& index, uint32_t key)
 {
-    return ((key ^ slot_xor) * slot_multiplier) >> (32 - slot_bits);
+    return ((key ^ index.slot_xor) * index.slot_multiplier) >> (32 - slot_bits);
 }
 
 // The slot holding key, or the empty slot where it belongs.
-uint32_t find_slot(uint32_t key)
+uint32_t find_slot(const ColorIndex& index, uint32_t key)
 {
-    uint32_t s = slot_of(key);
-    while (slot_key[s] != 0 && slot_key[s] != key)
+    uint32_t s = slot_of(index, key);
+    while (index.slot_key[s] != 0 && index.slot_key[s] != key)
         s = (s + 1) & (slot_count - 1);
     return s;
 }
 
-// The index of the colour that key stands for, appended when new; -1 when new and the table
+// The index of the colour that key stands for, appended when new; -1 when new and the palette
 // is full, or when its index is one the cell cannot hold.
-int lookup(uint32_t key)
+int lookup(ColorIndex* index, uint32_t key)
 {
-    const uint32_t s = find_slot(key);
-    if (slot_key[s] != key) {
-        if (palette_count >= index_limit)
+    const uint32_t s = find_slot(*index, key);
+    if (index->slot_key[s] != key) {
+        Palette& palette = *index->palette;
+        if (palette.count >= index->limit)
             return -1;
-        palette[palette_count] = color_of(key);
-        slot_key[s] = key;
-        slot_index[s] = static_cast<uint8_t>(palette_count++);
+        palette.entries[palette.count] = color_of(key);
+        index->slot_key[s] = key;
+        index->slot_index[s] = static_cast<uint8_t>(palette.count++);
     }
-    return slot_index[s];
+    return index->slot_index[s];
 }
 
 }  // namespace
 
-// Indexes the entries already in the table from first on, lowest index first so that it wins.
-// Entries at or past the index limit are left out: a colour held only there is then new, and
-// the table, which holds that entry, has no room for it, so such a pixel fails as a new colour
-// does, and the lookup needs no second test.
-void index_palette(int first)
+// Indexes the entries already in the palette from first on, lowest index first so that it
+// wins. Entries at or past the limit are left out: a colour held only there is then new, and
+// the palette, which holds that entry, has no room for it, so such a pixel fails as a new
+// colour does, and the lookup needs no second test.
+void start_color_index(ColorIndex* index, Palette* palette, int first, int limit)
 {
-    key_slots();
-    std::memset(slot_key, 0, sizeof slot_key);
-    const int indexed = palette_count < index_limit ? palette_count : index_limit;
+    index->palette = palette;
+    index->limit = limit;
+    index->last_index = -1;
+    index->last_color = Rgb{};
+    index->mostly_runs = true;
+    key_slots(index);
+    std::memset(index->slot_key, 0, sizeof index->slot_key);
+    const int indexed = palette->count < limit ? palette->count : limit;
     for (int i = first; i < indexed; ++i) {
-        const uint32_t key = key_of(palette[i]);
-        const uint32_t s = find_slot(key);
-        if (slot_key[s] == 0) {
-            slot_key[s] = key;
-            slot_index[s] = static_cast<uint8_t>(i);
+        const uint32_t key = key_of(palette->entries[i]);
+        const uint32_t s = find_slot(*index, key);
+        if (index->slot_key[s] == 0) {
+            index->slot_key[s] = key;
+            index->slot_index[s] = static_cast<uint8_t>(i);
         }
     }
 }
@@ -126,8 +110,7 @@ void index_palette(int first)
 namespace {
 
 // How many pixels of pixel_bytes bytes from first on, at most n, repeat the pixel before first
-// each (alpha, where there is one, compared with the colour). In a run, 16 pixels cost one
-// compare of their bytes with the same bytes one pixel back, as words.
+// each (alpha, where there is one, compared with the colour); 16 at a time as words in a run.
 template <int pixel_bytes> long repeats_from(const uint8_t* first, long n)
 {
     constexpr int block = 16 * pixel_bytes;
@@ -155,22 +138,22 @@ template <int pixel_bytes> long repeats_from(const uint8_t* first, long n)
 
 }  // namespace
 
-long index_pixels(const uint8_t* rgb, long n, uint8_t* indices)
+long index_pixels(ColorIndex* index, const uint8_t* rgb, long n, uint8_t* indices)
 {
     // The one-entry cache, kept in registers for the row; 0 is no key, as keys carry "used".
-    uint32_t cached_key = last_index != -1 ? key_of(last_color) : 0;
-    int cached = last_index;
+    uint32_t cached_key = index->last_index != -1 ? key_of(index->last_color) : 0;
+    int cached = index->last_index;
     long repeats = 0;  // pixels of the colour of the pixel before
     long x = 0;
-    if (mostly_runs) {
+    if (index->mostly_runs) {
         // Long runs: the pixels like the one before need no lookup, and get its index at once.
         while (x < n) {
             const uint32_t key = key_of(rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2]);
             if (key != cached_key) {
-                const int index = lookup(key);
-                if (index < 0)
+                const int found = lookup(index, key);
+                if (found < 0)
                     break;
-                cached = index;
+                cached = found;
                 cached_key = key;
             }
             indices[x++] = static_cast<uint8_t>(cached);
@@ -180,23 +163,22 @@ long index_pixels(const uint8_t* rgb, long n, uint8_t* indices)
             repeats += run;
         }
     } else {
-        // Colours that change at random would make that test a coin toss for the branch
-        // predictor: every pixel is looked up, so each costs the same.
+        // Colours that change at random: every pixel is looked up, so each costs the same.
         for (; x < n; ++x, rgb += 3) {
             const uint32_t key = key_of(rgb[0], rgb[1], rgb[2]);
             repeats += key == cached_key;
-            const int index = lookup(key);
-            if (index < 0)
+            const int found = lookup(index, key);
+            if (found < 0)
                 break;
-            cached = index;
+            cached = found;
             cached_key = key;
-            indices[x] = static_cast<uint8_t>(index);
+            indices[x] = static_cast<uint8_t>(found);
         }
     }
-    mostly_runs = repeats * 8 >= n * 7;
+    index->mostly_runs = repeats * 8 >= n * 7;
     if (cached_key != 0) {
-        last_color = color_of(cached_key);
-        last_index = static_cast<int16_t>(cached);
+        index->last_color = color_of(cached_key);
+        index->last_index = cached;
     }
     return x;
 }
@@ -204,59 +186,47 @@ long index_pixels(const uint8_t* rgb, long n, uint8_t* indices)
 // One pass over the pixels as read: the run test compares all 4 bytes, alpha with the colour,
 // so a pixel like the one before has its index, transparent or not, and only a pixel that
 // differs is tested for alpha and looked up.
-long index_rgba_pixels(const uint8_t* rgba, long n, uint8_t* indices, bool* fill_entry0)
+long index_rgba_pixels(ColorIndex* index, const uint8_t* rgba, long n, uint8_t* indices,
+                       bool* fill_entry0)
 {
-    uint32_t cached_key = last_index != -1 ? key_of(last_color) : 0;
-    int cached = last_index;
+    uint32_t cached_key = index->last_index != -1 ? key_of(index->last_color) : 0;
+    int cached = index->last_index;
+    const bool runs = index->mostly_runs;
     long repeats = 0;
     long x = 0;
     for (; x < n; ++x) {
         const uint8_t* p = rgba + 4 * x;
-        int index = 0;
+        int found = 0;
         if (p[3] < 128) {
             if (*fill_entry0) {
-                palette[0] = Rgb{p[0], p[1], p[2]};
+                index->palette->entries[0] = Rgb{p[0], p[1], p[2]};
                 *fill_entry0 = false;
             }
         } else {
             const uint32_t key = key_of(p[0], p[1], p[2]);
             if (key != cached_key) {
-                index = lookup(key);
-                if (index < 0)
+                found = lookup(index, key);
+                if (found < 0)
                     break;
-                cached = index;
+                cached = found;
                 cached_key = key;
             }
-            index = cached;
+            found = cached;
         }
-        indices[x] = static_cast<uint8_t>(index);
-        if (mostly_runs) {
+        indices[x] = static_cast<uint8_t>(found);
+        if (runs) {
             const long run = repeats_from<4>(p + 4, n - x - 1);
-            std::memset(indices + x + 1, index, static_cast<size_t>(run));
+            std::memset(indices + x + 1, found, static_cast<size_t>(run));
             x += run;
             repeats += run;
         } else {
             repeats += x > 0 && std::memcmp(p, p - 4, 4) == 0;
         }
     }
-    mostly_runs = repeats * 8 >= n * 7;
+    index->mostly_runs = repeats * 8 >= n * 7;
     if (cached_key != 0) {
-        last_color = color_of(cached_key);
-        last_index = static_cast<int16_t>(cached);
+        index->last_color = color_of(cached_key);
+        index->last_index = cached;
     }
     return x;
-}
-
-void limit_indices(int limit)
-{
-    index_limit = limit;
-}
-
-void reset_indexer()
-{
-    index_limit = palette_size;
-    std::memset(slot_key, 0, sizeof slot_key);
-    last_index = -1;
-    last_color = Rgb{};
-    mostly_runs = true;
 }

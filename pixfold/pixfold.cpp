@@ -3,21 +3,20 @@
 #include <cstdio>
 #include <cstring>
 
-#include "color_file_writer.h"
-#include "command_line.h"
-#include "driver.h"
-#include "ppm_header.h"
-#include "ppm_to_cel.h"
-#include "replace_file.h"
-#include "report.h"
-#include "settings.h"
-#include "terminal.h"
+#include "common/command_line.h"
+#include "common/open_file.h"
+#include "common/replace_file.h"
+#include "common/report.h"
+#include "common/stream_io.h"
+#include "common/terminal.h"
+#include "kiss/color_file_reader.h"
+#include "kiss/color_file_writer.h"
+#include "netpbm/pnm_reader.h"
+#include "pixfold/fold.h"
 
 namespace {
 
-// The usage text of -? and -V, the program's old one, byte for byte (-d, -o and -v are taken
-// but not listed): "KISS" in the -k line is spelt so, and the align colour file's messages end
-// in a newline of their own and show "-" as it was given.
+// The program's own texts, byte for byte: "KISS" in the -k line is spelt so.
 const char* const option_lines[] = {
     "  -c col.kcf  align color\n",
     "  -k col.kcf  output KISS color file\n",
@@ -50,91 +49,184 @@ const char* const help_lines[] = {
     "Read more: man pixfold, and the guide (doc/guide.md in the sources).\n",
     nullptr,
 };
-constexpr ColorFileForms align_forms{"input (kcf)", "-", "\n"};
-constexpr const char* ppm_label = "input (ppm)";
+// The align colour file shows "-" as it was given; the picture from standard input is
+// *stdin*.
+constexpr FileTexts align_texts{"input (kcf)", "-", false};
+constexpr FileTexts picture_texts{"input (ppm)", "*stdin*", true};
 
-const char* output_color_name = nullptr;
-GuardedFiles guarded;  // the picture's file and standard output's, which -k must not reach
-const char* depth_word = nullptr;  // -d, checked once the command line is read
+struct Options {
+    const char* align_name;    // colour file loaded before the image; hints are ignored while set
+    const char* palette_name;  // -k: the palette written as a colour file after the cell
+    const char* depth_word;    // -d, checked once the command line is read
+    FoldOptions fold;
+};
 
-int take_option(char letter, const char* name)
+// Which file a fault is about.
+enum class Subject { align_file, picture, palette_file };
+
+// What each fault says, byte for byte: the line first (nullptr: none; "%d" is the palette's
+// size), then the line about (``%s'' the file's name; nullptr: none). The align colour file's
+// messages end in a newline of their own.
+struct FaultText {
+    Subject subject;
+    Fault fault;
+    const char* first;
+    const char* about;
+};
+constexpr const char* convert_error = "``%s'' convert error!";
+const FaultText fault_texts[] = {
+    {Subject::align_file, Fault::open, nullptr, "``%s'' open error!\n"},
+    {Subject::align_file, Fault::read, nullptr, "``%s'' read error!\n"},
+    {Subject::picture, Fault::open, nullptr, "``%s'' open error!"},
+    {Subject::picture, Fault::same_file, nullptr, "``%s'' is the input or the output!"},
+    {Subject::picture, Fault::header, nullptr, "``%s'' ppm header read error!"},
+    {Subject::picture, Fault::pixels, nullptr, convert_error},
+    {Subject::picture, Fault::too_many_colors, "over %d colors!", convert_error},
+    {Subject::picture, Fault::temporary_file, "temporary file error!", convert_error},
+    {Subject::picture, Fault::write, nullptr, convert_error},
+    {Subject::picture, Fault::close, nullptr, nullptr},
+    {Subject::palette_file, Fault::open, nullptr, "``%s'' open error!"},
+    {Subject::palette_file, Fault::same_file, nullptr, "``%s'' is the input or the output!"},
+    {Subject::palette_file, Fault::write, nullptr, "``%s'' write error!"},
+};
+
+// Reports the fault about the file of that name; returns the exit status.
+int report(Subject subject, Fault fault, const char* name, const Options& options)
 {
+    for (const FaultText& t : fault_texts) {
+        if (t.subject != subject || t.fault != fault)
+            continue;
+        if (t.first)
+            report_error(t.first, options.fold.depth == 4 ? 16 : palette_size);
+        if (t.about)
+            report_error(t.about, name);
+        break;
+    }
+    return -1;
+}
+
+int take_option(void* context, char letter, const char* name)
+{
+    Options& options = *static_cast<Options*>(context);
     switch (letter) {
     case 'c':
-        align_name = name;
+        options.align_name = name;
         break;
     case 'k':
-        output_color_name = name;
+        options.palette_name = name;
         break;
     case 'd':
-        depth_word = name;
+        options.depth_word = name;
         break;
     case 'o':
-        cut_to_visible = true;
+        options.fold.cut_to_visible = true;
         break;
     default:
-        return take_shared_option(letter, option_lines);
+        return take_shared_option(letter, option_lines, &options.fold.verbose);
     }
     return 0;
 }
 
 // Takes the -d word as the cell depth, and refuses -k where no palette results; 0, or the
 // status of a reported failure. Consumes nothing.
-int check_depth()
+int check_depth(Options* options)
 {
-    if (depth_word) {
-        if (std::strcmp(depth_word, "4") == 0)
-            cell_depth = 4;
-        else if (std::strcmp(depth_word, "8") == 0)
-            cell_depth = 8;
-        else if (std::strcmp(depth_word, "32") == 0)
-            cell_depth = 32;
+    if (const char* word = options->depth_word) {
+        if (std::strcmp(word, "4") == 0)
+            options->fold.depth = 4;
+        else if (std::strcmp(word, "8") == 0)
+            options->fold.depth = 8;
+        else if (std::strcmp(word, "32") == 0)
+            options->fold.depth = 32;
         else
-            return report_error("bad cell depth ``%s''!", depth_word);
+            return report_error("bad cell depth ``%s''!", word);
     }
-    if (cell_depth == 32 && output_color_name)
+    if (options->fold.depth == 32 && options->palette_name)
         return report_error("no palette to write with -d 32!");
     return 0;
 }
 
-// Consumes the opened PPM, its header and then its rows, and writes the cell; 0, or the
-// status of a reported failure. A -k name that is the picture or the file standard output
-// goes to fails before anything is read or written: the colour file would destroy it.
-int fold_image(FILE* stream, const char* input_name)
+// -c: the align colour file into the palette first; 0, or the status of a reported failure.
+int load_align_file(Inputs& inputs, const Options& options, Palette* palette)
 {
-    if (output_color_name && std::strcmp(output_color_name, "-") != 0) {
-        guarded = guarded_files(stream == stdin ? 0 : fileno(stream));
-        if (names_guarded_file(output_color_name, guarded))
-            return report_error("``%s'' is the input or the output!", output_color_name);
+    Opened file{};
+    Fault fault =
+        open_named(inputs, options.align_name, nullptr, align_texts, options.fold.verbose, &file);
+    if (fault == Fault::none) {
+        fault = read_color_file(file.stream, palette, 0, nullptr);
+        close_named(inputs, file.stream);
     }
-    if (read_ppm_header(stream) != 0)
-        return report_error("``%s'' ppm header read error!", input_name);
-    if (convert_ppm_to_cel(stream) != 0)
-        return report_error("``%s'' convert error!", input_name);
-    return 0;
+    return fault == Fault::none ? 0 : report(Subject::align_file, fault, file.shown, options);
 }
 
-// Writes the palette table as a colour file, after the cell on standard output or in place of
-// a file only once it is written whole; 0, or the status of a reported failure. A name that
-// has come to be the picture or standard output's file since fold_image looked is refused.
-int keep_colors()
+// With -v, after the cell is out: every entry of the palette in the palette comment form that
+// pixspill writes, on standard error.
+void list_palette(const Palette& palette)
 {
-    if (verbose)
-        std::fprintf(stderr, "output (kcf): %s\n", output_color_name);
-    int status = 0;
-    if (std::strcmp(output_color_name, "-") == 0) {
-        const bool failed = write_color_file(stdout) != 0;
-        status = std::fclose(stdout) != 0 || failed ? replace_write_failed : 0;
-    } else {
-        status = write_file_safely(output_color_name, guarded, write_color_file);
+    for (int i = 0; i < palette.count; ++i) {
+        const Rgb& c = palette.entries[i];
+        std::fprintf(stderr, "# color:%d %d %d %d\n", i, c.red, c.green, c.blue);
     }
-    if (status == replace_refused)
-        return report_error("``%s'' is the input or the output!", output_color_name);
-    if (status == replace_open_failed)
-        return report_error("``%s'' open error!", output_color_name);
-    if (status != 0)
-        return report_error("``%s'' write error!", output_color_name);
-    return 0;
+}
+
+// With -v, each colour hint as the header gives it.
+void show_hint(int index, int red, int green, int blue)
+{
+    std::fprintf(stderr, "# color hint %d: %3d %3d %3d\n", index, red, green, blue);
+}
+
+// Consumes the opened picture, its header and then its rows, and writes the cell to standard
+// output. A -k name that is the picture or the file standard output goes to fails before
+// anything is read or written: the colour file would destroy it. *guarded is set to the files
+// that the -k file must not reach.
+Fault fold_input(FILE* in, const Options& options, Palette* palette, GuardedFiles* guarded)
+{
+    static PnmReader pnm;
+    static Fold fold;
+    if (options.palette_name && std::strcmp(options.palette_name, "-") != 0) {
+        *guarded = guarded_files(in == stdin ? 0 : fileno(in));
+        if (names_guarded_file(options.palette_name, *guarded))
+            return Fault::same_file;
+    }
+    // The source that reads what the input starts with; netpbm's, the one so far, reads all
+    // but a PNG.
+    if (!starts_pnm(peek_byte(in)))
+        return Fault::header;
+    PictureSource& source = pnm;
+    PaletteHints hints{options.align_name ? nullptr : palette,
+                       options.fold.verbose ? show_hint : nullptr, false};
+    if (source.start(in, &hints) != Fault::none)
+        return Fault::header;
+    if (options.fold.verbose)
+        std::fprintf(stderr, "%ld x %ld %d\n", source.width(), source.height(), source.maxval());
+    const bool entry0_given = options.align_name || hints.entry0;
+    const Fault fault = fold_picture(&fold, source, palette, entry0_given, options.fold, stdout);
+    if (fault == Fault::none && options.fold.verbose && options.fold.depth != 32)
+        list_palette(*palette);
+    return fault;
+}
+
+Fault write_palette(FILE* stream, const void* palette)
+{
+    return write_color_file(stream, *static_cast<const Palette*>(palette));
+}
+
+// -k: the palette as a colour file, after the cell on standard output, or in place of a file
+// only once it is written whole; 0, or the status of a reported failure. A name that has come
+// to be one of the guarded files since fold_input looked is refused.
+int write_palette_file(const Options& options, const Palette& palette, const GuardedFiles& guarded)
+{
+    const char* name = options.palette_name;
+    if (options.fold.verbose)
+        std::fprintf(stderr, "output (kcf): %s\n", name);
+    Fault fault = Fault::none;
+    if (std::strcmp(name, "-") == 0) {
+        const bool failed = write_color_file(stdout, palette) != Fault::none;
+        fault = std::fclose(stdout) != 0 || failed ? Fault::write : Fault::none;
+    } else {
+        fault = write_file_safely(name, guarded, write_palette, &palette);
+    }
+    return fault == Fault::none ? 0 : report(Subject::palette_file, fault, name, options);
 }
 
 }  // namespace
@@ -142,21 +234,34 @@ int keep_colors()
 int main(int argc, char** argv)
 {
     set_program_name(base_name(argc > 0 ? argv[0] : "pixfold"));
-    const CommandLineForms forms{"pixfold", "ckd", take_option, option_lines, help_lines};
+    static Options options{nullptr, nullptr, nullptr, FoldOptions{8, false, false}};
+    const CommandLineTexts texts{"pixfold", "ckd", take_option, option_lines, help_lines};
     const char* input_name = nullptr;
-    if (int status = 0; scan_command_line(argc, argv, forms, &input_name, &status) != 0)
+    if (int status = 0; scan_command_line(argc, argv, texts, &options, &input_name, &status) != 0)
         return status;
-    if (const int status = check_depth())
+    if (const int status = check_depth(&options))
         return status;
     if (const int status = refuse_binary_terminal(true, "cell", nullptr))
         return status;
     prepare_standard_streams(true);
-    if (align_name)
-        if (const int status = load_color_file(align_name, align_forms))
+
+    static Palette palette;
+    Inputs inputs{false};
+    if (options.align_name)
+        if (const int status = load_align_file(inputs, options, &palette))
             return status;
-    if (const int status = convert_input(input_name, ppm_label, fold_image))
-        return status;
-    if (output_color_name)
-        return keep_colors();
+
+    GuardedFiles guarded;
+    Opened input{};
+    Fault fault =
+        open_named(inputs, input_name, nullptr, picture_texts, options.fold.verbose, &input);
+    if (fault == Fault::none)
+        fault = close_input(inputs, input.stream,
+                            fold_input(input.stream, options, &palette, &guarded));
+    if (fault != Fault::none)
+        return report(Subject::picture, fault,
+                      fault == Fault::same_file ? options.palette_name : input.shown, options);
+    if (options.palette_name)
+        return write_palette_file(options, palette, guarded);
     return 0;
 }

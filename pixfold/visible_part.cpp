@@ -1,21 +1,13 @@
-#include "visible_part.h"
+#include "pixfold/visible_part.h"
 
 #include <cstring>
 
-#include "cel_rows.h"
+#include "kiss/cell_writer.h"
 
 namespace {
 
-long box_left = 0;  // box_left > box_right while nothing is visible
-long box_right = 0;
-long box_top = -1;
-long box_bottom = 0;
-long box_width = 0;
-
-uint8_t full_row[4 * 65535];
 constexpr size_t copy_block = 1 << 17;  // of whole rows, in full_row
-static_assert(copy_block <= sizeof full_row, "a block fits the row buffer");
-uint8_t cut[4 * 65535];
+static_assert(copy_block <= sizeof VisiblePart::full_row, "a block fits the row buffer");
 
 // The first position in [from, to) whose byte is not 0, or to; eight bytes a step.
 long first_visible(const uint8_t* values, long from, long to)
@@ -49,72 +41,74 @@ long last_visible_end(const uint8_t* values, long from, long to)
 
 }  // namespace
 
-void start_visible_box(long width)
+void start_visible_box(VisiblePart* part, long width)
 {
-    box_left = width;
-    box_right = 0;
-    box_top = -1;
-    box_bottom = 0;
-    box_width = width;
+    part->left = width;
+    part->right = 0;
+    part->top = -1;
+    part->bottom = 0;
+    part->width = width;
 }
 
 // Only the columns outside the box so far are searched at each end: once the box is wide, a
 // row costs little more than the look into its middle that tells whether it shows anything.
-void note_visible_row(const uint8_t* values, long y)
+void note_visible_row(VisiblePart* part, const uint8_t* values, long y)
 {
     bool visible = false;
-    const long first = first_visible(values, 0, box_left);
-    if (first < box_left) {
-        box_left = first;
+    const long first = first_visible(values, 0, part->left);
+    if (first < part->left) {
+        part->left = first;
         visible = true;
     }
-    const long from = box_right > box_left ? box_right : box_left;
-    const long end = last_visible_end(values, from, box_width);
+    const long from = part->right > part->left ? part->right : part->left;
+    const long end = last_visible_end(values, from, part->width);
     if (end > from) {
-        box_right = end;
+        part->right = end;
         visible = true;
     }
-    if (!visible && box_left < box_right)
-        visible = first_visible(values, box_left, box_right) < box_right;
+    if (!visible && part->left < part->right)
+        visible = first_visible(values, part->left, part->right) < part->right;
     if (!visible)
         return;
-    if (box_top < 0)
-        box_top = y;
-    box_bottom = y + 1;
+    if (part->top < 0)
+        part->top = y;
+    part->bottom = y + 1;
 }
 
-VisibleBox visible_box(long width, long height)
+VisibleBox visible_box(const VisiblePart& part, long width, long height)
 {
-    if (box_top < 0)
+    if (part.top < 0)
         return VisibleBox{0, 0, width, height};
-    return VisibleBox{box_left, box_top, box_right, box_bottom};
+    return VisibleBox{part.left, part.top, part.right, part.bottom};
 }
 
-int copy_visible_rows(FILE* spool, const VisibleBox& box, int depth, size_t row_size, FILE* out)
+Fault copy_visible_rows(VisiblePart* part, FILE* spool, const VisibleBox& box, int depth,
+                        size_t row_size, FILE* out)
 {
     if (std::fseek(spool, box.top * static_cast<long>(row_size), SEEK_SET) != 0)
-        return 1;
+        return Fault::temporary_file;
     const long width = box.right - box.left;
-    const size_t cut_size = cel_row_size(depth, width);
-    if (box.left == 0 && width == box_width) {
+    const size_t cut_size = cell_row_size(depth, width);
+    uint8_t* const full_row = part->full_row;
+    if (box.left == 0 && width == part->width) {
         // Whole rows lie one after the other in the spool: copied in large blocks as they are.
         size_t left = row_size * static_cast<size_t>(box.bottom - box.top);
         while (left > 0) {
             const size_t block = left < copy_block ? left : copy_block;
             if (std::fread(full_row, 1, block, spool) != block)
-                return 1;
+                return Fault::temporary_file;
             if (std::fwrite(full_row, 1, block, out) != block)
-                return 2;
+                return Fault::write;
             left -= block;
         }
-        return 0;
+        return Fault::none;
     }
     for (long y = box.top; y < box.bottom; ++y) {
         if (std::fread(full_row, 1, row_size, spool) != row_size)
-            return 1;
-        cut_row(depth, full_row, box.left, width, cut);
-        if (std::fwrite(cut, 1, cut_size, out) != cut_size)
-            return 2;
+            return Fault::temporary_file;
+        cut_row(depth, full_row, box.left, width, part->cut);
+        if (std::fwrite(part->cut, 1, cut_size, out) != cut_size)
+            return Fault::write;
     }
-    return 0;
+    return Fault::none;
 }

@@ -1,19 +1,20 @@
 // pixspill: renders a KiSS cell through a KiSS colour file into a PPM image.
 #include <cstdio>
 
-#include "cel_to_ppm.h"
-#include "color_source.h"
-#include "command_line.h"
-#include "driver.h"
-#include "report.h"
-#include "settings.h"
-#include "stream_io.h"
-#include "terminal.h"
+#include "common/command_line.h"
+#include "common/open_file.h"
+#include "common/report.h"
+#include "common/stream_io.h"
+#include "common/terminal.h"
+#include "kiss/cell_reader.h"
+#include "kiss/color_file_reader.h"
+#include "netpbm/pam_encoder.h"
+#include "netpbm/plain_ppm_encoder.h"
+#include "netpbm/ppm_encoder.h"
 
 namespace {
 
-// The usage text of -? and -V, the program's old one, byte for byte: -g, -t and -v are taken
-// but not listed.
+// The program's own texts, byte for byte; -v and -t are taken but not listed.
 const char* const option_lines[] = {
     "  -a          ascii text output (P3)\n",
     "  -b          raw binary output (P6)\n",
@@ -47,67 +48,195 @@ const char* const help_lines[] = {
     "Read more: man pixspill, and the guide (doc/guide.md in the sources).\n",
     nullptr,
 };
-constexpr const char* cel_label = "cell file";
+constexpr FileTexts cell_texts{"cell file", "*stdin*", true};
+constexpr FileTexts color_texts{"color file", "*stdin*", false};
+constexpr const char* default_color_name = "col.kcf";
 
-const char* color_name = nullptr;  // the default col.kcf
-const char* group_word = nullptr;  // -g as given
+// What -a, -b and -t choose; the last of them on the command line wins.
+enum class OutputForm {
+    raw,   // "P6"
+    text,  // "P3"
+    pam,   // "P7" with an alpha plane: value 0 and the margin transparent
+};
 
-int take_option(char letter, const char* name)
+struct Options {
+    OutputForm form;
+    const char* color_name;  // -c; nullptr for the default col.kcf
+    const char* group_word;  // -g as given
+    bool ignore_offsets;     // -i: draw the cell alone, without its margin
+    bool verbose;
+};
+
+// What each fault says, byte for byte: the line first (nullptr: none), then the line about
+// the file (``%s'' its name, after the -g word where names_group; nullptr: none).
+struct FaultText {
+    Fault fault;
+    const char* first;
+    const char* about;
+    bool names_group;
+};
+constexpr const char* convert_error = "``%s'' convert error!";
+const FaultText fault_texts[] = {
+    {Fault::open, nullptr, "``%s'' open error!", false},
+    {Fault::read, nullptr, "``%s'' read error!", false},
+    {Fault::no_group, nullptr, "no palette group %s in ``%s''!", true},
+    {Fault::header, "cell header error!", convert_error, false},
+    {Fault::format, nullptr, convert_error, false},
+    {Fault::pixels, "pixel read error!", convert_error, false},
+    {Fault::write_top_margin, "yofs pixel write error!", convert_error, false},
+    {Fault::write_margin, "xofs pixel write error!", convert_error, false},
+    {Fault::write_pixels, "pixel write error!", convert_error, false},
+    {Fault::write, nullptr, convert_error, false},
+    {Fault::close, nullptr, nullptr, false},
+};
+
+// Reports the fault about the file of that name; returns the exit status.
+int report(Fault fault, const char* name, const Options& options)
 {
+    for (const FaultText& t : fault_texts) {
+        if (t.fault != fault)
+            continue;
+        if (t.first)
+            report_error("%s", t.first);
+        if (t.about && t.names_group)
+            report_error(t.about, options.group_word, name);
+        else if (t.about)
+            report_error(t.about, name);
+        break;
+    }
+    return -1;
+}
+
+int take_option(void* context, char letter, const char* name)
+{
+    Options& options = *static_cast<Options*>(context);
     switch (letter) {
     case 'a':
-        output_form = OutputForm::text;
+        options.form = OutputForm::text;
         break;
     case 'b':
-        output_form = OutputForm::raw;
+        options.form = OutputForm::raw;
         break;
     case 'c':
-        color_name = name;
+        options.color_name = name;
         break;
     case 'g':
-        group_word = name;
+        options.group_word = name;
         break;
     case 'i':
-        ignore_offsets = true;
+        options.ignore_offsets = true;
         break;
     case 't':
-        output_form = OutputForm::pam;
+        options.form = OutputForm::pam;
         break;
     default:
-        return take_shared_option(letter, option_lines);
+        return take_shared_option(letter, option_lines, &options.verbose);
     }
     return 0;
 }
 
-// Consumes the opened cell and writes its PPM; 0, or the status of a reported failure.
-int render_cel(FILE* stream, const char* cel_name)
+// Takes a palette group word: decimal digits only, 0 to 65535. 0 and the number, or 1.
+int parse_group(const char* word, int* group)
 {
-    if (convert_cel_to_ppm(stream) != 0)
-        return report_error("``%s'' convert error!", cel_name);
+    long value = 0;
+    if (*word == '\0')
+        return 1;
+    for (const char* c = word; *c; ++c) {
+        if (*c < '0' || *c > '9')
+            return 1;
+        value = value * 10 + (*c - '0');
+        if (value > 65535)
+            return 1;
+    }
+    *group = static_cast<int>(value);
     return 0;
 }
 
-// Converts the cell without a palette when it is a 32-bit cell, which needs none: 0, with
-// *status that of the conversion. Fails, silently and writing nothing, when the cell does not
-// open or its header does not read as a 32-bit cell's.
-int render_color_cel(const char* cel_name, int* status)
+// Loads the palette from the colour file, from the group of -g on: the -c file ("-" is
+// standard input), or without -c col.kcf of the current folder, else the one beside the cell
+// (a set keeps them together), shown as col.kcf when neither is there. Writes the -v lines;
+// *colors tells the name messages give the file. Fault::no_group on a -g word that is no group
+// number or a group past the file's last (group 0 reads whatever the file holds), else
+// Fault::open or Fault::read.
+Fault load_colors(Inputs& inputs, const Options& options, const char* cell_name, Palette* palette,
+                  Opened* colors)
 {
-    FILE* stream = cel_name ? open_input(cel_name) : stdin;
-    if (!stream)
-        return 1;
-    CelHeader cel{};
-    if (read_cel_header(stream, &cel, true) != 0 || cel.bits != 32) {
-        close_stream(stream);
-        return 1;
+    static char beside[4096];
+    const char* name = options.color_name ? options.color_name : default_color_name;
+    const char* fallback = options.color_name || !cell_name
+                               ? nullptr
+                               : path_beside(cell_name, default_color_name, beside, sizeof beside);
+    const Fault opened = open_named(inputs, name, fallback, color_texts, options.verbose, colors);
+    int group = 0;
+    if (options.group_word && parse_group(options.group_word, &group) != 0) {
+        if (colors->stream)
+            close_named(inputs, colors->stream);
+        return Fault::no_group;
     }
-    const char* name = cel_name ? cel_name : "*stdin*";
-    if (verbose)
-        std::fprintf(stderr, "%s: %s\n", cel_label, name);
-    *status = convert_cel_body(stream, cel) != 0 ? report_error("``%s'' convert error!", name) : 0;
-    // As convert_input: a failed close fails a run that had succeeded, without a message.
-    if (close_stream(stream) != 0 && *status == 0)
-        *status = -1;
-    return 0;
+    if (options.group_word && options.verbose)
+        std::fprintf(stderr, "palette group: %d\n", group);
+    if (opened != Fault::none)
+        return opened;
+    long groups = 0;
+    const Fault read = read_color_file(colors->stream, palette, group, &groups);
+    close_named(inputs, colors->stream);
+    if (read != Fault::none)
+        return read;
+    return group == 0 || group < groups ? Fault::none : Fault::no_group;
+}
+
+// Consumes the rows of the cell whose header was read and writes the picture to out in the
+// form asked for.
+Fault spill_cell(FILE* in, const CellHeader& cell, const Palette& palette, const Options& options,
+                 FILE* out)
+{
+    static PpmEncoder raw;
+    static PlainPpmEncoder text;
+    static PamEncoder pam;
+    static CellReader reader;
+    Encoder& encoder = options.form == OutputForm::text  ? static_cast<Encoder&>(text)
+                       : options.form == OutputForm::pam ? static_cast<Encoder&>(pam)
+                                                         : static_cast<Encoder&>(raw);
+    start_cell_rows(&reader, in, cell, !options.ignore_offsets);
+    return render_cell(&reader, palette, encoder, out);
+}
+
+// Opens the cell, reads its header and renders it; 0, or the status of a reported failure.
+int render_input(Inputs& inputs, const char* cell_name, const Palette& palette,
+                 const Options& options)
+{
+    Opened cell{};
+    Fault fault = open_named(inputs, cell_name, nullptr, cell_texts, options.verbose, &cell);
+    if (fault == Fault::none) {
+        CellHeader header{};
+        fault = read_cell_header(cell.stream, &header);
+        if (fault == Fault::none)
+            fault = spill_cell(cell.stream, header, palette, options, stdout);
+        fault = close_input(inputs, cell.stream, fault);
+    }
+    return fault == Fault::none ? 0 : report(fault, cell.shown, options);
+}
+
+// Renders the cell without a palette when it is a 32-bit cell, which needs none: true, with
+// *status that of the run. False, having written nothing, when the cell does not open or its
+// header does not read as a 32-bit cell's.
+bool render_color_cell(Inputs& inputs, const char* cell_name, const Palette& palette,
+                       const Options& options, int* status)
+{
+    Opened cell{};
+    if (open_named(inputs, cell_name, nullptr, cell_texts, false, &cell) != Fault::none)
+        return false;
+    CellHeader header{};
+    if (read_cell_header(cell.stream, &header) != Fault::none || header.bits != 32) {
+        close_named(inputs, cell.stream);
+        return false;
+    }
+    if (options.verbose)
+        show_opened(cell, cell_texts);
+    const Fault fault =
+        close_input(inputs, cell.stream, spill_cell(cell.stream, header, palette, options, stdout));
+    *status = fault == Fault::none ? 0 : report(fault, cell.shown, options);
+    return true;
 }
 
 }  // namespace
@@ -115,25 +244,29 @@ int render_color_cel(const char* cel_name, int* status)
 int main(int argc, char** argv)
 {
     set_program_name(base_name(argc > 0 ? argv[0] : "pixspill"));
-    const CommandLineForms forms{"pixspill", "cg", take_option, option_lines, help_lines};
-    const char* cel_name = nullptr;
-    if (int status = 0; scan_command_line(argc, argv, forms, &cel_name, &status) != 0)
+    static Options options{OutputForm::raw, nullptr, nullptr, false, false};
+    const CommandLineTexts texts{"pixspill", "cg", take_option, option_lines, help_lines};
+    const char* cell_name = nullptr;
+    if (int status = 0; scan_command_line(argc, argv, texts, &options, &cell_name, &status) != 0)
         return status;
-    const bool binary = output_form != OutputForm::text;
+    const bool binary = options.form != OutputForm::text;
     if (const int status = refuse_binary_terminal(binary, "picture", "-a"))
         return status;
     prepare_standard_streams(binary);
-    const char* color_shown = nullptr;
-    const ColorLoad loaded = load_palette(color_name, cel_name, group_word, &color_shown);
-    if (loaded != ColorLoad::loaded) {
+
+    static Palette palette;
+    Inputs inputs{false};
+    Opened colors{};
+    const Fault loaded = load_colors(inputs, options, cell_name, &palette, &colors);
+    if (loaded != Fault::none) {
         // Only the default col.kcf may be missing or broken, and only for a 32-bit cell; the
-        // cell is looked at first, and the colour file's message is today's for any other.
+        // cell is looked at first, and the colour file's message is given for any other.
         int status = 0;
-        const bool missing_or_broken =
-            loaded == ColorLoad::open_failed || loaded == ColorLoad::read_failed;
-        if (!color_name && missing_or_broken && render_color_cel(cel_name, &status) == 0)
+        const bool missing_or_broken = loaded == Fault::open || loaded == Fault::read;
+        if (!options.color_name && missing_or_broken &&
+            render_color_cell(inputs, cell_name, palette, options, &status))
             return status;
-        return report_color_failure(loaded, color_shown, group_word);
+        return report(loaded, colors.shown, options);
     }
-    return convert_input(cel_name, cel_label, render_cel);
+    return render_input(inputs, cell_name, palette, options);
 }

@@ -5,11 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "color_file.h"
+#include "kiss/color_file_reader.h"
 #include "kiss_bytes.h"
-#include "palette.h"
 #include "run_program.h"
-#include "stream_io.h"
 
 namespace {
 
@@ -20,35 +18,31 @@ std::string color24(int k)
 }
 
 struct ReadResult {
-    int status;
+    Fault status;
     long position;  // where the reader left the stream
 };
 
-ReadResult read_from_memory(std::string file)
+ReadResult read_from_memory(std::string file, Palette* palette)
 {
     FILE* stream = fmemopen(file.data(), file.size(), "rb");
     EXPECT_NE(stream, nullptr);
-    const int status = read_color_file(stream);
+    const Fault status = read_color_file(stream, palette, 0, nullptr);
     const long position = std::ftell(stream);
     std::fclose(stream);
     return {status, position};
 }
 
-void expect_color(int index, int red, int green, int blue)
+void expect_color(const Palette& palette, int index, int red, int green, int blue)
 {
     SCOPED_TRACE(index);
-    EXPECT_EQ(palette[index].red, red);
-    EXPECT_EQ(palette[index].green, green);
-    EXPECT_EQ(palette[index].blue, blue);
+    EXPECT_EQ(palette.entries[index].red, red);
+    EXPECT_EQ(palette.entries[index].green, green);
+    EXPECT_EQ(palette.entries[index].blue, blue);
 }
 
 class CommonColorFile : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        reset_palette();
-        reset_stream_io();
-    }
+    Palette palette{};
 };
 
 TEST_F(CommonColorFile, StopsReadingOnceTheTableIsFull)
@@ -56,48 +50,48 @@ TEST_F(CommonColorFile, StopsReadingOnceTheTableIsFull)
     std::string file = kcf_header(24, 256, 10);
     for (int k = 0; k < 2560; ++k)
         file += color24(k);
-    const ReadResult got = read_from_memory(file);
-    EXPECT_EQ(got.status, 0);
+    const ReadResult got = read_from_memory(file, &palette);
+    EXPECT_EQ(got.status, Fault::none);
     EXPECT_EQ(got.position, 32 + 3 * 256);
-    EXPECT_EQ(palette_count, 256);
-    EXPECT_EQ(colors_per_group, 256);
-    expect_color(0, 0, 0, 0x5A);
-    expect_color(255, 255, 0, 0x5A);
+    EXPECT_EQ(palette.count, 256);
+    EXPECT_EQ(palette.colors_per_group, 256);
+    expect_color(palette, 0, 0, 0, 0x5A);
+    expect_color(palette, 255, 255, 0, 0x5A);
 }
 
 TEST_F(CommonColorFile, AppendsAfterTheEntriesAlreadyPresentUpToTheTablesEnd)
 {
-    palette_count = 250;
+    palette.count = 250;
     std::string file = kcf_header(24, 16, 1);
     for (int k = 0; k < 16; ++k)
         file += color24(k + 1);
-    const ReadResult got = read_from_memory(file);
-    EXPECT_EQ(got.status, 0);
+    const ReadResult got = read_from_memory(file, &palette);
+    EXPECT_EQ(got.status, Fault::none);
     EXPECT_EQ(got.position, 32 + 3 * 6);
-    EXPECT_EQ(palette_count, 256);
-    EXPECT_EQ(colors_per_group, 16);
-    expect_color(249, 0, 0, 0);
-    expect_color(250, 1, 0, 0x5A);
-    expect_color(255, 6, 0, 0x5A);
+    EXPECT_EQ(palette.count, 256);
+    EXPECT_EQ(palette.colors_per_group, 16);
+    expect_color(palette, 249, 0, 0, 0);
+    expect_color(palette, 250, 1, 0, 0x5A);
+    expect_color(palette, 255, 6, 0, 0x5A);
 }
 
 TEST_F(CommonColorFile, HeaderlessFileIntoANearlyFullTable)
 {
-    palette_count = 255;
+    palette.count = 255;
     std::string file = bytes({0x1E, 0x03, 0x45, 0x06});
     file.resize(320, '\x77');
-    const ReadResult got = read_from_memory(file);
-    EXPECT_EQ(got.status, 0);
-    EXPECT_EQ(palette_count, 256);
-    EXPECT_EQ(colors_per_group, 16);
-    expect_color(255, 17, 51, 238);
+    const ReadResult got = read_from_memory(file, &palette);
+    EXPECT_EQ(got.status, Fault::none);
+    EXPECT_EQ(palette.count, 256);
+    EXPECT_EQ(palette.colors_per_group, 16);
+    expect_color(palette, 255, 17, 51, 238);
 
     // Full now: the next file changes nothing but colors_per_group, and needs no colours.
-    const ReadResult again = read_from_memory(kcf_header(24, 5, 1));
-    EXPECT_EQ(again.status, 0);
-    EXPECT_EQ(palette_count, 256);
-    EXPECT_EQ(colors_per_group, 5);
-    expect_color(255, 17, 51, 238);
+    const ReadResult again = read_from_memory(kcf_header(24, 5, 1), &palette);
+    EXPECT_EQ(again.status, Fault::none);
+    EXPECT_EQ(palette.count, 256);
+    EXPECT_EQ(palette.colors_per_group, 5);
+    expect_color(palette, 255, 17, 51, 238);
 }
 
 TEST_F(CommonColorFile, FailureKeepsTheGroupsReadBeforeIt)
@@ -106,12 +100,12 @@ TEST_F(CommonColorFile, FailureKeepsTheGroupsReadBeforeIt)
     for (int k = 0; k < 50; ++k)
         file += rgb12(1, 2, k % 16);
     ASSERT_EQ(file.size(), 100u);
-    const ReadResult got = read_from_memory(file);
-    EXPECT_EQ(got.status, 1);
-    EXPECT_EQ(palette_count, 48);
-    EXPECT_EQ(colors_per_group, 16);
-    expect_color(47, 17, 34, 255);
-    expect_color(48, 0, 0, 0);
+    const ReadResult got = read_from_memory(file, &palette);
+    EXPECT_EQ(got.status, Fault::read);
+    EXPECT_EQ(palette.count, 48);
+    EXPECT_EQ(palette.colors_per_group, 16);
+    expect_color(palette, 47, 17, 34, 255);
+    expect_color(palette, 48, 0, 0, 0);
 }
 
 // The widening runs in place over a full group buffer: every colour must survive it.

@@ -1,14 +1,11 @@
-// The input sequence both drivers share, on a standard input whose close fails. The system
+// The input's close, the same in both programs, on a stream whose close fails. The system
 // gives no way to make the close of a read stream fail from outside the program, so the
 // stream is made here: empty, and closing as asked.
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <string>
 
-#include "driver.h"
-#include "report.h"
-#include "stream_io.h"
+#include "common/open_file.h"
 
 namespace {
 
@@ -27,52 +24,37 @@ int close_succeeds(void*)
     return 0;
 }
 
-int convert_succeeds(FILE*, const char*)
-{
-    return 0;
-}
-
-int convert_fails(FILE*, const char* name)
-{
-    return report_error("``%s'' convert error!", name);
-}
-
-// Runs convert_input on standard input replaced by an empty stream whose close succeeds or fails.
-int convert_stdin(bool close_ok, convert_step convert, std::string* messages)
+// Closes an empty stream whose close succeeds or fails, after a conversion that ended in fault.
+Fault close_after(bool close_ok, Fault fault)
 {
     cookie_io_functions_t functions{};
     functions.read = read_nothing;
     functions.close = close_ok ? close_succeeds : close_fails;
-    FILE* const saved = stdin;
-    stdin = fopencookie(nullptr, "r", functions);
-    testing::internal::CaptureStderr();
-    const int status = convert_input(nullptr, "input", convert);
-    *messages = testing::internal::GetCapturedStderr();
-    stdin = saved;
-    reset_stream_io();
-    return status;
+    FILE* stream = fopencookie(nullptr, "r", functions);
+    EXPECT_NE(stream, nullptr);
+    Inputs inputs{false};
+    return close_input(inputs, stream, fault);
 }
 
-TEST(CommonConvertInput, AFailedCloseOfTheInputIsAFailureWithoutAMessage)
+TEST(CommonCloseInput, AFailedCloseOfTheInputIsAFailureWithoutAMessage)
 {
     struct Case {
         const char* name;
         bool close_ok;
-        convert_step convert;
-        int status;
-        std::string messages;
+        Fault conversion;
+        Fault result;
     };
     const Case cases[] = {
-        {"converted and closed", true, convert_succeeds, 0, ""},
-        {"converted, close failed", false, convert_succeeds, -1, ""},
-        {"conversion failed, closed", true, convert_fails, -1, "``*stdin*'' convert error!\a\n"},
-        {"conversion failed, close failed", false, convert_fails, -1, "``*stdin*'' convert error!\a\n"},
+        {"converted and closed", true, Fault::none, Fault::none},
+        {"converted, close failed", false, Fault::none, Fault::close},
+        {"conversion failed, closed", true, Fault::pixels, Fault::pixels},
+        {"conversion failed, close failed", false, Fault::pixels, Fault::pixels},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string messages;
-        EXPECT_EQ(convert_stdin(c.close_ok, c.convert, &messages), c.status);
-        EXPECT_EQ(messages, c.messages);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(close_after(c.close_ok, c.conversion), c.result);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     }
 }
 

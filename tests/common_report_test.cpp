@@ -1,7 +1,7 @@
 // Program names and the framing of messages, the same in both programs.
 #include <gtest/gtest.h>
 
-#include "report.h"
+#include "common/report.h"
 
 namespace {
 

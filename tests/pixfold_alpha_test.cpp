@@ -101,7 +101,7 @@ TEST(PixfoldAlpha, EntryZero)
         {{"a.kcf", kcf24({grey(50), grey(60)})}});
 }
 
-// 255 opaque colours fill entries 1 to 255; the 256th fails as today, and so does a colour that
+// 255 opaque colours fill entries 1 to 255; the 256th fails as without alpha, and so does a colour that
 // only entry 0 of a full align file holds.
 TEST(PixfoldAlpha, TwoHundredFiftyFiveOpaqueColours)
 {

@@ -64,7 +64,7 @@ TEST(PixfoldDepth, WordsOfMinusD)
 {
     const std::string picture = ppm6(1, 1, {red});
     run_cases({
-        {"8 is today's cell", {"-d", "8"}, picture, cel8(1, 1, {0}), "", 0},
+        {"8 is the default cell", {"-d", "8"}, picture, cel8(1, 1, {0}), "", 0},
         {"-d as the last word is ignored", {"-d"}, picture, cel8(1, 1, {0}), "", 0},
         {"a later -d overrides", {"-d", "32", "-d", "8"}, picture, cel8(1, 1, {0}), "", 0},
         {"a later good word overrides a bad one", {"-d", "x", "-d", "4"}, picture,

@@ -203,7 +203,7 @@ TEST(PixfoldHeader, CommentsThatAreNotHintsChangeNothing)
     });
 }
 
-// Hints in pixspill's order rebuild the table; a later lower index lowers palette_count, and
+// Hints in pixspill's order rebuild the table; a later lower index lowers the palette's count, and
 // new colours are appended from there over the old entries.
 TEST(PixfoldHeader, ALaterLowerHintLowersTheCount)
 {

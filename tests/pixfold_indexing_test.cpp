@@ -4,8 +4,7 @@
 
 #include <random>
 
-#include "color_index.h"
-#include "palette.h"
+#include "pixfold/color_index.h"
 #include "pixfold_fixtures.h"
 
 using namespace fold;
@@ -111,7 +110,7 @@ TEST(PixfoldIndexing, AFullTableFromTheAlignFile)
         {{"full.kcf", kcf24(all)}});
 }
 
-// What the lookup must return: the cache, then a first-match search over palette_count
+// What the lookup must return: the cache, then a first-match search over palette.count
 // entries, appending while there is room.
 struct Linear {
     Rgb table[palette_size];
@@ -144,7 +143,7 @@ int linear_index(Linear& model, Rgb c)
     return found;
 }
 
-// Tables with duplicates, stale entries beyond palette_count and filling up to the limit.
+// Tables with duplicates, stale entries beyond the palette's count and filling up to the limit.
 TEST(PixfoldIndexing, LookupEqualsLinearFirstMatch)
 {
     for (const int start_count : {0, 1, 40, 200, 255, 256}) {
@@ -161,14 +160,14 @@ TEST(PixfoldIndexing, LookupEqualsLinearFirstMatch)
                                 static_cast<uint8_t>(random())});
             auto any = [&] { return pool[random() % pool.size()]; };
 
-            reset_palette();
+            static Palette palette;
+            static ColorIndex index;
             Linear model;
             for (int i = 0; i < palette_size; ++i)
-                palette[i] = model.table[i] = any();
-            palette_count = static_cast<int16_t>(start_count);
+                palette.entries[i] = model.table[i] = any();
+            palette.count = start_count;
             model.count = start_count;
-            reset_indexer();
-            index_palette(0);
+            start_color_index(&index, &palette, 0, palette_size);
 
             Rgb pixel = any();
             for (int n = 0; n < 4000; ++n) {
@@ -176,17 +175,15 @@ TEST(PixfoldIndexing, LookupEqualsLinearFirstMatch)
                     pixel = any();
                 const int want = linear_index(model, pixel);
                 const uint8_t rgb[3] = {pixel.red, pixel.green, pixel.blue};
-                uint8_t index = 0;
-                const int got = index_pixels(rgb, 1, &index) == 1 ? index : -1;
+                uint8_t found = 0;
+                const int got = index_pixels(&index, rgb, 1, &found) == 1 ? found : -1;
                 ASSERT_EQ(got, want) << "pixel " << n;
             }
-            ASSERT_EQ(palette_count, model.count);
+            ASSERT_EQ(palette.count, model.count);
             for (int i = 0; i < model.count; ++i)
-                ASSERT_TRUE(same(palette[i], model.table[i])) << "entry " << i;
+                ASSERT_TRUE(same(palette.entries[i], model.table[i])) << "entry " << i;
         }
     }
-    reset_palette();
-    reset_indexer();
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "pixfold_fixtures.h"
-#include "replace_file.h"
+#include "common/replace_file.h"
 
 using namespace fold;
 namespace fs = std::filesystem;
@@ -58,12 +58,12 @@ TEST(PixfoldKeepSignal, TheFileSizeLimitLeavesNoTemporaryFile)
 // The signal that write_then_signal raises half way, while the temporary file exists.
 int raised_signal = 0;
 
-int write_then_signal(FILE* stream)
+Fault write_then_signal(FILE* stream, const void*)
 {
     if (std::fputs("half", stream) < 0 || std::fflush(stream) != 0)
-        return 1;
+        return Fault::write;
     raise(raised_signal);
-    return std::fputs(" and the rest", stream) < 0 ? 1 : 0;
+    return std::fputs(" and the rest", stream) < 0 ? Fault::write : Fault::none;
 }
 
 // The signals a user or a session sends, raised by the writer itself so that they come while
@@ -80,7 +80,7 @@ TEST(PixfoldKeepSignal, ASignalRemovesTheTemporaryFileAndEndsTheProgram)
                 folder.write("o.kcf", old_bytes);
             const std::string name = (folder.path / "o.kcf").string();
             raised_signal = signal_number;
-            EXPECT_EXIT(write_file_safely(name.c_str(), GuardedFiles{}, write_then_signal),
+            EXPECT_EXIT(write_file_safely(name.c_str(), GuardedFiles{}, write_then_signal, nullptr),
                         testing::KilledBySignal(signal_number), "");
             if (existing) {
                 EXPECT_EQ(folder.read("o.kcf"), old_bytes);
@@ -102,9 +102,10 @@ TEST(PixfoldKeepSignal, AnIgnoredSignalStaysIgnored)
     EXPECT_EXIT(
         {
             signal(SIGHUP, SIG_IGN);
-            const int status = write_file_safely(name.c_str(), GuardedFiles{}, write_then_signal);
+            const Fault fault =
+                write_file_safely(name.c_str(), GuardedFiles{}, write_then_signal, nullptr);
             raise(SIGHUP);
-            std::exit(status);
+            std::exit(fault == Fault::none ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
     EXPECT_EQ(folder.read("o.kcf"), "half and the rest");

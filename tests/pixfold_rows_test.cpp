@@ -80,6 +80,9 @@ TEST(PixfoldRows, TextSamples)
          0},
         {"every blank", keep, "P3\n2 1\n255\n 1\t2\r\n3\n\n 004 5  6\t",
          two_colors({1, 2, 3}, {4, 5, 6}), "", 0},
+        // The blanks of the header, as netpbm takes them between samples too.
+        {"VT and FF", keep, "P3\n2 1\n255\n1\v2\f3 4 5 6\f", two_colors({1, 2, 3}, {4, 5, 6}), "",
+         0},
         // netpbm and ImageMagick refuse it too: "6" may be what is left of "60".
         {"the last sample cut off by the end of the file", keep, "P3\n2 1\n255\n1 2 3 4 5 6",
          head, convert_error, 255},

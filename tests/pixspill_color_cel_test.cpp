@@ -98,7 +98,7 @@ TEST(PixspillColorCel, TheDefaultColourFileMayBeMissingOrBrokenForA32BitCell)
          255, {{"short.cel", cel32(0, 0).substr(0, 33)}}},
         {"no col.kcf, a bad -g word still fails", {"-g", "x", "c.cel"}, "", "",
          message("no palette group x in ``col.kcf''!"), 255},
-        {"no col.kcf, a 4-bit cell: today's message", {"p.cel"}, "", "", open_error, 255},
+        {"no col.kcf, a 4-bit cell: the colour file's message", {"p.cel"}, "", "", open_error, 255},
         {"no col.kcf, a 4-bit cell, -v: no cell line", {"-v", "p.cel"}, "", "",
          "color file: col.kcf\n" + open_error, 255},
         {"no col.kcf, a 4-bit cell from standard input", {"-v"}, cel4, "", "color file: col.kcf\n" + open_error,

@@ -120,7 +120,7 @@ TEST(PixspillOptions, DefaultColorFileBesideTheCell)
          message("``set/col.kcf'' read error!"), 255, {{"set/col.kcf", "abc"}}},
         {"a group it does not hold", {"-g", "1", "set/a.cel"}, "", "",
          message("no palette group 1 in ``set/col.kcf''!"), 255, beside},
-        {"neither: today's message", {"-v", "set/a.cel"}, "", "",
+        {"neither: the colour file's message", {"-v", "set/a.cel"}, "", "",
          "color file: col.kcf\n" + message("``col.kcf'' open error!"), 255},
         {"neither, a 32-bit cell", {"set/c.cel"}, "", "P6\n1 1\n255\n" + bytes({1, 2, 3}), "", 0},
         {"a missing cell beside a colour file", {"set/none.cel"}, "", "",

@@ -1,9 +1,9 @@
-#include "kiss_header.h"
+#include "kiss/header.h"
 
 #include <cstring>
 
-#include "le16.h"
-#include "stream_io.h"
+#include "common/stream_io.h"
+#include "kiss/le16.h"
 
 static_assert(kiss_y_offset_at + 2 <= kiss_header_size, "the fields lie within the header");
 
@@ -12,17 +12,17 @@ bool has_kiss_magic(const uint8_t* bytes)
     return std::memcmp(bytes, "KiSS", kiss_magic_size) == 0;
 }
 
-int parse_kiss_header(const uint8_t* bytes, KissHeader* header)
+Fault parse_kiss_header(const uint8_t* bytes, KissHeader* header)
 {
     if (!has_kiss_magic(bytes))
-        return 1;
+        return Fault::format;
     *header = KissHeader{bytes[kiss_mark_at],
                          bytes[kiss_bits_at],
                          get_le16(bytes + kiss_width_at),
                          get_le16(bytes + kiss_height_at),
                          get_le16(bytes + kiss_x_offset_at),
                          get_le16(bytes + kiss_y_offset_at)};
-    return 0;
+    return Fault::none;
 }
 
 void put_kiss_header(const KissHeader& header, uint8_t* bytes)
@@ -37,10 +37,10 @@ void put_kiss_header(const KissHeader& header, uint8_t* bytes)
     put_le16(bytes + kiss_y_offset_at, header.y_offset);
 }
 
-int read_kiss_header_rest(FILE* stream, uint8_t* bytes, KissHeader* header)
+Fault read_kiss_header_rest(FILE* stream, uint8_t* bytes, KissHeader* header)
 {
     constexpr size_t rest = kiss_header_size - kiss_magic_size;
     if (read_block(bytes + kiss_magic_size, rest, stream) != rest)
-        return 1;
+        return Fault::format;
     return parse_kiss_header(bytes, header);
 }

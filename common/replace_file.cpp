@@ -1,4 +1,4 @@
-#include "replace_file.h"
+#include "common/replace_file.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -15,25 +15,25 @@
 
 namespace {
 
-// Writes the stream and closes it; 0, or replace_write_failed.
-int write_and_close(FILE* stream, int (*write)(FILE* stream))
+// Writes the stream and closes it; Fault::none, or Fault::write.
+Fault write_and_close(FILE* stream, file_writer write, const void* context)
 {
-    const bool failed = write(stream) != 0;
+    const bool failed = write(stream, context) != Fault::none;
     if (std::fclose(stream) != 0 || failed)
-        return replace_write_failed;
-    return 0;
+        return Fault::write;
+    return Fault::none;
 }
 
 #ifdef _WIN32
 
-// Opens the name itself, emptying what was there; 0, or one of the failures of
+// Opens the name itself, emptying what was there; Fault::none, or one of the failures of
 // write_file_safely.
-int write_directly(const char* name, int (*write)(FILE* stream))
+Fault write_directly(const char* name, file_writer write, const void* context)
 {
     FILE* stream = std::fopen(name, "wb");
     if (!stream)
-        return replace_open_failed;
-    return write_and_close(stream, write);
+        return Fault::open;
+    return write_and_close(stream, write, context);
 }
 
 #else
@@ -57,12 +57,13 @@ bool is_guarded(const struct stat& status, const GuardedFiles& guarded)
 }
 
 // Opens the name itself as a plain open for writing does, and empties it only once the file
-// opened is known to be no guarded file; 0, or one of the failures of write_file_safely.
-int write_directly(const char* name, const GuardedFiles& guarded, int (*write)(FILE* stream))
+// opened is known to be no guarded file; Fault::none, or one of the failures of write_file_safely.
+Fault write_directly(const char* name, const GuardedFiles& guarded, file_writer write,
+                     const void* context)
 {
     const int fd = open(name, O_WRONLY | O_CREAT, 0666);
     if (fd < 0)
-        return replace_open_failed;
+        return Fault::open;
     struct stat status;
     const bool opened = fstat(fd, &status) == 0;
     const bool refused = opened && is_guarded(status, guarded);
@@ -70,9 +71,9 @@ int write_directly(const char* name, const GuardedFiles& guarded, int (*write)(F
     FILE* stream = emptied ? fdopen(fd, "wb") : nullptr;
     if (!stream) {
         close(fd);
-        return refused ? replace_refused : replace_open_failed;
+        return refused ? Fault::same_file : Fault::open;
     }
-    return write_and_close(stream, write);
+    return write_and_close(stream, write, context);
 }
 
 // The mode a plain create gives a new file.
@@ -192,46 +193,47 @@ void release_ending_signals()
     let_in_ending_signals();
 }
 
-// Writes the temporary file of descriptor fd, gives it mode and closes it; 0, or a failure of
-// write_file_safely.
-int write_temporary(int fd, mode_t mode, int (*write)(FILE* stream))
+// Writes the temporary file of descriptor fd, gives it mode and closes it; Fault::none, or a
+// failure of write_file_safely.
+Fault write_temporary(int fd, mode_t mode, file_writer write, const void* context)
 {
     FILE* stream = fdopen(fd, "wb");
     if (!stream) {
         close(fd);
-        return replace_open_failed;
+        return Fault::open;
     }
     // mkstemp creates the file for its owner alone.
     bool failed = fchmod(fd, mode) != 0;
-    failed = write(stream) != 0 || failed;
+    failed = write(stream, context) != Fault::none || failed;
     failed = std::fclose(stream) != 0 || failed;
-    return failed ? replace_write_failed : 0;
+    return failed ? Fault::write : Fault::none;
 }
 
 // Writes a temporary file beside target (see make_temporary) and renames it over target once
-// it is written and closed; 0, or a failure of write_file_safely, after which the temporary
-// file is removed. An ending signal while the file exists removes it and then ends the program.
-int replace(const char* target, mode_t mode, const GuardedFiles& guarded,
-            int (*write)(FILE* stream))
+// it is written and closed; Fault::none, or a failure of write_file_safely, after which the
+// temporary file is removed. An ending signal while the file exists removes it and then ends the
+// program.
+Fault replace(const char* target, mode_t mode, const GuardedFiles& guarded, file_writer write,
+              const void* context)
 {
     catch_ending_signals();
     const int fd = make_temporary(target, temporary_name);
     if (fd < 0) {
         release_ending_signals();
-        return replace_open_failed;
+        return Fault::open;
     }
     temporary_exists = 1;
     let_in_ending_signals();
-    int status = write_temporary(fd, mode, write);
+    Fault status = write_temporary(fd, mode, write, context);
     // The target as it is now, however long the run took since the name was checked: a link
     // made meanwhile may lead to a guarded file.
     struct stat now;
-    if (status == 0 && stat(target, &now) == 0 && is_guarded(now, guarded))
-        status = replace_refused;
+    if (status == Fault::none && stat(target, &now) == 0 && is_guarded(now, guarded))
+        status = Fault::same_file;
     hold_ending_signals();
-    if (status == 0 && std::rename(temporary_name, target) != 0)
-        status = replace_write_failed;
-    if (status != 0)
+    if (status == Fault::none && std::rename(temporary_name, target) != 0)
+        status = Fault::write;
+    if (status != Fault::none)
         unlink(temporary_name);
     release_ending_signals();
     return status;
@@ -260,26 +262,27 @@ bool names_guarded_file(const char* name, const GuardedFiles& guarded)
     return stat(name, &target) == 0 && is_guarded(target, guarded);
 }
 
-int write_file_safely(const char* name, const GuardedFiles& guarded, int (*write)(FILE* stream))
+Fault write_file_safely(const char* name, const GuardedFiles& guarded, file_writer write,
+                        const void* context)
 {
     struct stat link;
     if (lstat(name, &link) != 0)
-        return errno == ENOENT ? replace(name, creation_mode(), guarded, write)
-                               : write_directly(name, guarded, write);
+        return errno == ENOENT ? replace(name, creation_mode(), guarded, write, context)
+                               : write_directly(name, guarded, write, context);
     struct stat target;
     if (stat(name, &target) != 0 || !S_ISREG(target.st_mode))
-        return write_directly(name, guarded, write);
+        return write_directly(name, guarded, write, context);
     // A file that a plain open could not write is not replaced either.
     if (access(name, W_OK) != 0)
-        return replace_open_failed;
+        return Fault::open;
     const mode_t mode = target.st_mode & 07777;
     if (!S_ISLNK(link.st_mode))
-        return replace(name, mode, guarded, write);
+        return replace(name, mode, guarded, write, context);
     // The link stays a link: its target is what gets replaced.
     char resolved[PATH_MAX];
     if (!realpath(name, resolved))
-        return replace_open_failed;
-    return replace(resolved, mode, guarded, write);
+        return Fault::open;
+    return replace(resolved, mode, guarded, write, context);
 }
 
 #else
@@ -295,9 +298,10 @@ bool names_guarded_file(const char*, const GuardedFiles&)
     return false;
 }
 
-int write_file_safely(const char* name, const GuardedFiles&, int (*write)(FILE* stream))
+Fault write_file_safely(const char* name, const GuardedFiles&, file_writer write,
+                        const void* context)
 {
-    return write_directly(name, write);
+    return write_directly(name, write, context);
 }
 
 #endif

@@ -1,8 +1,23 @@
-#include "cel_rows.h"
+#include "kiss/cell_writer.h"
 
 #include <cstring>
 
-size_t cel_row_size(int depth, long width)
+#include "kiss/header.h"
+
+Fault write_cell_header(FILE* stream, int depth, long width, long height, long x_offset,
+                        long y_offset)
+{
+    uint8_t header[kiss_header_size];
+    put_kiss_header(KissHeader{depth == 32 ? cell32_file_mark : cell_file_mark,
+                               static_cast<uint8_t>(depth), static_cast<uint16_t>(width),
+                               static_cast<uint16_t>(height), static_cast<uint16_t>(x_offset),
+                               static_cast<uint16_t>(y_offset)},
+                    header);
+    return std::fwrite(header, 1, kiss_header_size, stream) == kiss_header_size ? Fault::none
+                                                                                : Fault::write;
+}
+
+size_t cell_row_size(int depth, long width)
 {
     const auto n = static_cast<size_t>(width);
     return depth == 4 ? (n + 1) / 2 : depth == 32 ? 4 * n : n;
@@ -35,7 +50,7 @@ void cut_row(int depth, const uint8_t* row, long left, long n, uint8_t* out)
         return;
     }
     const uint8_t* from = row + left / 2;
-    const size_t size = cel_row_size(4, n);
+    const size_t size = cell_row_size(4, n);
     if (left % 2 == 0) {
         std::memcpy(out, from, size);
         // The half after an odd last pixel was the next pixel of the full row.

@@ -1,6 +1,6 @@
 // Little-endian 16-bit numbers, as every KiSS file stores them.
-#ifndef COMMON_LE16_H
-#define COMMON_LE16_H
+#ifndef KISS_LE16_H
+#define KISS_LE16_H
 
 #include <cstdint>
 

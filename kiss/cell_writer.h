@@ -1,13 +1,21 @@
-// Cell rows in their stored form for each depth: indices a byte each (8 bits), two a byte
-// (4 bits), or blue, green, red and alpha (32 bits).
-#ifndef PIXFOLD_CEL_ROWS_H
-#define PIXFOLD_CEL_ROWS_H
+// Writer of KiSS cells: the header, and rows in their stored form for each depth: indices a
+// byte each (8 bits), two a byte (4 bits), or blue, green, red and alpha (32 bits).
+#ifndef KISS_CELL_WRITER_H
+#define KISS_CELL_WRITER_H
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+
+#include "common/fault.h"
+
+// Writes the 32-byte header of a cell of depth bits a pixel (4, 8 or 32), of that size and
+// offset; Fault::write when the stream does not take it.
+Fault write_cell_header(FILE* stream, int depth, long width, long height, long x_offset,
+                        long y_offset);
 
 // Bytes of a stored row of width pixels at depth bits a pixel (4, 8 or 32).
-size_t cel_row_size(int depth, long width);
+size_t cell_row_size(int depth, long width);
 
 // Packs n indices, each below 16, two a byte with the left one in the high half; an odd n
 // ends in a 0 half.

@@ -1,13 +1,14 @@
 // Writing a file so that a failure never costs the bytes of the file it was to replace.
-#ifndef PIXFOLD_REPLACE_FILE_H
-#define PIXFOLD_REPLACE_FILE_H
+#ifndef COMMON_REPLACE_FILE_H
+#define COMMON_REPLACE_FILE_H
 
 #include <cstdio>
 
-// What write_file_safely returns besides 0.
-constexpr int replace_open_failed = 1;
-constexpr int replace_write_failed = 2;
-constexpr int replace_refused = 3;  // the name came to be a guarded file
+#include "common/fault.h"
+
+// Writes what is to go into a file to stream, from what context points to; Fault::none on
+// success.
+using file_writer = Fault (*)(FILE* stream, const void* context);
 
 // A regular file by its device and inode; known is false for anything else.
 struct FileIdentity {
@@ -31,15 +32,16 @@ GuardedFiles guarded_files(int input_fd);
 // is being read or written.
 bool names_guarded_file(const char* name, const GuardedFiles& guarded);
 
-// Writes the file of that name through write, which returns 0 on success. A regular file, or
+// Writes the file of that name through write, given context. A regular file, or
 // a name that does not exist yet, is written to a temporary file in the same folder that is
 // renamed over it only once written and closed whole; the new file gets the mode of the old
 // one, or what a plain create would give. Anything else (a device, a FIFO) is written
 // directly. Right before the rename, or before the first byte written directly, the name is
-// looked up again and refused when it has come to be a guarded file. Returns 0,
-// replace_open_failed when nothing could be opened for writing, replace_write_failed when
-// writing, closing or the rename fails, or replace_refused; the temporary file is then gone
-// and an old file keeps its bytes.
-int write_file_safely(const char* name, const GuardedFiles& guarded, int (*write)(FILE* stream));
+// looked up again and refused when it has come to be a guarded file. Returns Fault::none,
+// Fault::open when nothing could be opened for writing, Fault::write when writing, closing or
+// the rename fails, or Fault::same_file when refused; the temporary file is then gone and an
+// old file keeps its bytes.
+Fault write_file_safely(const char* name, const GuardedFiles& guarded, file_writer write,
+                        const void* context);
 
 #endif

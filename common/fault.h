@@ -1,0 +1,24 @@
+// The one vocabulary of failures: readers and writers return a Fault and print nothing; each
+// program turns it into its own message in one table.
+#ifndef COMMON_FAULT_H
+#define COMMON_FAULT_H
+
+enum class Fault {
+    none,
+    open,              // a file does not open, or is a folder
+    close,             // the input's close failed after it was read
+    read,              // a colour file that is short or no colour file
+    no_group,          // a palette group that the colour file does not hold, or no group number
+    format,            // not a file of the format read, at a point with no message of its own
+    header,            // a header field that is bad, missing or cut short
+    pixels,            // a row cut short, or a sample that is no sample or above maxval
+    too_many_colors,   // a colour that the cell's palette has no index for
+    temporary_file,    // -o's temporary file does not open, write or read back
+    same_file,         // an output name that is the input or standard output's file
+    write_top_margin,  // the rows of the top margin did not go out
+    write_margin,      // a row's margin did not go out
+    write_pixels,      // a row's pixels did not go out
+    write,             // any other write, and the final flush
+};
+
+#endif

@@ -1,0 +1,117 @@
+#include "kiss/cell_reader.h"
+
+#include "common/stream_io.h"
+#include "kiss/header.h"
+#include "kiss/le16.h"
+
+Fault read_cell_header(FILE* stream, CellHeader* cell)
+{
+    uint8_t bytes[kiss_header_size];
+    if (read_block(bytes, kiss_magic_size, stream) != kiss_magic_size)
+        return Fault::header;
+    if (!has_kiss_magic(bytes)) {
+        // Headerless: width and height, then 4-bit rows.
+        *cell = CellHeader{4, get_le16(bytes), get_le16(bytes + 2), 0, 0};
+        return Fault::none;
+    }
+    KissHeader header{};
+    if (read_kiss_header_rest(stream, bytes, &header) != Fault::none)
+        return Fault::format;
+    const bool color_cell = header.bits == 32;
+    if (header.mark != cell_file_mark && !(header.mark == cell32_file_mark && color_cell))
+        return Fault::format;
+    *cell = CellHeader{header.bits, header.width, header.height, header.x_offset, header.y_offset};
+    if (cell->bits != 4 && cell->bits != 8 && !color_cell)
+        return Fault::header;
+    return Fault::none;
+}
+
+void start_cell_rows(CellReader* reader, FILE* in, const CellHeader& cell, bool draw_offsets)
+{
+    reader->in = in;
+    reader->cell = cell;
+    reader->draw_offsets = draw_offsets;
+    reader->next = 0;
+    reader->row_ready = false;
+}
+
+long picture_width(const CellReader& reader)
+{
+    return reader.draw_offsets ? reader.cell.x_offset + reader.cell.width : reader.cell.width;
+}
+
+long picture_height(const CellReader& reader)
+{
+    return reader.draw_offsets ? reader.cell.y_offset + reader.cell.height : reader.cell.height;
+}
+
+namespace {
+
+Fault read_row(CellReader* reader)
+{
+    const CellHeader& cell = reader->cell;
+    const size_t size = static_cast<size_t>((cell.bits * cell.width + 7) / 8);
+    return read_block(reader->row, size, reader->in) == size ? Fault::none : Fault::pixels;
+}
+
+}  // namespace
+
+Fault next_cell_row(CellReader* reader, CellRow* row)
+{
+    const CellHeader& cell = reader->cell;
+    const long top = reader->draw_offsets ? cell.y_offset : 0;
+    const long left = reader->draw_offsets ? cell.x_offset : 0;
+    const long y = reader->next++;
+    if (!reader->row_ready && cell.height > 0) {
+        if (read_row(reader) != Fault::none)
+            return Fault::pixels;
+        reader->row_ready = true;
+    } else if (y > top && read_row(reader) != Fault::none) {
+        return Fault::pixels;
+    }
+    if (y < top) {
+        *row = CellRow{left + cell.width, CellPixels::indices, reader->row, 0, true};
+        return Fault::none;
+    }
+    const CellPixels form = cell.bits == 32  ? CellPixels::bgra
+                            : cell.bits == 4 ? CellPixels::packed4
+                                             : CellPixels::indices;
+    *row = CellRow{left, form, reader->row, cell.width, false};
+    return Fault::none;
+}
+
+namespace {
+
+// One row, margin and pixels, in the form the cell holds them.
+Fault put_row(Encoder& encoder, const CellRow& row)
+{
+    switch (row.form) {
+    case CellPixels::packed4:
+        return encoder.packed4(row.margin, row.pixels, row.n);
+    case CellPixels::bgra:
+        return encoder.bgra(row.margin, row.pixels, row.n);
+    case CellPixels::indices:
+        break;
+    }
+    return encoder.indices(row.margin, row.pixels, row.n);
+}
+
+}  // namespace
+
+Fault render_cell(CellReader* reader, const Palette& palette, Encoder& encoder, FILE* out)
+{
+    const CellHeader& cell = reader->cell;
+    const long height = picture_height(*reader);
+    encoder.begin(out, picture_width(*reader), height, cell.bits,
+                  cell.bits == 32 ? nullptr : &palette);
+    for (long y = 0; y < height; ++y) {
+        CellRow row{};
+        if (next_cell_row(reader, &row) != Fault::none) {
+            encoder.stop();
+            return Fault::pixels;
+        }
+        if (const Fault fault = put_row(encoder, row); fault != Fault::none)
+            return row.in_top_margin ? Fault::write_top_margin : fault;
+    }
+    return encoder.end();
+}
