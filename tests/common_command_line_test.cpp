@@ -99,7 +99,7 @@ TEST(CommandLinePixspill, VersionKeepsItsNameUnderAnother)
     RunResult got = run_shell("./PIXSPILL.EXE --version", folder.path);
     expect_run(got, "pixspill " + version + "\n", "", 0);
     got = run_shell("./PIXSPILL.EXE --help", folder.path);
-    EXPECT_EQ(got.out.substr(0, got.out.find("option:\n")),
+    EXPECT_SAME_BYTES(got.out.substr(0, got.out.find("option:\n")),
               "* PIXSPILL.EXE $Revision: 1.3 $ *\nusage : PIXSPILL.EXE [option...] [input.cel]\n");
     EXPECT_EQ(got.status, 0);
 }

@@ -111,24 +111,24 @@ TEST(PixfoldTruncated, EveryPrefixOfAPpmEndsAsItsBytesAllow)
             folder.write("keep.kcf", kept_before);
             const RunResult r = run_program(PIXFOLD_PATH, {"-k", "keep.kcf", "in.ppm"}, folder.path);
             if (length < f.header_read_from) {
-                EXPECT_EQ(r.out, "");
+                EXPECT_SAME_BYTES(r.out, "");
                 EXPECT_EQ(r.err, err("``in.ppm'' ppm header read error!"));
                 EXPECT_EQ(r.status, 255);
-                EXPECT_EQ(folder.read("keep.kcf"), kept_before);
+                EXPECT_SAME_BYTES(folder.read("keep.kcf"), kept_before);
                 continue;
             }
             const size_t rows = static_cast<size_t>(
                 std::count_if(f.row_done.begin(), f.row_done.end(),
                               [&](size_t done) { return done <= length; }));
-            EXPECT_EQ(r.out, cel_header(8, 3, 2, 0, 0) + cel_rows.substr(0, 3 * rows));
+            EXPECT_SAME_BYTES(r.out, cel_header(8, 3, 2, 0, 0) + cel_rows.substr(0, 3 * rows));
             if (rows == f.row_done.size()) {
                 EXPECT_EQ(r.err, "");
                 EXPECT_EQ(r.status, 0);
-                EXPECT_EQ(folder.read("keep.kcf"), kept_colors);
+                EXPECT_SAME_BYTES(folder.read("keep.kcf"), kept_colors);
             } else {
                 EXPECT_EQ(r.err, err("``in.ppm'' convert error!"));
                 EXPECT_EQ(r.status, 255);
-                EXPECT_EQ(folder.read("keep.kcf"), kept_before);
+                EXPECT_SAME_BYTES(folder.read("keep.kcf"), kept_before);
             }
         }
     }
@@ -200,7 +200,7 @@ TEST(PixfoldTruncated, EveryPrefixOfAnAlignColourFileIsAReadError)
             folder.write("align.kcf", c.file.substr(0, length));
             const RunResult r =
                 run_program(PIXFOLD_PATH, {"-c", "align.kcf", "-k", "new.kcf", "in.ppm"}, folder.path);
-            EXPECT_EQ(r.out, "");
+            EXPECT_SAME_BYTES(r.out, "");
             EXPECT_EQ(r.err, err("``align.kcf'' read error!\n"));
             EXPECT_EQ(r.status, 255);
             EXPECT_FALSE(folder.exists("new.kcf"));
@@ -232,7 +232,7 @@ TEST(PixfoldHugeClaims, PpmsFailPromptlyInFixedMemory)
         SCOPED_TRACE(c.name);
         folder.write("in.ppm", c.ppm);
         const RunResult r = run_bounded(PIXFOLD_PATH, {"in.ppm"}, folder.path);
-        EXPECT_EQ(r.out, cel_header(8, 65535, c.height, 0, 0));
+        EXPECT_SAME_BYTES(r.out, cel_header(8, 65535, c.height, 0, 0));
         EXPECT_EQ(r.err, err("``in.ppm'' convert error!"));
         EXPECT_EQ(r.status, 255);
     }
@@ -293,7 +293,7 @@ TEST(PixfoldWidestRow, TextRowsOf65535PixelsConvertWhole)
             for (const int k : indices)
                 cell.push_back(static_cast<char>(k));
         const RunResult r = run_program(PIXFOLD_PATH, {"wide.ppm"}, folder.path);
-        EXPECT_EQ(r.out, cell);
+        EXPECT_SAME_BYTES(r.out, cell);
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.status, 0);
     }
@@ -316,7 +316,7 @@ TEST(PixfoldHugeClaims, AlignColourFilesFailPromptlyInFixedMemory)
         SCOPED_TRACE(c.name);
         folder.write("align.kcf", c.kcf);
         const RunResult r = run_bounded(PIXFOLD_PATH, {"-c", "align.kcf", "in.ppm"}, folder.path);
-        EXPECT_EQ(r.out, "");
+        EXPECT_SAME_BYTES(r.out, "");
         EXPECT_EQ(r.err, err("``align.kcf'' read error!\n"));
         EXPECT_EQ(r.status, 255);
     }
@@ -360,7 +360,7 @@ TEST(PixfoldOutputFailure, FullDiskEndsWithStatus255AndAMessage)
     }
 
     const RunResult to_full = run_program(PIXFOLD_PATH, {"-k", "/dev/full", "in.ppm"}, folder.path);
-    EXPECT_EQ(to_full.out, cel_header(8, 2, 1, 0, 0) + bytes({0, 1}));
+    EXPECT_SAME_BYTES(to_full.out, cel_header(8, 2, 1, 0, 0) + bytes({0, 1}));
     EXPECT_EQ(to_full.err, err("``/dev/full'' write error!"));
     EXPECT_EQ(to_full.status, 255);
 
@@ -375,7 +375,7 @@ TEST(PixfoldOutputFailure, FullDiskEndsWithStatus255AndAMessage)
         folder.path);
     EXPECT_EQ(limited.err, err("``-'' write error!"));
     EXPECT_EQ(limited.status, 255);
-    EXPECT_EQ(folder.read("out.bin").substr(0, 32), cel_header(8, 256, 1, 0, 0));
+    EXPECT_SAME_BYTES(folder.read("out.bin").substr(0, 32), cel_header(8, 256, 1, 0, 0));
 }
 
 // A pipe whose reader has gone: ended by SIGPIPE, or with SIGPIPE ignored the write failure is
@@ -438,7 +438,7 @@ TEST(PixfoldKeepFile, NeverCreatedOrEmptiedWhenTheConversionFails)
             const RunResult r = run_program(PIXFOLD_PATH, args, folder.path);
             EXPECT_EQ(r.err, c.err);
             EXPECT_EQ(r.status, 255);
-            EXPECT_EQ(folder.read("keep.kcf"), kept_before);
+            EXPECT_SAME_BYTES(folder.read("keep.kcf"), kept_before);
             EXPECT_FALSE(folder.exists("new.kcf"));
         }
     }

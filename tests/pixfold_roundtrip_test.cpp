@@ -28,8 +28,8 @@ TEST(PixfoldRoundTrip, CellThroughPixspillAndBack)
                                             "' -k new.kcf arm.ppm > back.cel",
                                         folder.path);
         expect_run(got, "", "", 0);
-        EXPECT_EQ(folder.read("back.cel"), arm);
-        EXPECT_EQ(folder.read("new.kcf"), kcf24(set_colors));
+        EXPECT_SAME_BYTES(folder.read("back.cel"), arm);
+        EXPECT_SAME_BYTES(folder.read("new.kcf"), kcf24(set_colors));
     }
 }
 
@@ -66,7 +66,7 @@ TEST(PixfoldRoundTrip, OffsetCellEditedOnTheWay)
                "", 0);
     std::vector<Color> kept(set.begin(), set.begin() + 16);
     kept.push_back({1, 2, 3});
-    EXPECT_EQ(folder.read("new.kcf"), kcf24(kept));
+    EXPECT_SAME_BYTES(folder.read("new.kcf"), kcf24(kept));
 }
 
 // The PPM's pixels come back, now with the palette as hints in the header.
@@ -124,7 +124,7 @@ TEST(PixfoldInterop, PpmsWrittenByNetpbm)
         folder.write("in.ppm", ppm6(3, 2, net_pixels));
         const RunResult made = run_shell(c.command, folder.path);
         ASSERT_EQ(made.status, 0) << made.err;
-        EXPECT_EQ(made.out.substr(0, c.netpbm_header.size()), c.netpbm_header);
+        EXPECT_SAME_BYTES(made.out.substr(0, c.netpbm_header.size()), c.netpbm_header);
         expect_run(run_shell(std::string(c.command) + " | '" + fold_path + "' -k -", folder.path),
                    c.out, "", 0);
     }

@@ -49,18 +49,6 @@ std::string readme_commands(const std::string& heading)
     return commands;
 }
 
-// Where two files' bytes first differ, for a short failure message; empty when they are equal.
-std::string difference(const std::string& got, const std::string& want)
-{
-    if (got == want)
-        return {};
-    size_t at = 0;
-    while (at < got.size() && at < want.size() && got[at] == want[at])
-        ++at;
-    return "differs at byte " + std::to_string(at) + " (sizes " + std::to_string(got.size()) +
-           " and " + std::to_string(want.size()) + ")";
-}
-
 bool have_netpbm()
 {
     for (const char* tool : {"pnmtopng", "pngtopnm", "ppmmake", "pnmpaste", "ppmtoppm", "pamscale"})
@@ -115,7 +103,7 @@ TEST(PixfoldWalkthrough, ReadmeRoundTripRunsAsWritten)
     lay_out_clone(clone);
     const RunResult run = run_shell("set -e\n" + commands, clone.path);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, "same picture\nsame bytes\n");
+    EXPECT_SAME_BYTES(run.out, "same picture\nsame bytes\n");
     ASSERT_EQ(run.status, 0);
 
     // The folded cell: 8 bits, the whole picture at offset (0, 0), every old pixel with the
@@ -125,8 +113,8 @@ TEST(PixfoldWalkthrough, ReadmeRoundTripRunsAsWritten)
         for (int x = 33; x < 36; ++x)
             indices[y * 40 + x] = static_cast<char>(160);
     const std::string header = cel_header(8, 40, 36, 0, 0);
-    EXPECT_EQ(difference(clone.read("examples/sun-edited.cel"), header + indices), "");
-    EXPECT_EQ(difference(clone.read("examples/sun-again.cel"), header + sun_picture_indices()), "");
+    EXPECT_SAME_BYTES(clone.read("examples/sun-edited.cel"), header + indices);
+    EXPECT_SAME_BYTES(clone.read("examples/sun-again.cel"), header + sun_picture_indices());
 
     // The colour file written: one group of the 160 colours of col.kcf and the new red.
     std::string colors;
@@ -137,9 +125,8 @@ TEST(PixfoldWalkthrough, ReadmeRoundTripRunsAsWritten)
         colors += bytes({(red_blue >> 4) * 17, green * 17, (red_blue & 0x0F) * 17});
     }
     colors += bytes({0xCC, 0x22, 0x33});
-    EXPECT_EQ(difference(clone.read("examples/sun-edited.kcf"),
-                         kcf_header(24, 161, 1) + colors),
-              "");
+    EXPECT_SAME_BYTES(clone.read("examples/sun-edited.kcf"),
+                      kcf_header(24, 161, 1) + colors);
 }
 
 // The README's one line that brings sun.cel back as it was, 4 bits and offset included.
@@ -151,9 +138,8 @@ TEST(PixfoldWalkthrough, ReadmeSameCellBackRunsAsWritten)
     TempFolder clone;
     lay_out_clone(clone);
     expect_run(run_shell("set -e\n" + commands, clone.path), "same cell\n", "", 0);
-    EXPECT_EQ(difference(clone.read("examples/again.cel"),
-                         read_file(fs::path(SOURCE_DIR) / "examples" / "sun.cel")),
-              "");
+    EXPECT_SAME_BYTES(clone.read("examples/again.cel"),
+                      read_file(fs::path(SOURCE_DIR) / "examples" / "sun.cel"));
 }
 
 // The README's batch conversions, each block on its own in a fresh copy of examples/ that also
@@ -189,9 +175,9 @@ TEST(PixfoldWalkthrough, ReadmeBatchConversionsKeepOnlyWholePictures)
 
         const RunResult run = run_shell(blocks[i], clone.path);
         EXPECT_EQ(run.err, expected[i].err);
-        EXPECT_EQ(run.out, "");
+        EXPECT_SAME_BYTES(run.out, "");
         EXPECT_EQ(run.status, expected[i].status);
-        EXPECT_EQ(difference(clone.read("examples/sun.ppm"), whole.out), "");
+        EXPECT_SAME_BYTES(clone.read("examples/sun.ppm"), whole.out);
         EXPECT_EQ(clone.exists("examples/torn.ppm"), expected[i].keeps_partial);
         for (const auto& entry : fs::directory_iterator(clone.path / "examples"))
             EXPECT_NE(entry.path().extension(), ".part") << entry.path().filename() << " left behind";
@@ -210,7 +196,7 @@ TEST(PixspillWalkthrough, ReadmeTransparentRoundTripRunsAsWritten)
     lay_out_clone(clone);
     const RunResult run = run_shell("set -e\n" + commands, clone.path);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, "same picture\nsame bytes\n");
+    EXPECT_SAME_BYTES(run.out, "same picture\nsame bytes\n");
     ASSERT_EQ(run.status, 0);
 
     // The PAM back from the PNG: colour 0 and the margin transparent, the rest opaque.
@@ -220,18 +206,17 @@ TEST(PixspillWalkthrough, ReadmeTransparentRoundTripRunsAsWritten)
         const int k = static_cast<unsigned char>(index);
         pixels += set_color(k) + bytes({k ? 255 : 0});
     }
-    EXPECT_EQ(difference(clone.read("examples/sun-clear.pam"),
-                         "P7\nWIDTH 40\nHEIGHT 36\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n" +
-                             pixels),
-              "");
+    EXPECT_SAME_BYTES(clone.read("examples/sun-clear.pam"),
+                      "P7\nWIDTH 40\nHEIGHT 36\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n" +
+                          pixels);
 
     // Folded back: every pixel with its old index, the margin 0, and the colour file written
     // is the 160 colours of col.kcf as one group.
-    EXPECT_EQ(difference(clone.read("examples/sun-clear.cel"), cel_header(8, 40, 36, 0, 0) + indices), "");
+    EXPECT_SAME_BYTES(clone.read("examples/sun-clear.cel"), cel_header(8, 40, 36, 0, 0) + indices);
     std::string colors;
     for (int k = 0; k < 160; ++k)
         colors += set_color(k);
-    EXPECT_EQ(difference(clone.read("examples/sun-clear.kcf"), kcf_header(24, 160, 1) + colors), "");
+    EXPECT_SAME_BYTES(clone.read("examples/sun-clear.kcf"), kcf_header(24, 160, 1) + colors);
 }
 
 TEST(PixfoldWalkthrough, ReadmePicturesShowTheExample)
@@ -252,7 +237,7 @@ TEST(PixfoldWalkthrough, ReadmePicturesShowTheExample)
             clone.path);
         ASSERT_EQ(made.status, 0) << made.err;
         ASSERT_EQ(shown.status, 0) << shown.err;
-        EXPECT_EQ(difference(shown.out, made.out), "") << "doc/" << picture;
+        EXPECT_SAME_BYTES(shown.out, made.out) << "doc/" << picture;
     }
 }
 

@@ -137,13 +137,13 @@ TEST(PixspillTruncated, EveryPrefixOfACellEndsAsItsBytesAllow)
                                 folder.path);
                 const std::string convert = message("``in.cel'' convert error!");
                 if (length < 4) {
-                    EXPECT_EQ(r.out, "");
+                    EXPECT_SAME_BYTES(r.out, "");
                     EXPECT_EQ(r.err, message("cell header error!") + convert);
                     EXPECT_EQ(r.status, 255);
                     continue;
                 }
                 if (length < header_size) {
-                    EXPECT_EQ(r.out, "");
+                    EXPECT_SAME_BYTES(r.out, "");
                     EXPECT_EQ(r.err, convert);
                     EXPECT_EQ(r.status, 255);
                     continue;
@@ -151,8 +151,8 @@ TEST(PixspillTruncated, EveryPrefixOfACellEndsAsItsBytesAllow)
                 const long whole = static_cast<long>((length - header_size) / row_bytes);
                 const long k = whole < height ? whole : height;
                 const bool done = length == file.size();
-                EXPECT_EQ(r.out, ppm_header(raw, f.x_offset + width, f.y_offset + height) +
-                                     pixel_data(raw, indices_after(k), done));
+                EXPECT_SAME_BYTES(r.out, ppm_header(raw, f.x_offset + width, f.y_offset + height) +
+                                             pixel_data(raw, indices_after(k), done));
                 EXPECT_EQ(r.err, done ? "" : message("pixel read error!") + convert);
                 EXPECT_EQ(r.status, done ? 0 : 255);
             }
@@ -187,7 +187,7 @@ TEST(PixspillTruncated, EveryPrefixOfA32BitCellEndsAsItsBytesAllow)
             const RunResult r = run_program(PIXSPILL_PATH, {form, "-c", "pal.kcf", "in.cel"}, folder.path);
             const std::string convert = message("``in.cel'' convert error!");
             if (length < 32) {
-                EXPECT_EQ(r.out, "");
+                EXPECT_SAME_BYTES(r.out, "");
                 EXPECT_EQ(r.err, (length < 4 ? message("cell header error!") : "") + convert);
                 EXPECT_EQ(r.status, 255);
                 continue;
@@ -205,7 +205,7 @@ TEST(PixspillTruncated, EveryPrefixOfA32BitCellEndsAsItsBytesAllow)
             const std::string head =
                 form == "-t" ? "P7\nWIDTH 6\nHEIGHT 5\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n"
                              : (form == "-a" ? "P3" : "P6") + std::string("\n6 5\n255\n");
-            EXPECT_EQ(r.out, head + color_pixel_data(form, pixels, done));
+            EXPECT_SAME_BYTES(r.out, head + color_pixel_data(form, pixels, done));
             EXPECT_EQ(r.err, done ? "" : message("pixel read error!") + convert);
             EXPECT_EQ(r.status, done ? 0 : 255);
         }
@@ -239,7 +239,7 @@ TEST(PixspillTruncated, EveryPrefixOfAColourFileIsAReadError)
                 EXPECT_EQ(r.status, 0);
                 continue;
             }
-            EXPECT_EQ(r.out, "");
+            EXPECT_SAME_BYTES(r.out, "");
             EXPECT_EQ(r.err, message("``pal.kcf'' read error!"));
             EXPECT_EQ(r.status, 255);
         }
@@ -328,7 +328,7 @@ TEST(PixspillHugeClaims, ColourFilesFailPromptlyInFixedMemory)
             EXPECT_EQ(r.err, "");
             EXPECT_EQ(r.out.substr(r.out.size() - 6), bytes({255, 0, 127, 1, 254, 0}));
         } else {
-            EXPECT_EQ(r.out, "");
+            EXPECT_SAME_BYTES(r.out, "");
             EXPECT_EQ(r.err, message("``pal.kcf'' read error!"));
         }
     }
@@ -343,7 +343,7 @@ TEST(PixspillHugeClaims, AFarGroupOfAShortColourFileFailsPromptly)
     folder.write("pal.kcf", kcf_header(24, 65535, 65535) + std::string(3000, '\x11'));
     const RunResult r =
         run_bounded(PIXSPILL_PATH, {"-g", "65534", "-c", "pal.kcf", "in.cel"}, folder.path);
-    EXPECT_EQ(r.out, "");
+    EXPECT_SAME_BYTES(r.out, "");
     EXPECT_EQ(r.err, message("``pal.kcf'' read error!"));
     EXPECT_EQ(r.status, 255);
 }

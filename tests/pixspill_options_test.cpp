@@ -137,7 +137,7 @@ TEST(PixspillOptions, MessagesCarryTheBaseNameOfTheProgram)
     std::filesystem::create_directory(folder.path / "tools");
     std::filesystem::create_symlink(PIXSPILL_PATH, folder.path / "tools" / "PIXSPILL.EXE");
     const RunResult got = run_shell("tools/PIXSPILL.EXE -q", folder.path);
-    EXPECT_EQ(got.out, "");
+    EXPECT_SAME_BYTES(got.out, "");
     EXPECT_EQ(got.err,
               "\nPIXSPILL.EXE: unknow option 'q'\n\a\n"
               "* PIXSPILL.EXE $Revision: 1.3 $ *\n"
