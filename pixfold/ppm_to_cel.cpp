@@ -155,6 +155,9 @@ int write_visible_part(FILE* stream, FILE* spool)
     const VisibleBox box = visible_box(ppm_width, ppm_height);
     if (verbose)
         std::fprintf(stderr, "offset: %ld %ld\n", box.left, box.top);
+    // Before the header, so that a spool that does not read back leaves standard output empty.
+    if (std::fseek(spool, box.top * static_cast<long>(size), SEEK_SET) != 0)
+        return report_error("temporary file error!") != 0;
     if (write_cel_header(stdout, box.right - box.left, box.bottom - box.top, box.left, box.top) !=
         0)
         return 1;

@@ -92,8 +92,6 @@ VisibleBox visible_box(long width, long height)
 
 int copy_visible_rows(FILE* spool, const VisibleBox& box, int depth, size_t row_size, FILE* out)
 {
-    if (std::fseek(spool, box.top * static_cast<long>(row_size), SEEK_SET) != 0)
-        return 1;
     const long width = box.right - box.left;
     const size_t cut_size = cel_row_size(depth, width);
     if (box.left == 0 && width == box_width) {

@@ -27,9 +27,9 @@ void note_visible_row(const uint8_t* values, long y);
 VisibleBox visible_box(long width, long height);
 
 // Consumes the spool, which holds every row of the picture whose box was started last, stored
-// whole, row_size bytes each, and writes the rows and columns of box, cut by cut_row, to out
-// (whole rows in large blocks); 0, 1 when the spool does not read back whole, or 2 on a
-// failed write.
+// whole, row_size bytes each, from the box's first row on (where it stands), and writes the
+// rows and columns of box, cut by cut_row, to out (whole rows in large blocks); 0, 1 when the
+// spool does not read back whole, or 2 on a failed write.
 int copy_visible_rows(FILE* spool, const VisibleBox& box, int depth, size_t row_size, FILE* out);
 
 #endif

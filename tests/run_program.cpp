@@ -135,6 +135,16 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     return run_argv(argv, folder, options);
 }
 
+std::vector<std::string> preloading(const std::string& library)
+{
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    std::vector<std::string> settings = {std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
+                                         (asan && *asan ? ":" : "") + "verify_asan_link_order=0"};
+    if (!library.empty())
+        settings.push_back("LD_PRELOAD=" + library);
+    return settings;
+}
+
 RunResult run_shell(const std::string& command, const fs::path& folder, const std::string& input)
 {
     RunOptions options;

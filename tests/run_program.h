@@ -21,6 +21,10 @@ struct RunOptions {
     std::vector<std::string> environment;  // NAME=value settings added for the run
 };
 
+// The settings that preload library (a path; none when empty) into a run. AddressSanitizer,
+// which wants its runtime loaded first, is told to let it be.
+std::vector<std::string> preloading(const std::string& library);
+
 // Runs program with args in folder, named by its own file name as argv[0].
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const std::filesystem::path& folder, const RunOptions& options = {});
