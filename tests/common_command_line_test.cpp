@@ -184,18 +184,30 @@ TEST(CommandLinePixfold, KeepAfterTheInputWritesNoColourFile)
 
 }  // namespace fold_cases
 
-// Text asked for on standard output that does not arrive there is no success.
+// Text asked for on standard output that does not arrive there is no success, however standard
+// output is buffered: fully as for a file, by line (then each line's write fails as it is
+// made, and nothing is left for the last flush to fail on) or not at all (stdbuf sets it).
 TEST(CommandLine, HelpAndVersionOnAFullStandardOutputFail)
 {
+    const bool have_stdbuf = have_tool("stdbuf");
     RunOptions options;
     options.stdout_path = "/dev/full";
+    options.environment = preloading("");  // stdbuf preloads its own library
     TempFolder folder;
     for (const char* program : {PIXSPILL_PATH, PIXFOLD_PATH}) {
         for (const char* word : {"--help", "--version"}) {
-            SCOPED_TRACE(std::string(program) + " " + word);
-            const RunResult got = run_program(program, {word}, folder.path, options);
-            EXPECT_EQ(got.err, "");
-            EXPECT_EQ(got.status, 255);
+            for (const std::string buffering : {"", "-oL", "-o0"}) {
+                SCOPED_TRACE(std::string(program) + " " + word + " " + buffering);
+                if (!buffering.empty() && !have_stdbuf)
+                    continue;
+                const RunResult got =
+                    buffering.empty()
+                        ? run_program(program, {word}, folder.path, options)
+                        : run_program("/bin/sh", {"-c", "exec stdbuf " + buffering + " \"$0\" \"$1\"", program, word},
+                                      folder.path, options);
+                EXPECT_EQ(got.err, "");
+                EXPECT_EQ(got.status, 255);
+            }
         }
     }
 }
