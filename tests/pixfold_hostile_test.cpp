@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -297,6 +298,43 @@ TEST(PixfoldWidestRow, TextRowsOf65535PixelsConvertWhole)
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.status, 0);
     }
+}
+
+// 256 colours that a hash of the key 1 << 24 | red << 16 | green << 8 | blue, multiplied by
+// 2654435761 and cut to its top 12 bits, puts all in one slot: under a key fixed like that,
+// every lookup of the last of them probes all 256 entries.
+std::vector<Color> colliding_colors()
+{
+    std::vector<Color> colors;
+    for (uint32_t c = 0; colors.size() < 256; ++c)
+        if ((((1u << 24 | c) * 2654435761u) >> 20) == 0)
+            colors.push_back({static_cast<int>(c >> 16), static_cast<int>(c >> 8 & 0xFF),
+                              static_cast<int>(c & 0xFF)});
+    return colors;
+}
+
+// A picture of those colours folds as promptly as any: the lookup's key is drawn anew in each
+// run, so no chosen colours share a slot. 8000 x 8001 pixels (190 MB, streamed through a pipe):
+// the first row brings the 256 colours in, every other pixel is one of the last two. Under a
+// fixed key this takes over 10 s; under a random one well under a second.
+TEST(PixfoldHugeClaims, CollidingColoursFoldPromptly)
+{
+    const std::vector<Color> colors = colliding_colors();
+    const long width = 8000;
+    std::string pair = rgb_bytes({colors[254], colors[255]});
+    std::string first_row = rgb_bytes(colors) + repeat(pair, (width - 256) / 2);
+    TempFolder folder;
+    folder.write("head.ppm", "P6\n8000 8001\n255\n" + first_row);
+    folder.write("rows.ppm", repeat(pair, width / 2 * 100));  // 100 rows, sent 80 times
+    const RunResult r = run_bounded(
+        "/bin/sh",
+        {"-c",
+         "{ cat head.ppm; i=0; while [ $i -lt 80 ]; do cat rows.ppm; i=$((i + 1)); done; } | "
+         "\"$0\" -k colors.kcf > /dev/null",
+         PIXFOLD_PATH},
+        folder.path);
+    expect_run(r, "", "", 0);
+    EXPECT_SAME_BYTES(folder.read("colors.kcf"), kcf24(colors));
 }
 
 // Align colour files that claim 65535 groups of 256 or 65535 colours over a few bytes.
