@@ -212,6 +212,35 @@ TEST(PixspillTruncated, EveryPrefixOfA32BitCellEndsAsItsBytesAllow)
     }
 }
 
+// The widest 32-bit cell in every output form: each row is read within the 4 x 65535 bytes
+// it holds (the sanitizer build, which CI runs, sees a read past them), and every pixel of it
+// is written, the last raw block's too.
+TEST(PixspillWidestRow, ColourCellsOf65535PixelsRenderWhole)
+{
+    const long width = 65535;
+    std::string cell = cel_header(32, width, 2, 0, 0, 33);
+    std::vector<std::pair<Color, int>> pixels;
+    for (long y = 0; y < 2; ++y) {
+        for (long x = 0; x < width; ++x) {
+            const Color c{static_cast<int>(x & 0xFF), static_cast<int>(x >> 8),
+                          static_cast<int>((x * 7 + y) & 0xFF)};
+            const int alpha = static_cast<int>((x * 3 + y) & 0xFF);
+            cell += bgra(c, alpha);
+            pixels.emplace_back(c, alpha);
+        }
+    }
+    TempFolder folder;
+    folder.write("wide.cel", cell);
+    for (const std::string form : {"-b", "-t", "-a"}) {
+        SCOPED_TRACE(form);
+        const std::string head =
+            form == "-t" ? spill::pam_head({}, width, 2)
+                         : spill::ppm_head(form == "-a" ? "P3" : "P6", {}, width, 2);
+        expect_run(run_program(PIXSPILL_PATH, {form, "wide.cel"}, folder.path),
+                   head + color_pixel_data(form, pixels, true), "", 0);
+    }
+}
+
 // Every length of a valid colour file short of its end fails before the cell is opened.
 TEST(PixspillTruncated, EveryPrefixOfAColourFileIsAReadError)
 {
