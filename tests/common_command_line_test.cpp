@@ -118,7 +118,6 @@ const std::string help_text =
     "  -v          name the files, hints, size and palette on standard error\n" +
     long_help_lines;
 const std::string unknown_dash = message("unknow option '-'\n") + usage_text;
-const std::string stdin_no_header = message("``*stdin*'' ppm header read error!");
 const Files files = {{"in.ppm", picture}, {"blue.kcf", kcf24({blue})}};
 
 TEST(CommandLinePixfold, HelpAndVersion)
@@ -145,12 +144,12 @@ TEST(CommandLinePixfold, DashIsStandardInput)
         {"-", {"-"}, picture, cell, "", 0},
         {"-v shows *stdin*", {"-v", "-"}, picture, cell, "input (ppm): *stdin*\n" + verbose_run,
          0},
-        {"messages show *stdin*", {"-"}, "P5\n", "", stdin_no_header, 255},
+        {"messages show *stdin*", {"-"}, "P5\n", "", header_error, 255},
         {"a file named - is not read", {"-"}, picture, cell, "", 0, {{"-", "P6\n1 1\n255\nabc"}}},
         {"-k - then -: cell and colour file on standard output", {"-k", "-", "-"}, picture,
          cell + colors, "", 0},
         {"-c - then -: the align file closed standard input", {"-c", "-", "-"},
-         kcf24({blue}) + picture, "", stdin_no_header, 255},
+         kcf24({blue}) + picture, "", header_error, 255},
         {"- ends the scan as a name does", {"-", "-k", "o.kcf"}, picture, cell,
          ignored("pixfold", "-k") + ignored("pixfold", "o.kcf"), 0},
     }, files);

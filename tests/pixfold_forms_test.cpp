@@ -8,11 +8,7 @@ using namespace fold;
 
 namespace {
 
-const Color black{0, 0, 0};
-const Color white{255, 255, 255};
 const std::vector<std::string> keep{"-k", "-"};
-const std::string header_error = message("``*stdin*'' ppm header read error!");
-const std::string convert_error = message("``*stdin*'' convert error!");
 
 // PBM: 1 is black, 0 white; P1 digits need no blanks; P4 rows are padded to a whole byte,
 // whatever the padding bits hold.

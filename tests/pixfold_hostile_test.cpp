@@ -9,18 +9,12 @@
 #include <vector>
 
 #include "hostile_support.h"
-#include "kiss_bytes.h"
-#include "program_cases.h"
-#include "run_program.h"
+#include "pixfold_fixtures.h"
 
 namespace {
 
+using fold::message;
 using hostile::run_bounded;
-
-std::string err(const std::string& message)
-{
-    return framed("pixfold", message);
-}
 
 const std::string kept_before = "colours kept from before";
 
@@ -113,7 +107,7 @@ TEST(PixfoldTruncated, EveryPrefixOfAPpmEndsAsItsBytesAllow)
             const RunResult r = run_program(PIXFOLD_PATH, {"-k", "keep.kcf", "in.ppm"}, folder.path);
             if (length < f.header_read_from) {
                 EXPECT_SAME_BYTES(r.out, "");
-                EXPECT_EQ(r.err, err("``in.ppm'' ppm header read error!"));
+                EXPECT_EQ(r.err, message("``in.ppm'' ppm header read error!"));
                 EXPECT_EQ(r.status, 255);
                 EXPECT_SAME_BYTES(folder.read("keep.kcf"), kept_before);
                 continue;
@@ -127,7 +121,7 @@ TEST(PixfoldTruncated, EveryPrefixOfAPpmEndsAsItsBytesAllow)
                 EXPECT_EQ(r.status, 0);
                 EXPECT_SAME_BYTES(folder.read("keep.kcf"), kept_colors);
             } else {
-                EXPECT_EQ(r.err, err("``in.ppm'' convert error!"));
+                EXPECT_EQ(r.err, message("``in.ppm'' convert error!"));
                 EXPECT_EQ(r.status, 255);
                 EXPECT_SAME_BYTES(folder.read("keep.kcf"), kept_before);
             }
@@ -170,9 +164,9 @@ TEST(PixfoldTruncated, EveryPrefixWithMinusOLeavesNothingOrTheWholeCell)
                 if (length >= f.row_done.back()) {
                     expect_run(r, depth.cell, "", 0);
                 } else if (length < f.header_read_from) {
-                    expect_run(r, "", err("``in.ppm'' ppm header read error!"), 255);
+                    expect_run(r, "", message("``in.ppm'' ppm header read error!"), 255);
                 } else {
-                    expect_run(r, "", err("``in.ppm'' convert error!"), 255);
+                    expect_run(r, "", message("``in.ppm'' convert error!"), 255);
                 }
             }
         }
@@ -202,7 +196,7 @@ TEST(PixfoldTruncated, EveryPrefixOfAnAlignColourFileIsAReadError)
             const RunResult r =
                 run_program(PIXFOLD_PATH, {"-c", "align.kcf", "-k", "new.kcf", "in.ppm"}, folder.path);
             EXPECT_SAME_BYTES(r.out, "");
-            EXPECT_EQ(r.err, err("``align.kcf'' read error!\n"));
+            EXPECT_EQ(r.err, message("``align.kcf'' read error!\n"));
             EXPECT_EQ(r.status, 255);
             EXPECT_FALSE(folder.exists("new.kcf"));
         }
@@ -234,7 +228,7 @@ TEST(PixfoldHugeClaims, PpmsFailPromptlyInFixedMemory)
         folder.write("in.ppm", c.ppm);
         const RunResult r = run_bounded(PIXFOLD_PATH, {"in.ppm"}, folder.path);
         EXPECT_SAME_BYTES(r.out, cel_header(8, 65535, c.height, 0, 0));
-        EXPECT_EQ(r.err, err("``in.ppm'' convert error!"));
+        EXPECT_EQ(r.err, message("``in.ppm'' convert error!"));
         EXPECT_EQ(r.status, 255);
     }
 }
@@ -265,7 +259,7 @@ TEST(PixfoldHugeClaims, DepthsAndMinusOFailPromptlyInFixedMemory)
         SCOPED_TRACE(c.name);
         folder.write("in.ppm", c.ppm);
         const RunResult r = run_bounded(PIXFOLD_PATH, c.args, folder.path);
-        expect_run(r, c.out, err("``in.ppm'' convert error!"), 255);
+        expect_run(r, c.out, message("``in.ppm'' convert error!"), 255);
     }
 }
 
@@ -355,7 +349,7 @@ TEST(PixfoldHugeClaims, AlignColourFilesFailPromptlyInFixedMemory)
         folder.write("align.kcf", c.kcf);
         const RunResult r = run_bounded(PIXFOLD_PATH, {"-c", "align.kcf", "in.ppm"}, folder.path);
         EXPECT_SAME_BYTES(r.out, "");
-        EXPECT_EQ(r.err, err("``align.kcf'' read error!\n"));
+        EXPECT_EQ(r.err, message("``align.kcf'' read error!\n"));
         EXPECT_EQ(r.status, 255);
     }
 }
@@ -392,14 +386,14 @@ TEST(PixfoldOutputFailure, FullDiskEndsWithStatus255AndAMessage)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const RunResult r = run_program(PIXFOLD_PATH, c.args, folder.path, full);
-        EXPECT_EQ(r.err, err("``" + c.args.back() + "'' convert error!"));
+        EXPECT_EQ(r.err, message("``" + c.args.back() + "'' convert error!"));
         EXPECT_EQ(r.status, 255);
         EXPECT_FALSE(folder.exists("new.kcf"));
     }
 
     const RunResult to_full = run_program(PIXFOLD_PATH, {"-k", "/dev/full", "in.ppm"}, folder.path);
     EXPECT_SAME_BYTES(to_full.out, cel_header(8, 2, 1, 0, 0) + bytes({0, 1}));
-    EXPECT_EQ(to_full.err, err("``/dev/full'' write error!"));
+    EXPECT_EQ(to_full.err, message("``/dev/full'' write error!"));
     EXPECT_EQ(to_full.status, 255);
 
     // The cell fits under a file size limit of 512 bytes and the colour file after it does not.
@@ -411,7 +405,7 @@ TEST(PixfoldOutputFailure, FullDiskEndsWithStatus255AndAMessage)
         "/bin/sh", {"-c", quoted_command("trap '' XFSZ; ulimit -f 1; ", {"-k", "-", "many.ppm"}) +
                               " > out.bin"},
         folder.path);
-    EXPECT_EQ(limited.err, err("``-'' write error!"));
+    EXPECT_EQ(limited.err, message("``-'' write error!"));
     EXPECT_EQ(limited.status, 255);
     EXPECT_SAME_BYTES(folder.read("out.bin").substr(0, 32), cel_header(8, 256, 1, 0, 0));
 }
@@ -433,7 +427,7 @@ TEST(PixfoldOutputFailure, ClosedPipeNeverEndsInSuccess)
 
         const RunResult ignored =
             run_program("/bin/sh", {"-c", quoted_command("trap '' PIPE; ", args)}, folder.path, gone);
-        EXPECT_EQ(ignored.err, err("``in.ppm'' convert error!"));
+        EXPECT_EQ(ignored.err, message("``in.ppm'' convert error!"));
         EXPECT_EQ(ignored.status, 255);
     }
 }
@@ -450,19 +444,19 @@ TEST(PixfoldKeepFile, NeverCreatedOrEmptiedWhenTheConversionFails)
         std::string ppm;
         std::string err;
     } cases[] = {
-        {"missing input", {"none.ppm"}, "", err("``none.ppm'' open error!")},
-        {"format P8", {"in.ppm"}, "P8\n1 1\n255\n\x01", err("``in.ppm'' ppm header read error!")},
-        {"header cut short", {"in.ppm"}, "P6\n1 1\n", err("``in.ppm'' ppm header read error!")},
+        {"missing input", {"none.ppm"}, "", message("``none.ppm'' open error!")},
+        {"format P8", {"in.ppm"}, "P8\n1 1\n255\n\x01", message("``in.ppm'' ppm header read error!")},
+        {"header cut short", {"in.ppm"}, "P6\n1 1\n", message("``in.ppm'' ppm header read error!")},
         {"rows cut short", {"in.ppm"}, "P6\n2 2\n255\n" + std::string(9, '\x05'),
-         err("``in.ppm'' convert error!")},
+         message("``in.ppm'' convert error!")},
         {"sample above maxval", {"in.ppm"}, "P6\n1 1\n15\n\x01\x10\x01",
-         err("``in.ppm'' convert error!")},
+         message("``in.ppm'' convert error!")},
         {"257 colours", {"in.ppm"}, colors257,
-         err("over 256 colors!") + err("``in.ppm'' convert error!")},
+         message("over 256 colors!") + message("``in.ppm'' convert error!")},
         {"missing align file", {"-c", "none.kcf", "in.ppm"}, "P6\n1 1\n255\n\x01\x02\x03",
-         err("``none.kcf'' open error!\n")},
+         message("``none.kcf'' open error!\n")},
         {"align file cut short", {"-c", "short.kcf", "in.ppm"}, "P6\n1 1\n255\n\x01\x02\x03",
-         err("``short.kcf'' read error!\n")},
+         message("``short.kcf'' read error!\n")},
     };
     TempFolder folder;
     folder.write("short.kcf", kcf_header(24, 2, 1) + bytes({1, 2, 3}));

@@ -8,8 +8,6 @@ using namespace fold;
 
 namespace {
 
-const Color black{0, 0, 0};
-const std::string convert_error = message("``*stdin*'' convert error!");
 
 // A picture drawn in characters: '.' is transparent (alpha 0), '+' nearly so (alpha 1: a
 // palette cell takes it as transparent, a 32-bit cell keeps it), letters are opaque colours.
