@@ -34,7 +34,7 @@ const std::string stdin_no_cell =
     message("cell header error!") + message("``*stdin*'' convert error!");
 const Files files = {{"col.kcf", kcf24(four_colors)}, {"a.cel", a_cel}};
 
-TEST(CommandLinePixspill, HelpAndVersion)
+TEST(CommonCommandLine, PixspillHelpAndVersion)
 {
     run_cases({
         {"--help", {"--help"}, "", help_text, "", 0},
@@ -55,7 +55,7 @@ TEST(CommandLinePixspill, HelpAndVersion)
     }, files);
 }
 
-TEST(CommandLinePixspill, DashIsStandardInput)
+TEST(CommonCommandLine, PixspillDashIsStandardInput)
 {
     run_cases({
         {"-", {"-"}, a_cel, a_raw, "", 0},
@@ -72,7 +72,7 @@ TEST(CommandLinePixspill, DashIsStandardInput)
     }, files);
 }
 
-TEST(CommandLinePixspill, WordsAfterTheCellAreNamed)
+TEST(CommonCommandLine, PixspillWordsAfterTheCellAreNamed)
 {
     const std::vector<Color> other_colors = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}};
     run_cases({
@@ -92,7 +92,7 @@ TEST(CommandLinePixspill, WordsAfterTheCellAreNamed)
 
 // The name --version shows is the program's own, while the usage text of --help shows the
 // name it was started by, as -? does.
-TEST(CommandLinePixspill, VersionKeepsItsNameUnderAnother)
+TEST(CommonCommandLine, PixspillVersionKeepsItsNameUnderAnother)
 {
     TempFolder folder;
     std::filesystem::create_symlink(PIXSPILL_PATH, folder.path / "PIXSPILL.EXE");
@@ -120,7 +120,7 @@ const std::string help_text =
 const std::string unknown_dash = message("unknow option '-'\n") + usage_text;
 const Files files = {{"in.ppm", picture}, {"blue.kcf", kcf24({blue})}};
 
-TEST(CommandLinePixfold, HelpAndVersion)
+TEST(CommonCommandLine, PixfoldHelpAndVersion)
 {
     run_cases({
         {"--help", {"--help"}, "", help_text, "", 0},
@@ -138,7 +138,7 @@ TEST(CommandLinePixfold, HelpAndVersion)
     }, files);
 }
 
-TEST(CommandLinePixfold, DashIsStandardInput)
+TEST(CommonCommandLine, PixfoldDashIsStandardInput)
 {
     run_cases({
         {"-", {"-"}, picture, cell, "", 0},
@@ -155,7 +155,7 @@ TEST(CommandLinePixfold, DashIsStandardInput)
     }, files);
 }
 
-TEST(CommandLinePixfold, WordsAfterTheInputAreNamed)
+TEST(CommonCommandLine, PixfoldWordsAfterTheInputAreNamed)
 {
     run_cases({
         {"one", {"in.ppm", "other.ppm"}, "", cell, ignored("pixfold", "other.ppm"), 0},
@@ -172,7 +172,7 @@ TEST(CommandLinePixfold, WordsAfterTheInputAreNamed)
 }
 
 // The request users meant: -k given after the input writes no colour file, and says so.
-TEST(CommandLinePixfold, KeepAfterTheInputWritesNoColourFile)
+TEST(CommonCommandLine, PixfoldKeepAfterTheInputWritesNoColourFile)
 {
     TempFolder folder;
     folder.write("in.ppm", picture);
@@ -186,7 +186,7 @@ TEST(CommandLinePixfold, KeepAfterTheInputWritesNoColourFile)
 // Text asked for on standard output that does not arrive there is no success, however standard
 // output is buffered: fully as for a file, by line (then each line's write fails as it is
 // made, and nothing is left for the last flush to fail on) or not at all (stdbuf sets it).
-TEST(CommandLine, HelpAndVersionOnAFullStandardOutputFail)
+TEST(CommonCommandLine, HelpAndVersionOnAFullStandardOutputFail)
 {
     const bool have_stdbuf = have_tool("stdbuf");
     RunOptions options;

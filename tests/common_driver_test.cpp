@@ -53,7 +53,7 @@ int convert_stdin(bool close_ok, convert_step convert, std::string* messages)
     return status;
 }
 
-TEST(CommonConvertInput, AFailedCloseOfTheInputIsAFailureWithoutAMessage)
+TEST(CommonDriver, ConvertInputAFailedCloseOfTheInputIsAFailureWithoutAMessage)
 {
     struct Case {
         const char* name;

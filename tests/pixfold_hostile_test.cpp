@@ -94,7 +94,7 @@ PpmFixture make_pam(bool alpha, int maxval)
 // Every length of a valid PPM, each layout: a header cut short is a header error; after it,
 // the cell header and each whole row are written before the convert message; the whole file
 // converts and only then is the -k file written.
-TEST(PixfoldTruncated, EveryPrefixOfAPpmEndsAsItsBytesAllow)
+TEST(PixfoldHostile, EveryPrefixOfAPpmEndsAsItsBytesAllow)
 {
     TempFolder folder;
     for (const PpmFixture& f :
@@ -132,7 +132,7 @@ TEST(PixfoldTruncated, EveryPrefixOfAPpmEndsAsItsBytesAllow)
 // The same lengths with -o at each depth: nothing reaches standard output before the whole
 // picture is read, so a cut-off picture leaves it empty, and the whole one gives the cell (no
 // edge of this picture is all transparent, so nothing is cut).
-TEST(PixfoldTruncated, EveryPrefixWithMinusOLeavesNothingOrTheWholeCell)
+TEST(PixfoldHostile, EveryPrefixWithMinusOLeavesNothingOrTheWholeCell)
 {
     std::string cel4 = cel_header(4, 3, 2, 0, 0);
     for (const std::vector<int>& row : {std::vector<int>{0, 1, 2}, std::vector<int>{3, 0, 4}})
@@ -174,7 +174,7 @@ TEST(PixfoldTruncated, EveryPrefixWithMinusOLeavesNothingOrTheWholeCell)
 }
 
 // Every length of a valid align colour file short of its end fails before the PPM is read.
-TEST(PixfoldTruncated, EveryPrefixOfAnAlignColourFileIsAReadError)
+TEST(PixfoldHostile, EveryPrefixOfAnAlignColourFileIsAReadError)
 {
     std::string headerless;
     for (int i = 0; i < 160; ++i)
@@ -205,7 +205,7 @@ TEST(PixfoldTruncated, EveryPrefixOfAnAlignColourFileIsAReadError)
 
 // Headers that claim 65535 x 65535 pixels over a few bytes: the cell header is written and the
 // first row comes up short, in fixed memory.
-TEST(PixfoldHugeClaims, PpmsFailPromptlyInFixedMemory)
+TEST(PixfoldHostile, PpmsFailPromptlyInFixedMemory)
 {
     const struct {
         const char* name;
@@ -235,7 +235,7 @@ TEST(PixfoldHugeClaims, PpmsFailPromptlyInFixedMemory)
 
 // The same claims at 32 bits and with -o, whose temporary file gets no more than what arrived:
 // standard output stays empty with -o, and holds the header alone without it.
-TEST(PixfoldHugeClaims, DepthsAndMinusOFailPromptlyInFixedMemory)
+TEST(PixfoldHostile, DepthsAndMinusOFailPromptlyInFixedMemory)
 {
     const std::string p6 = "P6\n65535 65535\n255\n" + std::string(100, '\x7f');
     const std::string pam =
@@ -265,7 +265,7 @@ TEST(PixfoldHugeClaims, DepthsAndMinusOFailPromptlyInFixedMemory)
 
 // Rows of the widest width in text samples, each a sample of up to 5 digits: the row buffers
 // hold three samples of every pixel of them.
-TEST(PixfoldWidestRow, TextRowsOf65535PixelsConvertWhole)
+TEST(PixfoldHostile, TextRowsOf65535PixelsConvertWhole)
 {
     const long width = 65535;
     std::vector<int> indices;
@@ -311,7 +311,7 @@ std::vector<Color> colliding_colors()
 // run, so no chosen colours share a slot. 8000 x 8001 pixels (190 MB, streamed through a pipe):
 // the first row brings the 256 colours in, every other pixel is one of the last two. Under a
 // fixed key this takes over 10 s; under a random one well under a second.
-TEST(PixfoldHugeClaims, CollidingColoursFoldPromptly)
+TEST(PixfoldHostile, CollidingColoursFoldPromptly)
 {
     const std::vector<Color> colors = colliding_colors();
     const long width = 8000;
@@ -332,7 +332,7 @@ TEST(PixfoldHugeClaims, CollidingColoursFoldPromptly)
 }
 
 // Align colour files that claim 65535 groups of 256 or 65535 colours over a few bytes.
-TEST(PixfoldHugeClaims, AlignColourFilesFailPromptlyInFixedMemory)
+TEST(PixfoldHostile, AlignColourFilesFailPromptlyInFixedMemory)
 {
     const struct {
         const char* name;
@@ -364,7 +364,7 @@ std::string quoted_command(const std::string& prefix, const std::vector<std::str
 
 // A full disk under each output form. The cell fails first, so -k writes nothing; a -k file on
 // the full disk fails on its own after the cell was written.
-TEST(PixfoldOutputFailure, FullDiskEndsWithStatus255AndAMessage)
+TEST(PixfoldHostile, FullDiskEndsWithStatus255AndAMessage)
 {
     TempFolder folder;
     folder.write("in.ppm", "P6\n2 1\n255\n" + bytes({1, 2, 3, 4, 5, 6}));
@@ -412,7 +412,7 @@ TEST(PixfoldOutputFailure, FullDiskEndsWithStatus255AndAMessage)
 
 // A pipe whose reader has gone: ended by SIGPIPE, or with SIGPIPE ignored the write failure is
 // reported; never status 0.
-TEST(PixfoldOutputFailure, ClosedPipeNeverEndsInSuccess)
+TEST(PixfoldHostile, ClosedPipeNeverEndsInSuccess)
 {
     TempFolder folder;
     folder.write("in.ppm", "P6\n2 1\n255\n" + bytes({1, 2, 3, 4, 5, 6}));
@@ -433,7 +433,7 @@ TEST(PixfoldOutputFailure, ClosedPipeNeverEndsInSuccess)
 }
 
 // Whatever makes the conversion fail, the -k file is neither created nor emptied.
-TEST(PixfoldKeepFile, NeverCreatedOrEmptiedWhenTheConversionFails)
+TEST(PixfoldHostile, KeepFileNeverCreatedOrEmptiedWhenTheConversionFails)
 {
     std::string colors257 = "P6\n257 1\n255\n";
     for (int x = 0; x < 257; ++x)

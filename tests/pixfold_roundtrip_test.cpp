@@ -15,7 +15,7 @@ const std::string fold_path = PIXFOLD_PATH;
 const std::vector<Color> set_colors = {{9, 8, 7}, {255, 255, 255}, {0, 0, 0}, {10, 20, 30}, {1, 1, 1}};
 const std::vector<int> cell_indices = {3, 0, 1, 1, 2, 3, 0, 0, 2, 1, 3, 3};
 
-TEST(PixfoldRoundTrip, CellThroughPixspillAndBack)
+TEST(PixfoldRoundtrip, CellThroughPixspillAndBack)
 {
     for (const std::string format : {"-b", "-a"}) {
         SCOPED_TRACE(format);
@@ -35,7 +35,7 @@ TEST(PixfoldRoundTrip, CellThroughPixspillAndBack)
 
 // A headerless colour set of 160 colours, a 4-bit cell at offset (2, 1), and an edit that
 // adds a colour: the sixteen hinted entries keep their indices, the new colour gets 16.
-TEST(PixfoldRoundTrip, OffsetCellEditedOnTheWay)
+TEST(PixfoldRoundtrip, OffsetCellEditedOnTheWay)
 {
     std::string packed;
     std::vector<Color> set;
@@ -70,7 +70,7 @@ TEST(PixfoldRoundTrip, OffsetCellEditedOnTheWay)
 }
 
 // The PPM's pixels come back, now with the palette as hints in the header.
-TEST(PixfoldRoundTrip, PpmThroughPixfoldAndBack)
+TEST(PixfoldRoundtrip, PpmThroughPixfoldAndBack)
 {
     const std::vector<Color> palette = {{200, 100, 0}, {0, 0, 0}, {1, 2, 3}, {255, 255, 254}};
     const std::vector<int> order = {0, 0, 1, 2, 1, 3, 3, 0};
@@ -99,7 +99,7 @@ const std::string net_cell =
     cel8(3, 2, {0, 1, 2, 0, 3, 4}) +
     kcf24({{255, 0, 0}, {0, 255, 0}, {17, 34, 51}, {0, 0, 0}, {255, 255, 255}});
 
-TEST(PixfoldInterop, PpmsWrittenByNetpbm)
+TEST(PixfoldRoundtrip, PpmsWrittenByNetpbm)
 {
     for (const char* tool : {"ppmmake", "pnmtoplainpnm", "pamdepth"})
         if (!have_tool(tool))

@@ -184,7 +184,7 @@ TEST(PixfoldWalkthrough, ReadmeBatchConversionsKeepOnlyWholePictures)
     }
 }
 
-TEST(PixspillWalkthrough, ReadmeTransparentRoundTripRunsAsWritten)
+TEST(PixfoldWalkthrough, ReadmeTransparentRoundTripRunsAsWritten)
 {
     if (!have_tool("pamtopng") || !have_tool("pngtopam") || !have_tool("pamtopam"))
         GTEST_SKIP() << "netpbm is not installed";

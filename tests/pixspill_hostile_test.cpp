@@ -105,7 +105,7 @@ std::vector<CelFixture> cel_fixtures()
 // header's messages with nothing written; a header with part of its rows writes the PPM
 // header, then, once the first row has arrived, the margin and the whole rows, then the read
 // message; the whole cell converts.
-TEST(PixspillTruncated, EveryPrefixOfACellEndsAsItsBytesAllow)
+TEST(PixspillHostile, EveryPrefixOfACellEndsAsItsBytesAllow)
 {
     TempFolder folder;
     folder.write("pal.kcf", kcf24(colors));
@@ -162,7 +162,7 @@ TEST(PixspillTruncated, EveryPrefixOfACellEndsAsItsBytesAllow)
 
 
 // Every length of a 32-bit cell at (1, 2), in the three output forms, as for palette cells.
-TEST(PixspillTruncated, EveryPrefixOfA32BitCellEndsAsItsBytesAllow)
+TEST(PixspillHostile, EveryPrefixOfA32BitCellEndsAsItsBytesAllow)
 {
     const long width = 5;
     const long height = 3;
@@ -215,7 +215,7 @@ TEST(PixspillTruncated, EveryPrefixOfA32BitCellEndsAsItsBytesAllow)
 // The widest 32-bit cell in every output form: each row is read within the 4 x 65535 bytes
 // it holds (the sanitizer build, which CI runs, sees a read past them), and every pixel of it
 // is written, the last raw block's too.
-TEST(PixspillWidestRow, ColourCellsOf65535PixelsRenderWhole)
+TEST(PixspillHostile, ColourCellsOf65535PixelsRenderWhole)
 {
     const long width = 65535;
     std::string cell = cel_header(32, width, 2, 0, 0, 33);
@@ -242,7 +242,7 @@ TEST(PixspillWidestRow, ColourCellsOf65535PixelsRenderWhole)
 }
 
 // Every length of a valid colour file short of its end fails before the cell is opened.
-TEST(PixspillTruncated, EveryPrefixOfAColourFileIsAReadError)
+TEST(PixspillHostile, EveryPrefixOfAColourFileIsAReadError)
 {
     std::string headerless;
     for (int i = 0; i < 160; ++i)
@@ -278,7 +278,7 @@ TEST(PixspillTruncated, EveryPrefixOfAColourFileIsAReadError)
 // Headers that claim the largest sizes over a few bytes: the claim is found out at the first
 // read that comes up short, right after the PPM header (the top margin waits for the first
 // row), in fixed memory.
-TEST(PixspillHugeClaims, FailPromptlyInFixedMemory)
+TEST(PixspillHostile, HugeClaimsFailPromptlyInFixedMemory)
 {
     const std::string pixel_read = message("pixel read error!") + message("``in.cel'' convert error!");
     const std::string zero_pixel = bytes({colors[0].red, colors[0].green, colors[0].blue});
@@ -329,7 +329,7 @@ TEST(PixspillHugeClaims, FailPromptlyInFixedMemory)
 
 // Colour files that claim up to 65535 groups of 256 or 65535 colours: the table holds 256
 // entries, so one whole group of 256 fills it and the rest is not read; less fails at once.
-TEST(PixspillHugeClaims, ColourFilesFailPromptlyInFixedMemory)
+TEST(PixspillHostile, ColourFilesFailPromptlyInFixedMemory)
 {
     std::string group;
     for (int i = 0; i < 256; ++i)
@@ -365,7 +365,7 @@ TEST(PixspillHugeClaims, ColourFilesFailPromptlyInFixedMemory)
 
 // A group far into a file that claims 65535 groups of 65535 colours: the groups before it are
 // read a buffer at a time, so a short file fails at its end.
-TEST(PixspillHugeClaims, AFarGroupOfAShortColourFileFailsPromptly)
+TEST(PixspillHostile, AFarGroupOfAShortColourFileFailsPromptly)
 {
     TempFolder folder;
     folder.write("in.cel", cel_header(8, 1, 1, 0, 0) + bytes({1}));
@@ -407,7 +407,7 @@ void expect_write_failure(const RunResult& r)
     EXPECT_EQ(r.status, 255);
 }
 
-TEST(PixspillOutputFailure, FullDiskEndsWithStatus255AndAMessage)
+TEST(PixspillHostile, FullDiskEndsWithStatus255AndAMessage)
 {
     TempFolder folder;
     folder.write("pal.kcf", kcf24(colors));
@@ -424,7 +424,7 @@ TEST(PixspillOutputFailure, FullDiskEndsWithStatus255AndAMessage)
 
 // A pipe whose reader has gone: ended by SIGPIPE as filters are, or, where SIGPIPE is ignored,
 // the write failure is reported; never status 0.
-TEST(PixspillOutputFailure, ClosedPipeNeverEndsInSuccess)
+TEST(PixspillHostile, ClosedPipeNeverEndsInSuccess)
 {
     TempFolder folder;
     folder.write("pal.kcf", kcf24(colors));
