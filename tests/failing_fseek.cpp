@@ -3,11 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 
-extern "C" int fseek(FILE* stream, long offset, int whence)
+extern "C" int fseek(FILE* /*stream*/, long /*offset*/, int /*whence*/)
 {
-    (void)stream;
-    (void)offset;
-    (void)whence;
     errno = EIO;
     return -1;
 }
