@@ -154,3 +154,46 @@ write("set_config", "scripts.cnf",
       b";@EventHandler\n;@initialize()\n%c.kcf\n#0 a.cel :0 1 2 3 4 5 6 7 8 9\n$0 *\n 0,0\n\t1,1\n")
 write("set_config", "problems.cnf",
       b"(0,99999999999999)\n#4096 a.cel *256 :10\n$10 x,y 70000,1\n \n%\n#0a.cel\n#1 b.cel *3\n")
+
+# Inputs that showed a fault, found by a review or a test, each named after the fault and kept
+# in crashers/<target>/ beside the seeds. tests/common_crashers_test.cpp replays every one
+# through the programs; fuzz/run.sh starts from them too.
+def crasher(target, name, data):
+    folder = os.path.join(here, "crashers", target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def cel_header(bits, width, height, x, y, mark=32):
+    return (b"KiSS" + bytes([mark, bits, 0, 0]) + le16(width) + le16(height) + le16(x) + le16(y)
+            + bytes(16))
+
+
+# Offsets of 65535 over missing rows: the whole top margin (25 GB) was written before the
+# missing first row was noticed.
+crasher("cel_to_ppm", "offsets-over-missing-rows.cel",
+        cel_header(8, 65535, 65535, 65535, 65535) + b"abc")
+# Text output of a cell cut short after its first row lost the finished lines of that row.
+crasher("cel_to_ppm", "text-lines-lost-on-a-short-cell.cel", cel_header(8, 41, 2, 0, 0) + bytes([1] * 41))
+# The widest 32-bit row: a loop bound one past its end read 3 bytes beyond the row buffer.
+crasher("cel_to_ppm", "widest-32-bit-row-read-past.cel",
+        cel_header(32, 65535, 1, 0, 0, 33)
+        + b"".join(bytes([x & 0xFF, x >> 8, (x * 7) & 0xFF, (x * 3) & 0xFF]) for x in range(65535)))
+
+# A tuple type split by a blank into a known one was read as that one.
+crasher("ppm_to_cel", "tuple-type-split-by-blank.pam",
+        b"P7\nWIDTH 2\nHEIGHT 1\nDEPTH 3\nMAXVAL 255\nTUPLTYPE R GB\nENDHDR\n" + bytes([5, 5, 5, 9, 9, 9]))
+# Junk after a PAM header number could drop its line, and a later line give the number.
+crasher("ppm_to_cel", "junk-after-pam-number.pam",
+        b"P7\nWIDTH 2 x\nWIDTH 2\nHEIGHT 1\nDEPTH 3\nMAXVAL 255\nTUPLTYPE RGB\nENDHDR\n"
+        + bytes([5, 5, 5, 9, 9, 9]))
+# A hexadecimal digit was taken as a digit of a decimal header number.
+crasher("ppm_to_cel", "hex-digit-in-decimal-number.ppm", b"P6\n4a 3\n255\n" + bytes([7] * 36))
+# A text sample cut off by the end of the file was taken as complete.
+crasher("ppm_to_cel", "text-sample-cut-at-the-end.ppm", b"P3\n2 1\n255\n1 2 3 4 5 6")
+# Neighbouring pixels that differ only in blue shared an index in a run.
+crasher("ppm_to_cel", "run-differs-only-in-blue.ppm",
+        b"P6\n40 1\n255\n" + bytes([1, 2, 3] * 20 + [1, 2, 4] * 20))
+# The widest text row overran a sample buffer sized for 2 samples a pixel.
+crasher("ppm_to_cel", "widest-text-row-overrun.ppm", b"P3\n65535 1\n255\n" + b"0 0 0\n" * 65535)

@@ -110,6 +110,9 @@ Fault write_visible_part(Fold* fold, PictureSource& source, const FoldOptions& o
     const VisibleBox box = visible_box(fold->visible, width, height);
     if (options.verbose)
         std::fprintf(stderr, "offset: %ld %ld\n", box.left, box.top);
+    // Before the header, so that a spool that does not read back leaves standard output empty.
+    if (std::fseek(spool, box.top * static_cast<long>(size), SEEK_SET) != 0)
+        return Fault::temporary_file;
     if (write_cell_header(out, depth, box.right - box.left, box.bottom - box.top, box.left,
                           box.top) != Fault::none)
         return Fault::write;
