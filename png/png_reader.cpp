@@ -81,21 +81,22 @@ int read_header(spng_ctx* context, PngInfo& info)
         return error;
     spng_trns trns{};
     error = spng_get_trns(context, &trns);
-    if (error == SPNG_ECHUNKAVAIL)
-        return 0;
-    if (error)
+    if (error && error != SPNG_ECHUNKAVAIL)
         return error;
-    info.has_alpha = true;
-    if (info.color_type != PngColorType::indexed) {
+    const bool has_trns = error == 0;
+    info.has_alpha = info.has_alpha || has_trns;
+    if (has_trns && info.color_type != PngColorType::indexed)
         info.transparent = {true, trns.gray, trns.red, trns.green, trns.blue};
-        return 0;
-    }
-    PngPalette& palette = info.palette;
-    palette.count = static_cast<int>(plte.n_entries);
-    for (int i = 0; i < palette.count; ++i) {
-        const spng_plte_entry& entry = plte.entries[i];
-        palette.colors[i] = Rgb{entry.red, entry.green, entry.blue};
-        palette.alpha[i] = i < static_cast<int>(trns.n_type3_entries) ? trns.type3_alpha[i] : 255;
+    if (info.color_type == PngColorType::indexed) {
+        PngPalette& palette = info.palette;
+        palette.count = static_cast<int>(plte.n_entries);
+        for (int i = 0; i < palette.count; ++i) {
+            const spng_plte_entry& entry = plte.entries[i];
+            palette.colors[i] = Rgb{entry.red, entry.green, entry.blue};
+            palette.alpha[i] = has_trns && i < static_cast<int>(trns.n_type3_entries)
+                                   ? trns.type3_alpha[i]
+                                   : 255;
+        }
     }
     return 0;
 }
