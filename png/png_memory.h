@@ -10,9 +10,9 @@
 #include <cstddef>
 
 // The most libspng may hold at once, in all its contexts together. A decoder of the widest row
-// (65535 pixels of 16-bit RGBA, 512 KiB a row) needs under 2 MiB with the chunk limits the
-// reader sets; an encoder of such a row somewhat less.
-constexpr size_t png_memory_budget = size_t(3) << 20;
+// (65535 pixels of 16-bit RGBA, 512 KiB a row) takes 1.1 MiB, and about 2.1 MiB with chunks
+// at the reader's limits; an encoder of 65535 RGBA pixels a row about 1 MiB.
+constexpr size_t png_memory_budget = size_t(4) << 20;
 
 // A context whose every allocation is counted against the budget; flags as for spng_ctx_new
 // (0 or SPNG_CTX_ENCODER). nullptr when even the context does not fit.

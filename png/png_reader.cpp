@@ -12,8 +12,8 @@ namespace {
 // and the most it keeps of such chunks together. How many it keeps stays at libspng's own
 // limit: 0.7.3 takes no other value for SPNG_CHUNK_COUNT_LIMIT (it refuses any value above the
 // count of chunks already kept).
-constexpr size_t chunk_size_limit = size_t(512) << 10;
-constexpr size_t chunk_cache_limit = size_t(512) << 10;
+constexpr size_t chunk_size_limit = size_t(1) << 20;
+constexpr size_t chunk_cache_limit = size_t(1) << 20;
 
 // Keeps the last bytes read in reader.tail, newest last.
 void remember_tail(PngReader& reader, const uint8_t* data, size_t length)
@@ -51,10 +51,14 @@ PngFault fail(PngReader& reader, PngFault fault)
     return reader.fault;
 }
 
-// The limits set, then IHDR, PLTE and tRNS read into info; 0 or libspng's error.
+// The limits set, then IHDR, PLTE and tRNS read into info; 0 or libspng's error. A bad CRC
+// fails in every chunk: libspng would drop an ancillary chunk whose CRC is bad, and with a
+// tRNS the transparency of the picture.
 int read_header(spng_ctx* context, PngInfo& info)
 {
-    int error = spng_set_image_limits(context, png_max_side, png_max_side);
+    int error = spng_set_crc_action(context, SPNG_CRC_ERROR, SPNG_CRC_ERROR);
+    if (!error)
+        error = spng_set_image_limits(context, png_max_side, png_max_side);
     if (!error)
         error = spng_set_chunk_limits(context, chunk_size_limit, chunk_cache_limit);
     spng_ihdr ihdr{};
