@@ -308,6 +308,28 @@ TEST(PngReaderDamaged, ChunksBeyondTheLimits)
     }
 }
 
+// libspng's allocations past the budget fail: contexts are refused once they would take more,
+// and all of it comes back when they are freed.
+TEST(PngReaderDamaged, BudgetRefusesMore)
+{
+    const std::string png = encode(PngKind::indexed8, 1, 1, "\1").png;
+    ASSERT_EQ(decode(png).fault, PngFault::none);
+    std::vector<spng_ctx*> contexts;
+    while (contexts.size() < 100000) {
+        spng_ctx* context = png_new_context(0);
+        if (!context)
+            break;
+        contexts.push_back(context);
+    }
+    EXPECT_LT(contexts.size(), 100000u);
+    EXPECT_LE(png_memory_in_use(), png_memory_budget);
+    EXPECT_GT(png_memory_in_use(), png_memory_budget - (64u << 10));
+    EXPECT_EQ(decode(png).fault, PngFault::header);  // no room left for a reader's context
+    for (spng_ctx* context : contexts)
+        spng_ctx_free(context);
+    EXPECT_EQ(png_memory_in_use(), 0u);
+}
+
 // An index beyond the palette is a fault of the pixels, in both forms.
 TEST(PngReaderDamaged, IndexBeyondPalette)
 {

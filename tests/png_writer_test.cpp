@@ -152,10 +152,14 @@ TEST(PngWriter, FailingStreamIsAWriteFault)
     const std::string rows = rows_of(PngKind::rgba8, width, height);
     const size_t whole = encode(PngKind::rgba8, width, height, rows).png.size();
     ASSERT_GT(whole, size_t(4 * BUFSIZ));
-    for (const size_t room : {size_t(0), size_t(7), size_t(40), whole / 2, whole - 3 * BUFSIZ}) {
-        SCOPED_TRACE(room);
+    for (const size_t room : {size_t(0), size_t(7), size_t(40), whole / 2, whole - 3 * BUFSIZ})
+    for (const bool buffered : {true, false}) {
+        SCOPED_TRACE(std::to_string(room) + (buffered ? " bytes, buffered" : " bytes, unbuffered"));
         size_t left = room;
         FILE* out = stream_with_room(left);
+        // Unbuffered, glibc reports the failed write in the error indicator only.
+        if (!buffered)
+            std::setvbuf(out, nullptr, _IONBF, 0);
         PngWriter writer;
         PngFault fault = png_write_start(writer, out, width, height, PngKind::rgba8, nullptr);
         for (uint32_t y = 0; y < height && fault == PngFault::none; ++y)
