@@ -99,9 +99,10 @@ struct PngReader {
     ~PngReader();
 };
 
-// Reads in up to the picture data (signature, IHDR, and the chunks before the first IDAT) and
-// fills reader.info. Fails with header (the fault of everything read here), too_large (an
-// interlaced picture above png_interlaced_limit) or read. reader must be fresh.
+// Reads in up to the picture data (signature, IHDR, the chunks before the first IDAT, and that
+// IDAT's length and type) and fills reader.info, which holds only once this returned none.
+// Fails with header (the fault of everything read here), too_large (an interlaced picture
+// above png_interlaced_limit) or read. reader must be fresh.
 PngFault png_read_start(PngReader& reader, FILE* in);
 
 // The next row, top to bottom, as 4 * width bytes of red, green, blue and alpha:
