@@ -43,11 +43,11 @@ void check_info(const PngInfo& info)
     const int depth = info.bit_depth;
     expect(depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16);
     const bool indexed = info.color_type == PngColorType::indexed;
-    expect(indexed ? depth <= 8 && info.palette.count >= 1 &&
-                         info.palette.count <= (1 << depth) && !info.transparent.present
+    expect(indexed ? depth <= 8 && info.palette.count >= 1 && info.palette.count <= (1 << depth) &&
+                         !info.transparent.present
                    : info.palette.count == 0);
-    const bool alpha_sample = info.color_type == PngColorType::grey_alpha ||
-                              info.color_type == PngColorType::rgba;
+    const bool alpha_sample =
+        info.color_type == PngColorType::grey_alpha || info.color_type == PngColorType::rgba;
     expect(!alpha_sample || info.has_alpha);
     expect(!info.transparent.present || info.has_alpha);
 }
@@ -55,8 +55,8 @@ void check_info(const PngInfo& info)
 // One RGBA row against the colour type.
 void check_rgba(const PngInfo& info, const uint8_t* rgba)
 {
-    const bool grey = info.color_type == PngColorType::grey ||
-                      info.color_type == PngColorType::grey_alpha;
+    const bool grey =
+        info.color_type == PngColorType::grey || info.color_type == PngColorType::grey_alpha;
     for (uint32_t x = 0; x < info.width; ++x) {
         const uint8_t* p = rgba + 4 * size_t(x);
         if (grey)
@@ -101,9 +101,10 @@ Run read_all(const uint8_t* data, size_t size, bool as_indices, const uint8_t* r
                     const int i = index_row[x];
                     expect(i < info.palette.count);
                     const Rgb& c = info.palette.colors[i];
-                    if (rgba)
-                        expect(rgba[4 * x] == c.red && rgba[4 * x + 1] == c.green &&
-                               rgba[4 * x + 2] == c.blue && rgba[4 * x + 3] == info.palette.alpha[i]);
+                    const uint8_t* p = rgba ? rgba + 4 * size_t(x) : nullptr;
+                    if (p)
+                        expect(p[0] == c.red && p[1] == c.green && p[2] == c.blue &&
+                               p[3] == info.palette.alpha[i]);
                 }
             } else {
                 uint8_t* rgba = rgba_rows + (keep ? row_size * run.rows : 0);
@@ -124,7 +125,8 @@ Run read_all(const uint8_t* data, size_t size, bool as_indices, const uint8_t* r
     expect(png_memory_in_use() == 0);
     expect(png_memory_peak() <= png_memory_budget);
     // A fault comes with the phase that found it: no rows before a header fault.
-    expect(run.fault == PngFault::header || run.fault == PngFault::too_large ? run.rows == 0 : true);
+    expect(run.fault == PngFault::header || run.fault == PngFault::too_large ? run.rows == 0
+                                                                             : true);
     expect(run.fault != PngFault::write);
     return run;
 }

@@ -71,8 +71,8 @@ int read_header(spng_ctx* context, PngInfo& info)
     info.color_type = static_cast<PngColorType>(ihdr.color_type);
     info.bit_depth = ihdr.bit_depth;
     info.interlaced = ihdr.interlace_method != SPNG_INTERLACE_NONE;
-    info.has_alpha = info.color_type == PngColorType::grey_alpha ||
-                     info.color_type == PngColorType::rgba;
+    info.has_alpha =
+        info.color_type == PngColorType::grey_alpha || info.color_type == PngColorType::rgba;
 
     // Reading PLTE reads every chunk before the first IDAT, and with them tRNS.
     spng_plte plte{};
@@ -92,14 +92,13 @@ int read_header(spng_ctx* context, PngInfo& info)
     if (has_trns && info.color_type != PngColorType::indexed)
         info.transparent = {true, trns.gray, trns.red, trns.green, trns.blue};
     if (info.color_type == PngColorType::indexed) {
-        PngPalette& palette = info.palette;
-        palette.count = static_cast<int>(plte.n_entries);
-        for (int i = 0; i < palette.count; ++i) {
+        PngPalette& table = info.palette;
+        table.count = static_cast<int>(plte.n_entries);
+        for (int i = 0; i < table.count; ++i) {
             const spng_plte_entry& entry = plte.entries[i];
-            palette.colors[i] = Rgb{entry.red, entry.green, entry.blue};
-            palette.alpha[i] = has_trns && i < static_cast<int>(trns.n_type3_entries)
-                                   ? trns.type3_alpha[i]
-                                   : 255;
+            table.colors[i] = Rgb{entry.red, entry.green, entry.blue};
+            table.alpha[i] =
+                has_trns && i < static_cast<int>(trns.n_type3_entries) ? trns.type3_alpha[i] : 255;
         }
     }
     return 0;
@@ -237,16 +236,16 @@ PngFault png_read_rgba_row(PngReader& reader, uint8_t* rgba)
         }
         return PngFault::none;
     }
-    const PngPalette& palette = reader.info.palette;
+    const PngPalette& table = reader.info.palette;
     for (uint32_t x = 0; x < width; ++x) {
         const uint8_t index = index_at(row, x, reader.info.bit_depth);
-        if (index >= palette.count)
+        if (index >= table.count)
             return fail(reader, PngFault::pixels);
         uint8_t* pixel = rgba + size_t(4) * x;
-        pixel[0] = palette.colors[index].red;
-        pixel[1] = palette.colors[index].green;
-        pixel[2] = palette.colors[index].blue;
-        pixel[3] = palette.alpha[index];
+        pixel[0] = table.colors[index].red;
+        pixel[1] = table.colors[index].green;
+        pixel[2] = table.colors[index].blue;
+        pixel[3] = table.alpha[index];
     }
     return PngFault::none;
 }

@@ -84,12 +84,12 @@ struct PngReader {
 
     spng_ctx* context = nullptr;
     FILE* in = nullptr;
-    bool read_failed = false;          // set by the stream callback on an error of the stream
+    bool read_failed = false;         // set by the stream callback on an error of the stream
     PngFault fault = PngFault::none;  // the first fault returned: every later call returns it
-    int format = 0;            // libspng's form of the decoded rows
+    int format = 0;                   // libspng's form of the decoded rows
     size_t decoded_row_size = 0;
     uint32_t next_row = 0;
-    uint8_t tail[12] = {};  // the last bytes read, to find how much of IEND was read
+    uint8_t tail[12] = {};           // the last bytes read, to find how much of IEND was read
     std::unique_ptr<uint8_t[]> row;  // png_row_buffer_size bytes
     std::vector<uint8_t> picture;    // an interlaced picture, decoded whole
 

@@ -34,7 +34,7 @@ struct PngWriter {
     spng_ctx* context = nullptr;
     FILE* out = nullptr;
     bool failed = false;  // the picture cannot be finished: the stream failed, or a bad call
-    size_t row_size = 0;        // bytes of one stored row
+    size_t row_size = 0;  // bytes of one stored row
     uint32_t rows_left = 0;
 
     PngWriter() = default;
