@@ -36,7 +36,7 @@ long index_masked(Fold* fold, const uint8_t* rgb, const uint8_t* transparent, lo
 
 // Makes the next row of the cell in its stored form, into stored_row, and points visible at a
 // byte a pixel that is 0 where the pixel is transparent.
-Fault make_row(Fold* fold, PictureSource& source, int depth, const uint8_t** visible)
+Fault make_row(Fold* fold, const PictureSource& source, int depth, const uint8_t** visible)
 {
     const long width = source.width();
     long done = 0;
@@ -69,7 +69,7 @@ Fault make_row(Fold* fold, PictureSource& source, int depth, const uint8_t** vis
 }
 
 // The rows straight to out after the header, as they are made.
-Fault write_rows(Fold* fold, PictureSource& source, int depth, FILE* out)
+Fault write_rows(Fold* fold, const PictureSource& source, int depth, FILE* out)
 {
     const long width = source.width();
     if (write_cell_header(out, depth, width, source.height(), 0, 0) != Fault::none)
@@ -88,8 +88,8 @@ Fault write_rows(Fold* fold, PictureSource& source, int depth, FILE* out)
 
 // -o: the rows into the spool while the visible box grows, then the header and the box's rows
 // to out; nothing reaches it before the whole picture is read.
-Fault write_visible_part(Fold* fold, PictureSource& source, const FoldOptions& options, FILE* spool,
-                         FILE* out)
+Fault write_visible_part(Fold* fold, const PictureSource& source, const FoldOptions& options,
+                         FILE* spool, FILE* out)
 {
     const int depth = options.depth;
     const long width = source.width();
@@ -110,6 +110,9 @@ Fault write_visible_part(Fold* fold, PictureSource& source, const FoldOptions& o
     const VisibleBox box = visible_box(fold->visible, width, height);
     if (options.verbose)
         std::fprintf(stderr, "offset: %ld %ld\n", box.left, box.top);
+    // Before the header, so that a spool that does not read back leaves standard output empty.
+    if (std::fseek(spool, box.top * static_cast<long>(size), SEEK_SET) != 0)
+        return Fault::temporary_file;
     if (write_cell_header(out, depth, box.right - box.left, box.bottom - box.top, box.left,
                           box.top) != Fault::none)
         return Fault::write;
@@ -118,7 +121,7 @@ Fault write_visible_part(Fold* fold, PictureSource& source, const FoldOptions& o
 
 }  // namespace
 
-Fault fold_picture(Fold* fold, PictureSource& source, Palette* palette, bool entry0_given,
+Fault fold_picture(Fold* fold, const PictureSource& source, Palette* palette, bool entry0_given,
                    const FoldOptions& options, FILE* out)
 {
     FILE* spool = nullptr;

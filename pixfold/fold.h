@@ -36,7 +36,7 @@ struct Fold {
 // Fault::too_many_colors for a colour the cell cannot hold, Fault::temporary_file when -o's
 // temporary file fails, Fault::write when out does not take the cell whole (checked up to the
 // final flush). With -o nothing reaches out before the whole picture is read.
-Fault fold_picture(Fold* fold, PictureSource& source, Palette* palette, bool entry0_given,
+Fault fold_picture(Fold* fold, const PictureSource& source, Palette* palette, bool entry0_given,
                    const FoldOptions& options, FILE* out);
 
 #endif

@@ -184,7 +184,7 @@ Fault compose_page(const SetConfig& config, const SetFolder& folder, int page, S
     return Fault::none;
 }
 
-Fault write_screen(const Screen& screen, Encoder& encoder, FILE* out)
+Fault write_screen(const Screen& screen, const Encoder& encoder, FILE* out)
 {
     static uint8_t row[4 * most_screen_side];
     encoder.begin(out, screen.width, screen.height, 32, nullptr);

@@ -47,6 +47,6 @@ Fault compose_page(const SetConfig& config, const SetFolder& folder, int page, S
                    SetFailure* failure);
 
 // Encodes the screen as a picture of 32-bit pixels without palette and flushes out.
-Fault write_screen(const Screen& screen, Encoder& encoder, FILE* out);
+Fault write_screen(const Screen& screen, const Encoder& encoder, FILE* out);
 
 #endif

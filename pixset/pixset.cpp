@@ -188,8 +188,8 @@ int render_page(const SetConfig& config, const SetFolder& folder, int page, cons
     if (fault == Fault::none) {
         static PpmEncoder raw;
         static PlainPpmEncoder text;
-        Encoder& encoder = options.form == OutputForm::text ? static_cast<Encoder&>(text)
-                                                            : static_cast<Encoder&>(raw);
+        const Encoder encoder =
+            options.form == OutputForm::text ? encoder_of(&text) : encoder_of(&raw);
         fault = write_screen(screen, encoder, stdout);
         failure = SetFailure{"*stdout*", 0, 0, 0};
     }
