@@ -47,6 +47,7 @@ TEST(PixsetHostile, HostileSetsFailCleanlyOrDrawInBoundedMemoryAndTime)
         {"a name of 1 MiB", "%c.kcf\n#0 " + std::string(1 << 20, 'x') + ".cel\n$0 0,0\n", 0, "", 255},
         {"9000 cell lines on every page", "%c.kcf\n" + many_cells + "$0 " + repeat("3,4 ", 5000) + "\n", 0, "", 255},
         {"a cell claiming 4 GiB far outside the screen", "%c.kcf\n#0 big.cel\n$0 60000,60000\n", 0, "", 255},
+        {"a cell claiming 4 GiB right of the screen, beside its rows", "%c.kcf\n#0 wide.cel\n$0 0,0\n", 0, "", 255},
         {"a cell claiming 4 GiB on the screen", "%c.kcf\n#0 big.cel\n$0 -65535,-65535\n", 255,
          message("s.cnf line 2: ``big.cel'' pixel read error!"), 255},
         {"the same cell on 8000 lines", "%c.kcf\n" + repeat("#0 big.cel\n", 8000) + "$0 60000,60000\n", 0, "", 255},
@@ -57,6 +58,7 @@ TEST(PixsetHostile, HostileSetsFailCleanlyOrDrawInBoundedMemoryAndTime)
         folder.write("c.kcf", kcf24({{1, 2, 3}, {4, 5, 6}}));
         folder.write("small.cel", cel_header(8, 2, 2, 1, 1) + bytes({1, 0, 0, 1}));
         folder.write("big.cel", big);
+        folder.write("wide.cel", cel_header(8, 65535, 65535, 65535, 0) + zeros(64));
         folder.write("s.cnf", c.cnf);
         const RunResult render = run_bounded(PIXSET_PATH, {"s.cnf"}, folder.path);
         EXPECT_EQ(render.status, c.render_status);
