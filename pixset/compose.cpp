@@ -30,11 +30,10 @@ Fault load_colors(const SetConfig& config, const SetFolder& folder, int number, 
     return Fault::none;
 }
 
-// Where a cell's pixels fall on the screen: columns [from, to) of its rows go to screen
-// columns from + x on; rows from + y on.
+// Where a cell's row falls on the screen's row: its columns [from, to) go to screen columns
+// from + x on.
 struct Placement {
     long x;
-    long y;
     long from;
     long to;
 };
@@ -87,7 +86,7 @@ Fault draw_cell(FILE* in, const CellHeader& cell, long x, long y, const Rgb* ent
     const long to = x + cell.width > screen->width ? screen->width - x : cell.width;
     if (from >= to || y >= screen->height || y + cell.height <= 0)
         return Fault::none;
-    const Placement at{x, y, from, to};
+    const Placement at{x, from, to};
     start_cell_rows(&reader, in, cell, false);
     for (long row_y = 0; row_y < cell.height && y + row_y < screen->height; ++row_y) {
         CellRow row{};

@@ -124,8 +124,9 @@ void list_color_files(const SetConfig& config, const SetFolder& folder, Listing*
             continue;
         }
         const ColorFileFacts& f = state.facts;
-        std::fprintf(out, ": %s, %d-bit colors, %ld colors a group, %ld groups\n",
-                     f.headered ? "headered" : "headerless", f.bits, f.colors_per_group, f.groups);
+        std::fprintf(out, ": %s, %d-bit colors, %ld colors a group, %ld group%s\n",
+                     f.headered ? "headered" : "headerless", f.bits, f.colors_per_group, f.groups,
+                     f.groups == 1 ? "" : "s");
     }
 }
 
