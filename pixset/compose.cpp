@@ -129,7 +129,8 @@ Fault compose_cell(const SetConfig& config, const SetFolder& folder, int index, 
         }
     }
     if (fault == Fault::none) {
-        const Rgb* entries = layout.cell.bits == 32 ? nullptr : colors->groups[cell.color_file].entries;
+        const Rgb* entries =
+            layout.cell.bits == 32 ? nullptr : colors->groups[cell.color_file].entries;
         fault = draw_cell(in, layout.cell, position.x + layout.cell.x_offset,
                           position.y + layout.cell.y_offset, entries, screen);
     }

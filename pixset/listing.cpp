@@ -107,8 +107,7 @@ void read_cell_state(const SetFolder& folder, const char* name, char* path, Cell
         std::fclose(in);
 }
 
-void list_color_files(const SetConfig& config, const SetFolder& folder, Listing* listing,
-                      FILE* out)
+void list_color_files(const SetConfig& config, const SetFolder& folder, Listing* listing, FILE* out)
 {
     for (int i = 0; i < config.color_file_count; ++i) {
         const SetColorFile& file = config.color_files[i];
@@ -242,7 +241,8 @@ const SetCell* cell_at_line(const SetConfig& config, long line, int* index)
 void add_config_problems(const SetConfig& config, const Listing& listing,
                          std::vector<Problem>* problems)
 {
-    const long kept = config.problem_count < set_problem_count ? config.problem_count : set_problem_count;
+    const long kept =
+        config.problem_count < set_problem_count ? config.problem_count : set_problem_count;
     for (long i = 0; i < kept; ++i) {
         const SetProblem& p = config.problems[i];
         std::string text;
@@ -301,16 +301,16 @@ void add_file_problems(const SetConfig& config, const Listing& listing,
     const long height = config.screen_height;
     if ((width > most_screen_side && width <= set_most_screen) ||
         (height > most_screen_side && height <= set_most_screen))
-        problems->push_back(Problem{
-            config.screen_line, format("screen %ld x %ld larger than pixset draws (%ld x %ld)",
-                                       width, height, most_screen_side, most_screen_side)});
+        problems->push_back(Problem{config.screen_line,
+                                    format("screen %ld x %ld larger than pixset draws (%ld x %ld)",
+                                           width, height, most_screen_side, most_screen_side)});
     for (int i = 0; i < config.color_file_count; ++i) {
         const ColorFileState& state = listing.colors[i];
         const char* name = set_name(config, config.color_files[i].name);
         if (state.found != FindFile::found || state.fault != Fault::none)
-            problems->push_back(Problem{config.color_files[i].line,
-                                        format("color file ``%s'' %s", name,
-                                               not_read_text(state.found, state.fault))});
+            problems->push_back(Problem{
+                config.color_files[i].line,
+                format("color file ``%s'' %s", name, not_read_text(state.found, state.fault))});
     }
     if (config.page_count == 0 && config.cell_count > 0)
         problems->push_back(Problem{config.cells[0].line, "no page line: the set has no page"});
@@ -319,8 +319,9 @@ void add_file_problems(const SetConfig& config, const Listing& listing,
         const CellState& state = listing.cells[i];
         const char* name = set_name(config, cell.name);
         if (state.found != FindFile::found || state.fault != Fault::none) {
-            problems->push_back(Problem{
-                cell.line, format("cell file ``%s'' %s", name, not_read_text(state.found, state.fault))});
+            problems->push_back(
+                Problem{cell.line, format("cell file ``%s'' %s", name,
+                                          not_read_text(state.found, state.fault))});
             continue;
         }
         const int bits = state.layout.cell.bits;
@@ -332,8 +333,9 @@ void add_file_problems(const SetConfig& config, const Listing& listing,
         const long per_group = colors.facts.colors_per_group;
         if ((bits == 8 && per_group <= 16) || (bits == 4 && per_group > 16))
             problems->push_back(Problem{
-                cell.line, format("%d-bit cell ``%s'' drawn through color file %d of %ld colors a group",
-                                  bits, name, cell.color_file, per_group)});
+                cell.line,
+                format("%d-bit cell ``%s'' drawn through color file %d of %ld colors a group", bits,
+                       name, cell.color_file, per_group)});
         if (state.highest >= per_group)
             problems->push_back(Problem{
                 cell.line, format("cell ``%s'' has pixel values up to %d, past the %ld colors of "
@@ -380,7 +382,8 @@ long list_set(const SetConfig& config, const SetFolder& folder, const char* show
     add_file_problems(config, listing, &problems);
     std::stable_sort(problems.begin(), problems.end(),
                      [](const Problem& a, const Problem& b) { return a.line < b.line; });
-    const long unkept = config.problem_count > set_problem_count ? config.problem_count - set_problem_count : 0;
+    const long unkept =
+        config.problem_count > set_problem_count ? config.problem_count - set_problem_count : 0;
     const long count = static_cast<long>(problems.size()) + unkept;
     if (count == 0) {
         std::fputs("problems: none\n", out);
@@ -418,8 +421,8 @@ Fault describe_cell(const SetFolder& folder, const char* path, FILE* out)
         std::fputs("depth: 32 bits a pixel (blue, green, red, alpha)\n", out);
     else
         std::fprintf(out, "depth: %d bits a pixel\n", cell.bits);
-    std::fprintf(out, "size: %ld x %ld\noffset: %ld,%ld\n", cell.width, cell.height,
-                 cell.x_offset, cell.y_offset);
+    std::fprintf(out, "size: %ld x %ld\noffset: %ld,%ld\n", cell.width, cell.height, cell.x_offset,
+                 cell.y_offset);
     if (cell.bits != 32)
         std::fprintf(out, "highest pixel value: %d\n", highest);
     return Fault::none;

@@ -148,7 +148,8 @@ int report(Fault fault, const SetFailure& failure, const char* set)
         if (t.says == Says::name)
             std::snprintf(text, sizeof text, t.text, failure.name);
         else if (t.says == Says::number_name)
-            std::snprintf(text, sizeof text, t.text, failure.first, failure.name ? failure.name : set);
+            std::snprintf(text, sizeof text, t.text, failure.first,
+                          failure.name ? failure.name : set);
         else
             std::snprintf(text, sizeof text, t.text, failure.first, failure.second);
         if (failure.line > 0)
@@ -181,7 +182,8 @@ int render_page(const SetConfig& config, const SetFolder& folder, int page, cons
     if (const Fault fault = check_page(config, page, &failure); fault != Fault::none)
         return report(fault, failure, set);
     Screen screen{config.screen_width, config.screen_height, nullptr};
-    screen.rgb = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(3 * screen.width * screen.height)));
+    screen.rgb =
+        static_cast<uint8_t*>(std::malloc(static_cast<size_t>(3 * screen.width * screen.height)));
     if (!screen.rgb)
         return report_error("screen %ld x %ld: out of memory!", screen.width, screen.height);
     Fault fault = compose_page(config, folder, page, &screen, &failure);
@@ -205,7 +207,8 @@ int main(int argc, char** argv)
     static Options options{Mode::render, OutputForm::raw, nullptr, false};
     const CommandLineTexts texts{"pixset", "s", take_option, usage_lines, help_lines};
     const char* set_name_given = nullptr;
-    if (int status = 0; scan_command_line(argc, argv, texts, &options, &set_name_given, &status) != 0)
+    if (int status = 0;
+        scan_command_line(argc, argv, texts, &options, &set_name_given, &status) != 0)
         return status;
     int page = 0;
     if (parse_page(options.page_word, &page) != 0)

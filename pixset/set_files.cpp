@@ -34,8 +34,8 @@ bool color_file_layout(const uint8_t* bytes, size_t n, ColorFileFacts* facts)
         return true;
     }
     KissHeader header{};
-    if (n < static_cast<size_t>(kiss_header_size) || parse_kiss_header(bytes, &header) != Fault::none ||
-        header.mark != color_file_mark)
+    if (n < static_cast<size_t>(kiss_header_size) ||
+        parse_kiss_header(bytes, &header) != Fault::none || header.mark != color_file_mark)
         return false;
     *facts = ColorFileFacts{true, header.bits, header.width, header.height};
     return true;
@@ -95,7 +95,8 @@ Fault open_cell(const SetFolder& folder, const char* path, CellLayout* layout, F
     const size_t n = read_block(bytes, sizeof bytes, *stream);
     std::fclose(*stream);
     layout->headered = n >= static_cast<size_t>(kiss_magic_size) && has_kiss_magic(bytes);
-    layout->mark = layout->headered && n > static_cast<size_t>(kiss_mark_at) ? bytes[kiss_mark_at] : 0;
+    layout->mark =
+        layout->headered && n > static_cast<size_t>(kiss_mark_at) ? bytes[kiss_mark_at] : 0;
     *stream = open_set_file(folder, path, nullptr);
     if (!*stream)
         return Fault::open;
