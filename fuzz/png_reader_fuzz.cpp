@@ -12,7 +12,7 @@
 #include "fuzz_stream.h"
 #include "png/png_memory.h"
 #include "png/png_reader.h"
-#include "stream_io.h"
+#include "common/stream_io.h"
 
 namespace {
 
