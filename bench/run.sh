@@ -325,7 +325,7 @@ awk -v size="$size" '
         row("pixfold random, 2 col.", "fold_rand2", "ppmtobmp_rand2", "ppmtobmp -bpp 8", "0.2", "cat_rand2", "")
         # 256 colours that share one slot of a fixed hash, against the random picture of 256.
         row("pixfold flood, 256 col.", "fold_flood", "fold_rand", "pixfold random, 256", "2", "cat_flood", "")
-        # PNG both ways on the artwork cell and its PNG, against netpbm's way and ImageMagick.
+        # PNG both ways on the artwork cell and its PNG, against netpbm and ImageMagick.
         row("pixspill -p, artwork", "spill_png", "spill_pnmtopng", "pixspill | pnmtopng", "0.5", "", "")
         row("pixspill -p, artwork", "spill_png", "convert_png", "convert x.ppm x.png", "", "", "")
         row("pixfold on the -p PNG", "fold_png", "pngtopam_fold", "pngtopam | pixfold", "0.7", "", "")

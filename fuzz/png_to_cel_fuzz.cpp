@@ -104,7 +104,8 @@ void check_cell(const std::string& cell, const Reference& ref, const FoldOptions
                        got[3] == rgba[3]);
                 continue;
             }
-            const int index = options.depth == 8 ? row[x] : (x % 2 ? row[x / 2] & 0x0F : row[x / 2] >> 4);
+            const int index =
+                options.depth == 8 ? row[x] : (x % 2 ? row[x / 2] & 0x0F : row[x / 2] >> 4);
             const bool clear = ref.info.has_alpha && rgba[3] < 128;
             if (clear) {
                 expect(index == 0);
@@ -134,7 +135,8 @@ void fold(const uint8_t* data, size_t size, const Reference& ref, bool align)
     // The align file: the colours of the picture's first pixels, some of them twice.
     if (align && ref.whole) {
         for (size_t p = 0; p < ref.rgba.size() / 4 && palette.count < 20; ++p)
-            palette.entries[palette.count++] = Rgb{ref.rgba[4 * p], ref.rgba[4 * p + 1], ref.rgba[4 * p + 2]};
+            palette.entries[palette.count++] =
+                Rgb{ref.rgba[4 * p], ref.rgba[4 * p + 1], ref.rgba[4 * p + 2]};
     }
     const Palette start = palette;
     // Large: as pixfold keeps it, a static would do, but each input needs a fresh reader.

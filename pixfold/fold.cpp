@@ -195,8 +195,9 @@ Fault fold_picture(Fold* fold, const PictureSource& source, Palette* palette, bo
             palette->count = fold->own->count;
             for (int k = 0; k < fold->own->count; ++k) {
                 palette->entries[k] = fold->own->colors[k];
-                fold->own_index[k] =
-                    static_cast<int16_t>(k >= limit ? -1 : fold->own->alpha[k] < 128 ? 0 : k);
+                fold->own_index[k] = static_cast<int16_t>(k >= limit                  ? -1
+                                                          : fold->own->alpha[k] < 128 ? 0
+                                                                                      : k);
             }
         }
         start_color_index(&fold->index, palette, source.has_alpha() ? 1 : 0,

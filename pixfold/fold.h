@@ -13,9 +13,9 @@
 #include "pixfold/visible_part.h"
 
 struct FoldOptions {
-    int depth;            // bits a pixel of the cell: 4, 8 or 32 (-d)
-    bool cut_to_visible;  // -o: cut the transparent margins, their size the offsets
-    bool verbose;         // -v: the offset found, on standard error
+    int depth;             // bits a pixel of the cell: 4, 8 or 32 (-d)
+    bool cut_to_visible;   // -o: cut the transparent margins, their size the offsets
+    bool verbose;          // -v: the offset found, on standard error
     bool aligned = false;  // -c: the palette starts as the align colour file
 };
 
@@ -42,10 +42,11 @@ struct Fold {
 // (entry0_given when either gave entry 0). An indexed picture keeps its indices: without
 // options.aligned its palette becomes the cell's and each pixel keeps its index; with it, an
 // index whose colour is the align file's at that index keeps it, any other takes the index
-// its colour gets as a pixel's would. A pixel of a transparent entry (alpha below 128) gets 0. Fault::pixels on a short or bad row,
-// Fault::too_many_colors for a colour the cell cannot hold, Fault::temporary_file when -o's
-// temporary file fails, Fault::write when out does not take the cell whole (checked up to the
-// final flush). With -o nothing reaches out before the whole picture is read.
+// its colour gets as a pixel's would. A pixel of a transparent entry (alpha below 128) gets 0.
+// Fault::pixels on a short or bad row, Fault::too_many_colors for a colour the cell cannot hold,
+// Fault::temporary_file when -o's temporary file fails, Fault::write when out does not take the
+// cell whole (checked up to the final flush). With -o nothing reaches out before the whole picture
+// is read.
 Fault fold_picture(Fold* fold, const PictureSource& source, Palette* palette, bool entry0_given,
                    const FoldOptions& options, FILE* out);
 

@@ -18,7 +18,7 @@ inline void put_index4(uint8_t* row, long x, uint8_t value)
 // indexed4 the byte that the margin shares with the first pixel is cleared whole.
 void put_margin(PngEncoder& e, long margin)
 {
-    const size_t bytes = e.kind == PngKind::indexed4 ? static_cast<size_t>(margin + 1) / 2
+    const size_t bytes = e.kind == PngKind::indexed4   ? static_cast<size_t>(margin + 1) / 2
                          : e.kind == PngKind::indexed8 ? static_cast<size_t>(margin)
                                                        : 4 * static_cast<size_t>(margin);
     std::memset(e.row, 0, bytes);

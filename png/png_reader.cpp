@@ -132,10 +132,10 @@ const uint8_t* next_decoded_row(PngReader& reader, PngFault& fault)
             reader.picture_size = reader.decoded_row_size * reader.info.height;
             // Zeroed: libspng puts the passes' packed indices into it bit by bit.
             reader.picture = static_cast<uint8_t*>(std::calloc(reader.picture_size, 1));
-            error = reader.picture ? spng_decode_image(reader.context, reader.picture,
-                                                       reader.picture_size, reader.format,
-                                                       SPNG_DECODE_TRNS)
-                                   : SPNG_EMEM;
+            error = reader.picture
+                        ? spng_decode_image(reader.context, reader.picture, reader.picture_size,
+                                            reader.format, SPNG_DECODE_TRNS)
+                        : SPNG_EMEM;
         }
         if (error) {
             fault = fail(reader, PngFault::pixels);

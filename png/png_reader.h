@@ -87,9 +87,9 @@ struct PngReader {
     int format = 0;                   // libspng's form of the decoded rows
     size_t decoded_row_size = 0;
     uint32_t next_row = 0;
-    uint8_t tail[12] = {};      // the last bytes read, to find how much of IEND was read
-    // malloc's and calloc's, freed with the reader: png_row_buffer_size bytes, and an interlaced picture
-    // decoded whole (picture_size bytes). Neither throws when memory is short: the reading
+    uint8_t tail[12] = {};  // the last bytes read, to find how much of IEND was read
+    // malloc's and calloc's, freed with the reader: png_row_buffer_size bytes, and an interlaced
+    // picture decoded whole (picture_size bytes). Neither throws when memory is short: the reading
     // fails instead.
     uint8_t* row = nullptr;
     uint8_t* picture = nullptr;

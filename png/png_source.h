@@ -20,7 +20,7 @@ struct PngSource {
     Fault start(FILE* in, PaletteHints* hints);
     long width() const;
     long height() const;
-    int maxval() const;  // 2^depth - 1 of the samples as stored; 255 for an indexed picture
+    int maxval() const;      // 2^depth - 1 of the samples as stored; 255 for an indexed picture
     bool has_alpha() const;  // an alpha sample, or a tRNS chunk
     Fault read_rgb_row(const uint8_t** rgb, const uint8_t** transparent);
     bool rgba8_rows() const;  // with alpha: the rows as 8-bit RGBA
