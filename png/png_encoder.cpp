@@ -9,9 +9,9 @@ namespace {
 // Index value at pixel x of a row packed two a byte, the left pixel in the high half.
 inline void put_index4(uint8_t* row, long x, uint8_t value)
 {
-    uint8_t& byte = row[x / 2];
-    byte = x % 2 == 0 ? static_cast<uint8_t>((byte & 0x0F) | (value << 4))
-                      : static_cast<uint8_t>((byte & 0xF0) | (value & 0x0F));
+    const uint8_t byte = row[x / 2];
+    row[x / 2] = x % 2 == 0 ? static_cast<uint8_t>((byte & 0x0F) | (value << 4))
+                            : static_cast<uint8_t>((byte & 0xF0) | (value & 0x0F));
 }
 
 // The margin: index 0, or transparent black, over the first margin pixels of the row; for

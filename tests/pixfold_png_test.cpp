@@ -99,7 +99,7 @@ TEST(PixfoldPng, RoundTripsByteForByte)
 // twice keeps the index it was given.
 TEST(PixfoldPng, PillowEditChangesOnlyThosePixels)
 {
-    const std::string python = pillow_python();
+    const std::string& python = pillow_python();
     if (python.empty())
         GTEST_SKIP() << "Pillow is not installed";
     struct Edit {
@@ -135,9 +135,9 @@ TEST(PixfoldPng, PillowEditChangesOnlyThosePixels)
         std::string want = e.cell;
         for (const auto& [x, y] : e.pixels) {
             if (e.bits == 8) {
-                want[size_t(32 + y * width + x)] = char(9);
+                want[32 + size_t(y) * size_t(width) + size_t(x)] = char(9);
             } else {
-                char& byte = want[size_t(32 + y * ((width + 1) / 2) + x / 2)];
+                char& byte = want[32 + size_t(y) * size_t((width + 1) / 2) + size_t(x / 2)];
                 byte = char(x % 2 ? (byte & 0xF0) | 9 : (byte & 0x0F) | 0x90);
             }
         }
@@ -346,7 +346,7 @@ TEST(PixfoldPng, SameCellAsThePamGives)
 {
     if (!have_tool("pngtopam") || !have_tool("pamtopng") || !have_tool("pnmtopng"))
         GTEST_SKIP() << "netpbm is not installed";
-    const std::string python = pillow_python();
+    const std::string& python = pillow_python();
     struct Made {
         std::string tool;  // skipped where absent
         std::string command;

@@ -268,7 +268,8 @@ TEST(PixspillPng, ImageMagickAndNetpbmShowTheSamePixelsAsPam)
             EXPECT_SAME_BYTES(shown.out, want);
         }
         if (netpbm) {
-            unsigned width = 0, height = 0;
+            unsigned width = 0;
+            unsigned height = 0;
             EXPECT_SAME_BYTES(pngtest::netpbm_rgba(folder, name + ".png", width, height), want);
         }
     }
@@ -278,7 +279,7 @@ TEST(PixspillPng, ImageMagickAndNetpbmShowTheSamePixelsAsPam)
 // in the colour of its index's entry.
 TEST(PixspillPng, PillowAndNetpbmReadThePaletteAndIndices)
 {
-    const std::string python = pillow_python();
+    const std::string& python = pillow_python();
     if (python.empty() && !have_tool("pngtopam"))
         GTEST_SKIP() << "neither Pillow nor netpbm is installed";
     TempFolder folder;
@@ -304,12 +305,13 @@ TEST(PixspillPng, PillowAndNetpbmReadThePaletteAndIndices)
             EXPECT_SAME_BYTES(read.out, palette + ours.pixels);
         }
         if (have_tool("pngtopam")) {
-            unsigned width = 0, height = 0;
+            unsigned width = 0;
+            unsigned height = 0;
             const std::string shown = pngtest::netpbm_rgba(folder, name + ".png", width, height);
             std::string looked_up;
             for (const char index : ours.pixels) {
                 const int k = static_cast<unsigned char>(index);
-                looked_up += palette.substr(size_t(3 * k), 3) + char(k == 0 ? 0 : 255);
+                looked_up += palette.substr(3 * size_t(k), 3) + char(k == 0 ? 0 : 255);
             }
             EXPECT_SAME_BYTES(shown, looked_up);
         }

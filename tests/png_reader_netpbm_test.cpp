@@ -216,7 +216,7 @@ TEST(PngReaderInterop, ImageMagick)
 // bits with and without transparency, RGB with a transparent colour, RGBA.
 TEST(PngReaderInterop, Pillow)
 {
-    const std::string python = pillow_python();
+    const std::string& python = pillow_python();
     if (python.empty())
         GTEST_SKIP() << "Pillow is not installed";
     const std::string make = python + " -c \"from PIL import Image; "
@@ -245,7 +245,7 @@ TEST(PngReaderInterop, Pillow)
 // colour (5 and 9 here) kept apart, at every depth, transparency of entry 0 or none.
 TEST(PngReaderInterop, PillowIndicesAndPalette)
 {
-    const std::string python = pillow_python();
+    const std::string& python = pillow_python();
     if (python.empty())
         GTEST_SKIP() << "Pillow is not installed";
     TempFolder folder;
