@@ -34,13 +34,58 @@ long index_masked(Fold* fold, const uint8_t* rgb, const uint8_t* transparent, lo
     return n;
 }
 
+// The cell's index for index k of an indexed picture, looked up at its first use (so that new
+// colours join the palette in the order pixels show them, as for a picture of colours); -1 when
+// the cell has no index for it.
+int own_index_of(Fold* fold, int k)
+{
+    if (fold->own_index[k] >= 0 || !fold->own_aligned)
+        return fold->own_index[k];
+    const PictureColors& own = *fold->own;
+    const Rgb c = own.colors[k];
+    const Palette& palette = *fold->index.palette;
+    int found = -1;
+    if (own.alpha[k] < 128) {
+        found = 0;
+    } else if (k < fold->aligned_count && k < fold->index.limit &&
+               std::memcmp(&palette.entries[k], &c, sizeof c) == 0) {
+        found = k;
+    } else {
+        const uint8_t rgb[3] = {c.red, c.green, c.blue};
+        uint8_t index = 0;
+        if (index_pixels(&fold->index, rgb, 1, &index) == 1)
+            found = index;
+    }
+    if (found >= 0)
+        fold->own_index[k] = static_cast<int16_t>(found);
+    return found;
+}
+
+// A row of an indexed picture's indices as the cell's; n, or the position of the first pixel
+// the cell has no index for.
+long index_own(Fold* fold, const uint8_t* own, long n, uint8_t* indices)
+{
+    for (long x = 0; x < n; ++x) {
+        const int index = own_index_of(fold, own[x]);
+        if (index < 0)
+            return x;
+        indices[x] = static_cast<uint8_t>(index);
+    }
+    return n;
+}
+
 // Makes the next row of the cell in its stored form, into stored_row, and points visible at a
 // byte a pixel that is 0 where the pixel is transparent.
 Fault make_row(Fold* fold, const PictureSource& source, int depth, const uint8_t** visible)
 {
     const long width = source.width();
     long done = 0;
-    if (depth != 32 && source.rgba8_rows()) {
+    if (fold->own) {
+        const uint8_t* own = nullptr;
+        if (source.read_index_row(&own) != Fault::none)
+            return Fault::pixels;
+        done = index_own(fold, own, width, fold->index_row);
+    } else if (depth != 32 && source.rgba8_rows()) {
         // Raw RGB_ALPHA of maxval 255 is indexed as read, 4 bytes a pixel, without a mask.
         const uint8_t* rgba = nullptr;
         if (source.read_rgba8_row(&rgba) != Fault::none)
@@ -134,7 +179,30 @@ Fault fold_picture(Fold* fold, const PictureSource& source, Palette* palette, bo
         std::setvbuf(spool, fold->spool_buffer, _IOFBF, sizeof fold->spool_buffer);
     }
     fold->entry0_open = false;
-    if (options.depth != 32) {
+    fold->own = options.depth != 32 ? source.own_palette() : nullptr;
+    if (fold->own) {
+        // Entry 0 is the picture's, or the align file's: it waits for no pixel.
+        fold->aligned_count = palette->count;
+        fold->own_aligned = options.aligned;
+        if (options.aligned) {
+            std::memset(fold->own_index, 0xFF, sizeof fold->own_index);
+            if (palette->count == 0 && source.has_alpha()) {
+                palette->entries[0] = Rgb{0, 0, 0};
+                palette->count = 1;
+            }
+        } else {
+            const int limit = options.depth == 4 ? 16 : palette_size;
+            palette->count = fold->own->count;
+            for (int k = 0; k < fold->own->count; ++k) {
+                palette->entries[k] = fold->own->colors[k];
+                fold->own_index[k] = static_cast<int16_t>(k >= limit                  ? -1
+                                                          : fold->own->alpha[k] < 128 ? 0
+                                                                                      : k);
+            }
+        }
+        start_color_index(&fold->index, palette, source.has_alpha() ? 1 : 0,
+                          options.depth == 4 ? 16 : palette_size);
+    } else if (options.depth != 32) {
         if (source.has_alpha()) {
             fold->entry0_open = !(palette->count > 0 && entry0_given);
             if (fold->entry0_open)
