@@ -24,10 +24,12 @@ int set_picture(spng_ctx* context, uint32_t width, uint32_t height, PngKind kind
     ihdr.width = width;
     ihdr.height = height;
     ihdr.bit_depth = kind == PngKind::indexed4 ? 4 : 8;
-    ihdr.color_type =
-        kind == PngKind::rgba8 ? SPNG_COLOR_TYPE_TRUECOLOR_ALPHA : SPNG_COLOR_TYPE_INDEXED;
+    const bool indexed = kind == PngKind::indexed4 || kind == PngKind::indexed8;
+    ihdr.color_type = kind == PngKind::rgba8  ? SPNG_COLOR_TYPE_TRUECOLOR_ALPHA
+                      : kind == PngKind::rgb8 ? SPNG_COLOR_TYPE_TRUECOLOR
+                                              : SPNG_COLOR_TYPE_INDEXED;
     int error = spng_set_ihdr(context, &ihdr);
-    if (!error && kind != PngKind::rgba8) {
+    if (!error && indexed) {
         spng_plte plte{};
         plte.n_entries = kind == PngKind::indexed4 ? 16 : 256;
         for (uint32_t i = 0; i < plte.n_entries; ++i) {
@@ -63,6 +65,8 @@ size_t png_row_size(uint32_t width, PngKind kind)
         return (size_t(width) + 1) / 2;
     case PngKind::indexed8:
         return width;
+    case PngKind::rgb8:
+        return size_t(3) * width;
     case PngKind::rgba8:
         break;
     }

@@ -1,5 +1,5 @@
 // A PNG writer, a row at a time, over the caller's stream: an indexed picture of 4 or 8 bits
-// whose entry 0 is fully transparent, or an RGBA picture of 8 bits a sample. Memory is fixed
+// whose entry 0 is fully transparent, or an RGB or RGBA picture of 8 bits a sample. Memory is fixed
 // (libspng's, within png_memory_budget); a stream that fails shows as PngFault::write.
 //
 //   PngWriter writer;
@@ -22,6 +22,7 @@ enum class PngKind {
     indexed4,  // colour type 3, bit depth 4: 16 palette entries, rows packed two pixels a byte
     indexed8,  // colour type 3, bit depth 8: 256 palette entries, a byte a pixel
     rgba8,     // colour type 6, bit depth 8: red, green, blue, alpha, a byte each
+    rgb8,      // colour type 2, bit depth 8: red, green, blue, a byte each
 };
 
 // The zlib level of the picture data: on a 4000 x 4000 artwork-like picture (long runs of 40
@@ -43,14 +44,15 @@ struct PngWriter {
     ~PngWriter();
 };
 
-// Bytes of one stored row of width pixels of the kind: (width + 1) / 2, width or 4 * width.
+// Bytes of one stored row of width pixels of the kind: (width + 1) / 2, width, 4 * width or
+// 3 * width.
 size_t png_row_size(uint32_t width, PngKind kind);
 
 // Starts a picture of width x height pixels (1..65535 each) on out and writes everything up to
 // the picture data: signature, IHDR, and for the indexed kinds PLTE (palette: 16 entries for
 // indexed4, 256 for indexed8, all written, in order) and a tRNS of one entry that makes entry 0
-// fully transparent; palette is not used for rgba8. Indexed pictures are stored without
-// filters (PNG's advice for them), RGBA ones with libspng's choice of filter each row, both at
+// fully transparent; palette is not used for rgba8 and rgb8. Indexed pictures are stored without
+// filters (PNG's advice for them), RGBA and RGB ones with libspng's choice of filter each row, at
 // png_compression_level. Fails with header, writing nothing, for a size outside 1..65535 (no
 // PNG holds it), with write when out fails. writer must be fresh.
 PngFault png_write_start(PngWriter& writer, FILE* out, uint32_t width, uint32_t height,

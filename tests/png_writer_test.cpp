@@ -54,11 +54,12 @@ struct Shape {
 const Shape shapes[] = {
     {PngKind::indexed4, 7, 3}, {PngKind::indexed4, 1, 1}, {PngKind::indexed4, 8, 2},
     {PngKind::indexed8, 5, 4}, {PngKind::indexed8, 1, 1}, {PngKind::indexed8, 65535, 2},
-    {PngKind::rgba8, 3, 2},    {PngKind::rgba8, 65535, 1},
+    {PngKind::rgba8, 3, 2},    {PngKind::rgba8, 65535, 1},  {PngKind::rgb8, 3, 2},
+    {PngKind::rgb8, 65535, 1},
 };
 
 // Read back, a picture has the kind's header, the whole palette in order with entry 0 alone
-// transparent, its indices, and as RGBA its pixels or their palette entries.
+// transparent, its indices, and as RGBA its pixels (opaque for RGB) or their palette entries.
 TEST(PngWriter, ReadsBackAsWritten)
 {
     const std::vector<Rgb> palette = test_palette();
@@ -73,7 +74,17 @@ TEST(PngWriter, ReadsBackAsWritten)
         EXPECT_EQ(info.width, shape.width);
         EXPECT_EQ(info.height, shape.height);
         EXPECT_FALSE(info.interlaced);
-        EXPECT_TRUE(info.has_alpha);
+        EXPECT_EQ(info.has_alpha, shape.kind != PngKind::rgb8);
+        if (shape.kind == PngKind::rgb8) {
+            EXPECT_EQ(info.color_type, PngColorType::rgb);
+            EXPECT_EQ(info.bit_depth, 8);
+            EXPECT_EQ(info.palette.count, 0);
+            std::string expected;
+            for (size_t i = 0; i < rows.size(); i += 3)
+                expected += rows.substr(i, 3) + '\xff';
+            EXPECT_TRUE(rgba.pixels == expected) << "pixels differ";
+            continue;
+        }
         if (shape.kind == PngKind::rgba8) {
             EXPECT_EQ(info.color_type, PngColorType::rgba);
             EXPECT_EQ(info.bit_depth, 8);
@@ -117,6 +128,7 @@ TEST(PngWriter, PngcheckFindsItValid)
         {{PngKind::indexed4, 7, 3}, {"7 x 3 image, 4-bit palette, non-interlaced", "16 palette entries", "1 transparency entry", "row filters (0 none, 1 sub, 2 up, 3 avg, 4 paeth):\n      0 0 0 (3 out of 3)"}},
         {{PngKind::indexed8, 300, 2}, {"300 x 2 image, 8-bit palette, non-interlaced", "256 palette entries", "1 transparency entry", "0 0 (2 out of 2)"}},
         {{PngKind::rgba8, 3, 2}, {"3 x 2 image, 32-bit RGB+alpha, non-interlaced"}},
+        {{PngKind::rgb8, 3, 2}, {"3 x 2 image, 24-bit RGB, non-interlaced"}},
     };
     for (const auto& c : cases) {
         const Shape& s = c.shape;
