@@ -2,18 +2,10 @@
 
 #include <cstring>
 
-namespace {
+#include "png/png_writer.h"
 
-// The palette groups of a page, one for each colour file, loaded when a cell first needs it.
-struct PageColors {
-    ColorGroup groups[set_color_file_count];  // 192 KiB
-    bool loaded[set_color_file_count];
-};
-
-// Loads colour file number of the set in group, once; on a fault, failure names the file and
-// its % line.
-Fault load_colors(const SetConfig& config, const SetFolder& folder, int number, int group,
-                  PageColors* colors, SetFailure* failure)
+Fault load_page_colors(const SetConfig& config, const SetFolder& folder, int number, int group,
+                       PageColors* colors, SetFailure* failure)
 {
     if (colors->loaded[number])
         return Fault::none;
@@ -29,6 +21,8 @@ Fault load_colors(const SetConfig& config, const SetFolder& folder, int number, 
     colors->loaded[number] = true;
     return Fault::none;
 }
+
+namespace {
 
 // Where a cell's row falls on the screen's row: its columns [from, to) go to screen columns
 // from + x on.
@@ -124,7 +118,7 @@ Fault compose_cell(const SetConfig& config, const SetFolder& folder, int index, 
             *failure = SetFailure{name, cell.line, cell.color_file, 0};
             fault = Fault::no_color_file;
         } else {
-            fault = load_colors(config, folder, cell.color_file, config.pages[page].group, colors,
+            fault = load_page_colors(config, folder, cell.color_file, config.pages[page].group, colors,
                                 failure);
         }
     }
@@ -164,7 +158,7 @@ Fault compose_page(const SetConfig& config, const SetFolder& folder, int page, S
     const int group = config.pages[page].group;
     Rgb background{0, 0, 0};
     if (config.color_file_count > 0) {
-        if (const Fault fault = load_colors(config, folder, 0, group, &colors, failure);
+        if (const Fault fault = load_page_colors(config, folder, 0, group, &colors, failure);
             fault != Fault::none)
             return fault;
         background = colors.groups[0].entries[0];
@@ -202,4 +196,19 @@ Fault write_screen(const Screen& screen, const Encoder& encoder, FILE* out)
         }
     }
     return encoder.end();
+}
+
+Fault write_screen_png(const Screen& screen, FILE* out)
+{
+    PngWriter writer;
+    const auto width = static_cast<uint32_t>(screen.width);
+    PngFault fault = png_write_start(writer, out, width, static_cast<uint32_t>(screen.height),
+                                     PngKind::rgb8, nullptr);
+    for (long y = 0; y < screen.height && fault == PngFault::none; ++y)
+        fault = png_write_row(writer, screen.rgb + 3 * screen.width * y);
+    const PngFault end = png_write_end(writer);
+    if (fault != PngFault::none || end != PngFault::none || std::fflush(out) != 0 ||
+        std::ferror(out))
+        return Fault::write;
+    return Fault::none;
 }

@@ -30,6 +30,18 @@ struct Screen {
     uint8_t* rgb;
 };
 
+// The palette groups of a page, one for each colour file, loaded when a cell first needs it;
+// clear loaded for a new page. 192 KiB: one instance lives as a static.
+struct PageColors {
+    ColorGroup groups[set_color_file_count];
+    bool loaded[set_color_file_count];
+};
+
+// Loads colour file number of the set in group into colors, once; on a fault (Fault::open,
+// Fault::read) failure names the file and its % line.
+Fault load_page_colors(const SetConfig& config, const SetFolder& folder, int number, int group,
+                       PageColors* colors, SetFailure* failure);
+
 // Checks what is needed before the screen is allocated: that page has a page line
 // (Fault::no_page) and that the screen is 1 to most_screen_side pixels a side
 // (Fault::too_large, with the size and the line of its (W,H) line).
@@ -48,5 +60,9 @@ Fault compose_page(const SetConfig& config, const SetFolder& folder, int page, S
 
 // Encodes the screen as a picture of 32-bit pixels without palette and flushes out.
 Fault write_screen(const Screen& screen, const Encoder& encoder, FILE* out);
+
+// Writes the screen to out as an RGB PNG, its rows as they are, and flushes out; Fault::write
+// when out did not take it all.
+Fault write_screen_png(const Screen& screen, FILE* out);
 
 #endif

@@ -1,14 +1,17 @@
-// pixset: a KiSS set at once: draws a page of the set as the doll shows it, or lists and checks
-// the set (or describes a single cell or colour file).
+// pixset: a KiSS set at once: draws a page of the set as the doll shows it, writes every cell
+// as a PNG of its own, or lists and checks the set (or describes a single cell or colour file).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <sys/stat.h>
 
 #include "common/command_line.h"
 #include "common/open_file.h"
 #include "common/report.h"
 #include "common/stream_io.h"
 #include "common/terminal.h"
+#include "pixset/cell_pictures.h"
 #include "kiss/set_config.h"
 #include "netpbm/plain_ppm_encoder.h"
 #include "netpbm/ppm_encoder.h"
@@ -19,12 +22,15 @@ namespace {
 
 // -?, -V and an unknown option: the usage text, on standard error.
 const char* const usage_lines[] = {
-    "usage: pixset [-s N] [-a | -b] [-v] [SET.cnf] > page.ppm\n",
+    "usage: pixset [-s N] [-a | -b | -p] [-v] [SET.cnf] > page.ppm\n",
+    "       pixset -x DIR [-s N] [-v] [SET.cnf]\n",
     "       pixset -l [-v] [SET.cnf | CELL.cel | COLORS.kcf]\n",
     "options:\n",
     "  -s N     page N of the set (0 to 9, default 0)\n",
     "  -a       text picture (P3)\n",
     "  -b       binary picture (P6, the default)\n",
+    "  -p       PNG picture (RGB)\n",
+    "  -x DIR   every cell file as a PNG in DIR, in page N's palette group\n",
     "  -l       list and check the set, or describe a cell or colour file\n",
     "  -v       name the files read on standard error\n",
     "  -?, -V   this text\n",
@@ -34,12 +40,19 @@ const char* const usage_lines[] = {
 const char* const help_lines[] = {
     "[OPTION]... [SET.cnf]\n",
     "Draw a page of a KiSS set as the doll shows it, every cell through its own colour\n",
-    "file and the page's palette group, as a PPM picture on standard output; or list\n",
-    "and check the set. The set's files are found beside the .cnf, in any case.\n",
+    "file and the page's palette group, as a PPM or PNG picture on standard output;\n",
+    "or write every cell as a PNG file; or list and check the set. The set's files\n",
+    "are found beside the .cnf, in any case.\n",
     "\n",
-    "  -s N        draw page N (0 to 9; default 0)\n",
+    "  -s N        draw page N (0 to 9; default 0); with -x, use its palette group\n",
     "  -a          write a text picture (P3) in place of a binary one\n",
     "  -b          write a binary picture (P6): the default\n",
+    "  -p          write a PNG picture (RGB)\n",
+    "  -x DIR      write each cell file as a PNG into the folder DIR, named after the\n",
+    "              cell in lower case (shirt.cel: DIR/shirt.png), through the colour\n",
+    "              file of its first cell line: the indexed PNG of pixspill -p (RGBA\n",
+    "              for a 32-bit cell), which pixfold takes back; nothing goes to\n",
+    "              standard output\n",
     "  -l          list the set's screen, colour files, pages and cells, then every\n",
     "              problem with its line; given a cell or a colour file, describe it\n",
     "  -v          name the files read on standard error\n",
@@ -59,14 +72,16 @@ const char* const help_lines[] = {
 };
 constexpr FileTexts set_texts{"set", "*stdin*", false};
 
-enum class Mode { render, list };
-// What -a and -b choose; the last of them wins.
-enum class OutputForm { raw, text };
+// What -l and -x choose; the last of them wins.
+enum class Mode { render, list, cells };
+// What -a, -b and -p choose; the last of them wins.
+enum class OutputForm { raw, text, png };
 
 struct Options {
     Mode mode;
     OutputForm form;
     const char* page_word;  // -s as given
+    const char* cell_dir;   // -x as given
     bool verbose;
 };
 
@@ -88,6 +103,13 @@ int take_option(void* context, char letter, const char* name)
         break;
     case 'l':
         options.mode = Mode::list;
+        break;
+    case 'p':
+        options.form = OutputForm::png;
+        break;
+    case 'x':
+        options.mode = Mode::cells;
+        options.cell_dir = name;
         break;
     case 's':
         options.page_word = name;
@@ -136,6 +158,7 @@ const FaultText fault_texts[] = {
     {Fault::no_page, "no page %ld in ``%s''!", Says::number_name},
     {Fault::too_large, "screen %ld x %ld not drawn: 1 to 16384 pixels a side!", Says::numbers},
     {Fault::write, "``%s'' write error!", Says::name},
+    {Fault::same_file, "``%s'' is the input or the output!", Says::name},
 };
 
 // Reports the fault about failure, in the set shown as set; returns the exit status.
@@ -192,7 +215,8 @@ int render_page(const SetConfig& config, const SetFolder& folder, int page, cons
         static PlainPpmEncoder text;
         const Encoder encoder =
             options.form == OutputForm::text ? encoder_of(&text) : encoder_of(&raw);
-        fault = write_screen(screen, encoder, stdout);
+        fault = options.form == OutputForm::png ? write_screen_png(screen, stdout)
+                                                : write_screen(screen, encoder, stdout);
         failure = SetFailure{"*stdout*", 0, 0, 0};
     }
     std::free(screen.rgb);
@@ -204,8 +228,8 @@ int render_page(const SetConfig& config, const SetFolder& folder, int page, cons
 int main(int argc, char** argv)
 {
     set_program_name(base_name(argc > 0 ? argv[0] : "pixset"));
-    static Options options{Mode::render, OutputForm::raw, nullptr, false};
-    const CommandLineTexts texts{"pixset", "s", take_option, usage_lines, help_lines};
+    static Options options{Mode::render, OutputForm::raw, nullptr, nullptr, false};
+    const CommandLineTexts texts{"pixset", "sx", take_option, usage_lines, help_lines};
     const char* set_name_given = nullptr;
     if (int status = 0;
         scan_command_line(argc, argv, texts, &options, &set_name_given, &status) != 0)
@@ -213,6 +237,11 @@ int main(int argc, char** argv)
     int page = 0;
     if (parse_page(options.page_word, &page) != 0)
         return report_error("bad page ``%s'': pages are 0 to 9!", options.page_word);
+    // A folder to write -x's PNGs into, there before anything is read.
+    struct stat dir{};
+    if (options.mode == Mode::cells &&
+        (stat(options.cell_dir, &dir) != 0 || !S_ISDIR(dir.st_mode)))
+        return report(Fault::open, SetFailure{options.cell_dir, 0, 0, 0}, options.cell_dir);
     const bool binary = options.mode == Mode::render && options.form != OutputForm::text;
     if (const int status = refuse_binary_terminal(binary, "picture", "-a"))
         return status;
@@ -240,6 +269,11 @@ int main(int argc, char** argv)
         if (std::fflush(stdout) != 0 || std::ferror(stdout))
             return report(Fault::write, SetFailure{"*stdout*", 0, 0, 0}, set.shown);
         return problems == 0 ? 0 : -1;
+    }
+    if (options.mode == Mode::cells) {
+        SetFailure failure{};
+        const Fault written = write_cell_pictures(config, folder, page, options.cell_dir, &failure);
+        return written == Fault::none ? 0 : report(written, failure, set.shown);
     }
     return render_page(config, folder, page, options, set.shown);
 }

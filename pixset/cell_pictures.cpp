@@ -1,0 +1,157 @@
+#include "pixset/cell_pictures.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "common/replace_file.h"
+#include "kiss/cell_reader.h"
+#include "png/png_encoder.h"
+
+namespace {
+
+char lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// A hash of name in lower case, so that names equal without regard to case hash alike.
+uint32_t lower_hash(const char* name)
+{
+    uint32_t hash = 2166136261u;
+    for (const char* c = name; *c; ++c)
+        hash = (hash ^ static_cast<uint8_t>(lower(*c))) * 16777619u;
+    return hash;
+}
+
+bool same_without_case(const char* a, const char* b)
+{
+    for (; *a && lower(*a) == lower(*b); ++a, ++b) {
+    }
+    return lower(*a) == lower(*b);
+}
+
+// At namespace scope, as it has a destructor (libspng's context): a local static would need the
+// C++ runtime library's guard.
+PngEncoder png;
+
+// What the PNG of one cell is drawn from; fault keeps the cell's own failure, which
+// write_file_safely gives only as a write fault.
+struct CellPicture {
+    FILE* cell_stream;
+    CellHeader cell;
+    const Palette* palette;
+    Fault* fault;
+};
+
+// Draws the cell, with its offset as a margin, as a PNG to out.
+Fault write_cell_png(FILE* out, const void* context)
+{
+    static CellReader reader;
+    const CellPicture& picture = *static_cast<const CellPicture*>(context);
+    start_cell_rows(&reader, picture.cell_stream, picture.cell, true);
+    *picture.fault = render_cell(&reader, *picture.palette, encoder_of(&png), out);
+    return *picture.fault;
+}
+
+// Writes the PNG of the cell of cell line index into path; 0, or the fault, as
+// write_cell_pictures.
+Fault write_cell_picture(const SetConfig& config, const SetFolder& folder, int index, int group,
+                         const char* path, PageColors* colors, SetFailure* failure)
+{
+    const SetCell& cell = config.cells[index];
+    const char* name = set_name(config, cell.name);
+    *failure = SetFailure{name, cell.line, 0, 0};
+    char cell_path[set_path_size];
+    if (find_set_file(folder, name, cell_path) != FindFile::found)
+        return Fault::open;
+    CellLayout layout{};
+    FILE* in = nullptr;
+    Fault fault = open_cell(folder, cell_path, &layout, &in);
+    static Palette palette;
+    std::memset(&palette, 0, sizeof palette);
+    if (fault == Fault::none && layout.cell.bits != 32) {
+        if (cell.color_file >= config.color_file_count) {
+            *failure = SetFailure{name, cell.line, cell.color_file, 0};
+            fault = Fault::no_color_file;
+        } else {
+            fault = load_page_colors(config, folder, cell.color_file, group, colors, failure);
+        }
+        if (fault == Fault::none) {
+            const ColorGroup& colors_of_cell = colors->groups[cell.color_file];
+            std::memcpy(palette.entries, colors_of_cell.entries, sizeof palette.entries);
+            palette.count = colors_of_cell.colors;
+        }
+    }
+    if (fault == Fault::none) {
+        Fault cell_fault = Fault::none;
+        const CellPicture picture{in, layout.cell, &palette, &cell_fault};
+        fault = write_file_safely(path, guarded_files(fileno(in)), write_cell_png, &picture);
+        if (cell_fault == Fault::pixels || cell_fault == Fault::header) {
+            fault = cell_fault;
+        } else if (fault != Fault::none) {
+            *failure = SetFailure{path, 0, 0, 0};
+        } else if (folder.verbose) {
+            std::fprintf(stderr, "output (png): %s\n", path);
+        }
+    }
+    if (in)
+        std::fclose(in);
+    return fault;
+}
+
+}  // namespace
+
+bool cell_picture_name(const char* name, char* picture, size_t size)
+{
+    picture[0] = '\0';
+    const size_t length = std::strlen(name);
+    if (length == 0 || std::strchr(name, '/') || std::strcmp(name, ".") == 0 ||
+        std::strcmp(name, "..") == 0)
+        return false;
+    const bool cel = length >= 4 && same_without_case(name + length - 4, ".cel");
+    const size_t kept = cel ? length - 4 : length;
+    if (kept + 5 > size)
+        return false;
+    for (size_t i = 0; i < kept; ++i)
+        picture[i] = lower(name[i]);
+    std::memcpy(picture + kept, ".png", 5);
+    return true;
+}
+
+Fault write_cell_pictures(const SetConfig& config, const SetFolder& folder, int page,
+                          const char* dir, SetFailure* failure)
+{
+    if (page < 0 || page >= config.page_count) {
+        *failure = SetFailure{nullptr, 0, page, 0};
+        return Fault::no_page;
+    }
+    static PageColors colors;
+    std::memset(colors.loaded, 0, sizeof colors.loaded);
+    static uint32_t hashes[set_cell_count];
+    for (int i = 0; i < config.cell_count; ++i) {
+        const char* name = set_name(config, config.cells[i].name);
+        hashes[i] = lower_hash(name);
+        bool done = false;
+        for (int j = 0; j < i && !done; ++j)
+            done = hashes[j] == hashes[i] &&
+                   same_without_case(set_name(config, config.cells[j].name), name);
+        if (done)
+            continue;
+        static char picture[set_name_size + 4];
+        static char path[set_path_size];  // failure may name it
+        if (!cell_picture_name(name, picture, sizeof picture)) {
+            *failure = SetFailure{name, config.cells[i].line, 0, 0};
+            return Fault::open;
+        }
+        if (std::snprintf(path, sizeof path, "%s/%s", dir, picture) >= static_cast<int>(sizeof path)) {
+            *failure = SetFailure{picture, 0, 0, 0};
+            return Fault::open;
+        }
+        if (const Fault fault = write_cell_picture(config, folder, i, config.pages[page].group,
+                                                   path, &colors, failure);
+            fault != Fault::none)
+            return fault;
+    }
+    return Fault::none;
+}

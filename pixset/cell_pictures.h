@@ -1,0 +1,35 @@
+// pixset -x: every cell file of a set as a PNG of its own, the indexed PNG that pixspill -p
+// writes (RGBA for a 32-bit cell), drawn through the colour file of the cell's first line in a
+// page's palette group.
+#ifndef PIXSET_CELL_PICTURES_H
+#define PIXSET_CELL_PICTURES_H
+
+#include <cstddef>
+
+#include "common/fault.h"
+#include "kiss/set_config.h"
+#include "pixset/compose.h"
+#include "pixset/set_files.h"
+
+// The name of the PNG of the cell file called name (as the .cnf writes it) into picture
+// (size bytes): name in lower case, a last ".cel" (in any case) replaced by ".png", else
+// ".png" added. False, picture then empty, for a name that is no plain file name (empty, "."
+// or "..", or holding '/') or a picture name that does not fit.
+bool cell_picture_name(const char* name, char* picture, size_t size);
+
+// Writes one PNG for each cell file of the set into the folder dir, named by
+// cell_picture_name, in the order of the cell lines; names that are equal without regard to
+// case are one cell file, drawn through the colour file of its first cell line in the palette
+// group of page (a colour file with fewer groups through its group 0); a 32-bit cell needs
+// none. The picture keeps the cell's offset as a margin of index 0. Each file is replaced only
+// once the new one is written whole (write_file_safely; the cell being read is never
+// overwritten). With verbose, "output (png): <path>" on standard error after each. Stops at the
+// first failure, the files before it written: Fault::no_page for a page without its page line;
+// as compose_page for a missing or broken cell or colour file (failure naming it and its
+// line); Fault::header for a cell whose picture no PNG holds (wider or taller than 65535 with
+// its offset); Fault::open, Fault::write or Fault::same_file for a PNG not written (failure
+// naming its path, without a line).
+Fault write_cell_pictures(const SetConfig& config, const SetFolder& folder, int page,
+                          const char* dir, SetFailure* failure);
+
+#endif
