@@ -22,7 +22,7 @@ struct Page {
 const Page pages[] = {
     {"pixspill.1", PIXSPILL_PATH, "abcgiptv?V"},
     {"pixfold.1", PIXFOLD_PATH, "cdkov?V"},
-    {"pixset.1", PIXSET_PATH, "ablsv?V"},
+    {"pixset.1", PIXSET_PATH, "ablpsvx?V"},
 };
 
 fs::path page_path(const Page& page)

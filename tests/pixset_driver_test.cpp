@@ -25,12 +25,15 @@ const std::string page = "P6\n2 1\n255\n" + bytes({9, 8, 7, 200, 100, 50});
 const std::string background = "P6\n2 1\n255\n" + bytes({9, 8, 7, 9, 8, 7});
 
 const char* const usage =
-    "usage: pixset [-s N] [-a | -b] [-v] [SET.cnf] > page.ppm\n"
+    "usage: pixset [-s N] [-a | -b | -p] [-v] [SET.cnf] > page.ppm\n"
+    "       pixset -x DIR [-s N] [-v] [SET.cnf]\n"
     "       pixset -l [-v] [SET.cnf | CELL.cel | COLORS.kcf]\n"
     "options:\n"
     "  -s N     page N of the set (0 to 9, default 0)\n"
     "  -a       text picture (P3)\n"
     "  -b       binary picture (P6, the default)\n"
+    "  -p       PNG picture (RGB)\n"
+    "  -x DIR   every cell file as a PNG in DIR, in page N's palette group\n"
     "  -l       list and check the set, or describe a cell or colour file\n"
     "  -v       name the files read on standard error\n"
     "  -?, -V   this text\n";
