@@ -10,14 +10,16 @@ Fault load_page_colors(const SetConfig& config, const SetFolder& folder, int num
     if (colors->loaded[number])
         return Fault::none;
     const SetColorFile& file = config.color_files[number];
-    *failure = SetFailure{set_name(config, file.name), file.line, 0, 0};
+    const char* name = set_name(config, file.name);
     char path[set_path_size];
-    if (find_set_file(folder, failure->name, path) != FindFile::found)
-        return Fault::open;
     ColorFileFacts facts{};
-    if (const Fault fault = load_color_group(folder, path, group, &facts, &colors->groups[number]);
-        fault != Fault::none)
+    Fault fault = Fault::open;
+    if (find_set_file(folder, name, path) == FindFile::found)
+        fault = load_color_group(folder, path, group, &facts, &colors->groups[number]);
+    if (fault != Fault::none) {
+        *failure = SetFailure{name, file.line, 0, 0};
         return fault;
+    }
     colors->loaded[number] = true;
     return Fault::none;
 }

@@ -38,7 +38,7 @@ struct PageColors {
 };
 
 // Loads colour file number of the set in group into colors, once; on a fault (Fault::open,
-// Fault::read) failure names the file and its % line.
+// Fault::read) failure names the file and its % line, and is left as it was otherwise.
 Fault load_page_colors(const SetConfig& config, const SetFolder& folder, int number, int group,
                        PageColors* colors, SetFailure* failure);
 

@@ -92,6 +92,10 @@ const std::string spill_refused = framed(
     "pixspill",
     "binary picture not written to a terminal: redirect it to a file or a pipe, or give -a for "
     "text!");
+const std::string set_refused = framed(
+    "pixset",
+    "binary picture not written to a terminal: redirect it to a file or a pipe, or give -a for "
+    "text!");
 const std::string fold_refused =
     framed("pixfold", "binary cell not written to a terminal: redirect it to a file or a pipe!");
 
@@ -125,6 +129,9 @@ TEST(CommonTerminal, BinaryOutputIsRefusedBeforeAnythingIsRead)
          fold::message("bad cell depth ``7''!"), 255},
         {"pixfold --version", PIXFOLD_PATH, {"--version"}, "pixfold" + version, "", 0},
         {"pixfold -V on standard error", PIXFOLD_PATH, {"-V"}, "", fold::usage_text, 1},
+        {"a PNG page", PIXSET_PATH, {"-p", "s.cnf"}, "", set_refused, 255},
+        {"a P6 page, after -p", PIXSET_PATH, {"-p", "-b", "s.cnf"}, "", set_refused, 255},
+        {"-x writes no picture there", PIXSET_PATH, {"-x", ".", "s.cnf"}, "", "", 0},
     };
     for (const TerminalCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -132,6 +139,7 @@ TEST(CommonTerminal, BinaryOutputIsRefusedBeforeAnythingIsRead)
         folder.write("col.kcf", kcf24(four_colors));
         folder.write("a.cel", a_cel);
         folder.write("in.ppm", fold::red_blue::picture);
+        folder.write("s.cnf", "(2,1)\n%col.kcf\n#0 a.cel\n$0 0,0\n");
         RunResult got;
         if (!run_on_terminal(c.program, c.args, folder.path, &got))
             GTEST_SKIP() << "no pseudo-terminal on this system";

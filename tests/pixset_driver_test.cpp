@@ -75,6 +75,10 @@ TEST(PixsetDriver, FailuresNameTheFileAndTheLineAndWriteNothing)
         {"a cell cut short", {"s.cnf"}, "", "", message("s.cnf line 3: ``t.cel'' pixel read error!"), 255,
          {{"t.cel", cel_header(8, 2, 2, 0, 0) + bytes({1, 1, 1})},
           {"s.cnf", "(2,2)\n%c.kcf\n#0 t.cel\n$0 0,0\n"}}},
+        {"a cell cut short through a colour file read for it", {"s.cnf"}, "", "",
+         message("s.cnf line 4: ``t.cel'' pixel read error!"), 255,
+         {{"t.cel", cel_header(8, 2, 2, 0, 0) + bytes({1, 1, 1})},
+          {"s.cnf", "(2,2)\n%c.kcf\n%c.kcf\n#0 t.cel *1\n$0 0,0\n"}}},
         {"rows below the screen are not read", {"s.cnf"}, "", page, "", 0,
          {{"t.cel", cel_header(8, 1, 2, 1, 0) + bytes({1})},
           {"s.cnf", "(2,1)\n%c.kcf\n#0 t.cel\n$0 0,0\n"}}},
@@ -101,6 +105,8 @@ TEST(PixsetDriver, AFullStandardOutputIsAWriteError)
     run_program_cases(PIXSET_PATH, {
         {"render", {"s.cnf"}, "", "", message("``*stdout*'' write error!"), 255},
         {"list", {"-l", "s.cnf"}, "", "", message("``*stdout*'' write error!"), 255},
+        {"PNG", {"-p", "s.cnf"}, "", "", message("``*stdout*'' write error!"), 255},
+        {"-x writes nothing there", {"-x", ".", "s.cnf"}, "", "", "", 0},
     }, set_files, options);
 }
 
