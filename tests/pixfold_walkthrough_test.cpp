@@ -356,11 +356,12 @@ TEST(PixfoldWalkthrough, ReadmePicturesShowTheExample)
     }
 }
 
-// The guide's whole set: the check finds no problem, and both pages are those pixset draws,
-// the first as P6, the second through pnmtopng.
+// The guide's whole set: the check finds no problem, both pages are those pixset draws, the
+// first as P6, the second as PNG, and -x writes each cell as pixspill -p does, the dress folding
+// back into its cell.
 TEST(PixsetWalkthrough, GuideWholeSetRunsAsWritten)
 {
-    if (!have_tool("pnmtopng") || !have_tool("pngtopnm"))
+    if (!have_tool("pngtopnm"))
         GTEST_SKIP() << "netpbm is not installed";
     const std::string commands = doc_commands(guide, "## A whole set: pixset");
     ASSERT_NE(commands.find("pixset -l doll/doll.cnf\n"), std::string::npos) << commands;
@@ -373,7 +374,17 @@ TEST(PixsetWalkthrough, GuideWholeSetRunsAsWritten)
     EXPECT_NE(run.out.find("\ncell line 8: object 1, SHIRT.CEL (shirt.cel): headered, 4 bits"),
               std::string::npos)
         << run.out;
-    EXPECT_EQ(run.out.substr(run.out.size() - 15), "problems: none\n");
+    EXPECT_NE(run.out.find("problems: none\nbody.png\ndress.png\nshirt.png\nveil.png\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.substr(run.out.size() - 10), "same cell\n");
+    for (const auto& [cell, kcf] : {std::pair{"body", "body.kcf"}, std::pair{"shirt", "body.kcf"},
+                                    std::pair{"dress", "clothes.kcf"}, std::pair{"veil", "body.kcf"}}) {
+        const RunResult spilled = run_program(
+            PIXSPILL_PATH, {"-p", "-c", kcf, "-g", "1", std::string(cell) + ".cel"},
+            clone.path / "examples" / "doll");
+        EXPECT_SAME_BYTES(clone.read(std::string("examples/cells/") + cell + ".png"), spilled.out);
+    }
 
     const fs::path doll = clone.path / "examples" / "doll";
     const RunResult page0 = run_program(PIXSET_PATH, {"doll.cnf"}, doll);
