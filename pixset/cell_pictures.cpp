@@ -144,7 +144,8 @@ Fault write_cell_pictures(const SetConfig& config, const SetFolder& folder, int 
             *failure = SetFailure{name, config.cells[i].line, 0, 0};
             return Fault::open;
         }
-        if (std::snprintf(path, sizeof path, "%s/%s", dir, picture) >= static_cast<int>(sizeof path)) {
+        if (std::snprintf(path, sizeof path, "%s/%s", dir, picture) >=
+            static_cast<int>(sizeof path)) {
             *failure = SetFailure{picture, 0, 0, 0};
             return Fault::open;
         }

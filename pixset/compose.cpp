@@ -120,8 +120,8 @@ Fault compose_cell(const SetConfig& config, const SetFolder& folder, int index, 
             *failure = SetFailure{name, cell.line, cell.color_file, 0};
             fault = Fault::no_color_file;
         } else {
-            fault = load_page_colors(config, folder, cell.color_file, config.pages[page].group, colors,
-                                failure);
+            fault = load_page_colors(config, folder, cell.color_file, config.pages[page].group,
+                                     colors, failure);
         }
     }
     if (fault == Fault::none) {

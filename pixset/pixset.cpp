@@ -11,10 +11,10 @@
 #include "common/report.h"
 #include "common/stream_io.h"
 #include "common/terminal.h"
-#include "pixset/cell_pictures.h"
 #include "kiss/set_config.h"
 #include "netpbm/plain_ppm_encoder.h"
 #include "netpbm/ppm_encoder.h"
+#include "pixset/cell_pictures.h"
 #include "pixset/compose.h"
 #include "pixset/listing.h"
 
@@ -238,9 +238,8 @@ int main(int argc, char** argv)
     if (parse_page(options.page_word, &page) != 0)
         return report_error("bad page ``%s'': pages are 0 to 9!", options.page_word);
     // A folder to write -x's PNGs into, there before anything is read.
-    struct stat dir{};
-    if (options.mode == Mode::cells &&
-        (stat(options.cell_dir, &dir) != 0 || !S_ISDIR(dir.st_mode)))
+    struct stat dir {};
+    if (options.mode == Mode::cells && (stat(options.cell_dir, &dir) != 0 || !S_ISDIR(dir.st_mode)))
         return report(Fault::open, SetFailure{options.cell_dir, 0, 0, 0}, options.cell_dir);
     const bool binary = options.mode == Mode::render && options.form != OutputForm::text;
     if (const int status = refuse_binary_terminal(binary, "picture", "-a"))
