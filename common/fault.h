@@ -19,6 +19,11 @@ enum class Fault {
     write_margin,      // a row's margin did not go out
     write_pixels,      // a row's pixels did not go out
     write,             // any other write, and the final flush
+    wrong_size,        // a picture that is neither size of the cell it is folded onto
+    outside_frame,     // a visible pixel outside the frame of the cell it is folded onto
+    no_colors,         // a palette cell folded onto with no colours to compare its pixels with
+    short_cell,        // the cell folded onto ends before its last row
+    offset_range,      // an offset past the 65535 that a cell holds
 };
 
 #endif

@@ -21,7 +21,7 @@ struct Page {
 
 const Page pages[] = {
     {"pixspill.1", PIXSPILL_PATH, "abcgitv?V"},
-    {"pixfold.1", PIXFOLD_PATH, "cdkov?V"},
+    {"pixfold.1", PIXFOLD_PATH, "cdgkmouv?V"},
 };
 
 fs::path page_path(const Page& page)
