@@ -10,30 +10,94 @@
 #include "common/fault.h"
 #include "kiss/palette.h"
 
+// The interfaces are tables of functions over a format's own state (no virtual functions: the
+// programs need no C++ runtime library), made for a format's struct by encoder_of and
+// source_of; the struct has the members the table names.
+
 // Writes one picture to the stream begin is given. Each row is a margin of pixels of index 0
 // (palette entry 0, or for a picture without palette transparent black), then the row's
 // pixels: indices, 4-bit indices packed two a byte (the left one in the high half), or 32-bit
 // blue, green, red, alpha pixels. The rows are whole: an encoder may build a row before it
 // writes it. A row's fault is Fault::write_margin when its margin did not go out,
 // Fault::write_pixels when its pixels did not.
-struct Encoder {
-    Encoder() = default;
-    Encoder(const Encoder&) = delete;
-    Encoder& operator=(const Encoder&) = delete;
-    virtual ~Encoder() = default;
-
+struct EncoderFunctions {
     // Starts a picture of width x height pixels from a cell of bits a pixel (4, 8 or 32);
     // palette is the colours of the indices, nullptr for 32 bits. Write faults show at end.
-    virtual Fault begin(FILE* out, long width, long height, int bits, const Palette* palette) = 0;
-    virtual Fault indices(long margin, const uint8_t* indices, long n) = 0;
-    virtual Fault packed4(long margin, const uint8_t* packed, long n) = 0;
-    virtual Fault bgra(long margin, const uint8_t* pixels, long n) = 0;
+    Fault (*begin)(void* state, FILE* out, long width, long height, int bits,
+                   const Palette* palette);
+    Fault (*indices)(void* state, long margin, const uint8_t* indices, long n);
+    Fault (*packed4)(void* state, long margin, const uint8_t* packed, long n);
+    Fault (*bgra)(void* state, long margin, const uint8_t* pixels, long n);
     // Ends the picture and flushes the stream; Fault::write when it did not take everything.
-    virtual Fault end() = 0;
+    Fault (*end)(void* state);
     // The picture stops before its last row: what is whole of it goes out, the rest is
     // dropped. Write faults are not reported: the stop has its own.
-    virtual void stop() = 0;
+    void (*stop)(void* state);
 };
+
+struct Encoder {
+    const EncoderFunctions* functions;
+    void* state;
+
+    Fault begin(FILE* out, long width, long height, int bits, const Palette* palette) const
+    {
+        return functions->begin(state, out, width, height, bits, palette);
+    }
+    Fault indices(long margin, const uint8_t* indices, long n) const
+    {
+        return functions->indices(state, margin, indices, n);
+    }
+    Fault packed4(long margin, const uint8_t* packed, long n) const
+    {
+        return functions->packed4(state, margin, packed, n);
+    }
+    Fault bgra(long margin, const uint8_t* pixels, long n) const
+    {
+        return functions->bgra(state, margin, pixels, n);
+    }
+    Fault end() const
+    {
+        return functions->end(state);
+    }
+    void stop() const
+    {
+        functions->stop(state);
+    }
+};
+
+template <class Format> struct EncoderOf {
+    static Fault begin(void* s, FILE* out, long width, long height, int bits, const Palette* p)
+    {
+        return static_cast<Format*>(s)->begin(out, width, height, bits, p);
+    }
+    static Fault indices(void* s, long margin, const uint8_t* indices, long n)
+    {
+        return static_cast<Format*>(s)->indices(margin, indices, n);
+    }
+    static Fault packed4(void* s, long margin, const uint8_t* packed, long n)
+    {
+        return static_cast<Format*>(s)->packed4(margin, packed, n);
+    }
+    static Fault bgra(void* s, long margin, const uint8_t* pixels, long n)
+    {
+        return static_cast<Format*>(s)->bgra(margin, pixels, n);
+    }
+    static Fault end(void* s)
+    {
+        return static_cast<Format*>(s)->end();
+    }
+    static void stop(void* s)
+    {
+        static_cast<Format*>(s)->stop();
+    }
+    static constexpr EncoderFunctions functions{begin, indices, packed4, bgra, end, stop};
+};
+
+// The Encoder of a format's encoder state.
+template <class Format> Encoder encoder_of(Format* format)
+{
+    return Encoder{&EncoderOf<Format>::functions, format};
+}
 
 // Colour hints a source finds in a picture: each puts a colour at an index of the palette, for
 // the indexing to keep.
@@ -45,31 +109,115 @@ struct PaletteHints {
 };
 
 // Reads one picture, row by row, top to bottom. Samples are scaled to 0..255.
-struct PictureSource {
-    PictureSource() = default;
-    PictureSource(const PictureSource&) = delete;
-    PictureSource& operator=(const PictureSource&) = delete;
-    virtual ~PictureSource() = default;
-
+struct SourceFunctions {
     // Consumes the picture's header from in, which the rows are then read from; the header's
     // colour hints go to hints. Fault::header for a header that is bad or cut short.
-    virtual Fault start(FILE* in, PaletteHints* hints) = 0;
-    virtual long width() const = 0;
-    virtual long height() const = 0;
-    virtual int maxval() const = 0;  // the samples' range as stored
-    virtual bool has_alpha() const = 0;
-
+    Fault (*start)(void* state, FILE* in, PaletteHints* hints);
+    long (*width)(const void* state);
+    long (*height)(const void* state);
+    int (*maxval)(const void* state);  // the samples' range as stored
+    bool (*has_alpha)(const void* state);
     // The next row as 3 bytes a pixel (red, green, blue) and, with alpha, a byte a pixel that
     // is 1 where the pixel is transparent (alpha below half of maxval), else nullptr.
     // Fault::pixels when the row does not arrive whole or holds a bad sample.
-    virtual Fault read_rgb_row(const uint8_t** rgb, const uint8_t** transparent) = 0;
+    Fault (*read_rgb_row)(void* state, const uint8_t** rgb, const uint8_t** transparent);
     // Whether the rows come as 4 bytes a pixel, red, green, blue and alpha of maxval 255: then
     // read_rgba8_row gives them as read.
-    virtual bool rgba8_rows() const = 0;
-    virtual Fault read_rgba8_row(const uint8_t** rgba) = 0;
+    bool (*rgba8_rows)(const void* state);
+    Fault (*read_rgba8_row)(void* state, const uint8_t** rgba);
     // The alpha of the row read_rgb_row gave last, scaled to 0..255, or 255 for every pixel of
     // a picture without alpha. Consumes nothing; cannot fail.
-    virtual const uint8_t* alpha_row() = 0;
+    const uint8_t* (*alpha_row)(void* state);
 };
+
+struct PictureSource {
+    const SourceFunctions* functions;
+    void* state;
+
+    Fault start(FILE* in, PaletteHints* hints) const
+    {
+        return functions->start(state, in, hints);
+    }
+    long width() const
+    {
+        return functions->width(state);
+    }
+    long height() const
+    {
+        return functions->height(state);
+    }
+    int maxval() const
+    {
+        return functions->maxval(state);
+    }
+    bool has_alpha() const
+    {
+        return functions->has_alpha(state);
+    }
+    Fault read_rgb_row(const uint8_t** rgb, const uint8_t** transparent) const
+    {
+        return functions->read_rgb_row(state, rgb, transparent);
+    }
+    bool rgba8_rows() const
+    {
+        return functions->rgba8_rows(state);
+    }
+    Fault read_rgba8_row(const uint8_t** rgba) const
+    {
+        return functions->read_rgba8_row(state, rgba);
+    }
+    const uint8_t* alpha_row() const
+    {
+        return functions->alpha_row(state);
+    }
+};
+
+template <class Format> struct SourceOf {
+    static Fault start(void* s, FILE* in, PaletteHints* hints)
+    {
+        return static_cast<Format*>(s)->start(in, hints);
+    }
+    static long width(const void* s)
+    {
+        return static_cast<const Format*>(s)->width();
+    }
+    static long height(const void* s)
+    {
+        return static_cast<const Format*>(s)->height();
+    }
+    static int maxval(const void* s)
+    {
+        return static_cast<const Format*>(s)->maxval();
+    }
+    static bool has_alpha(const void* s)
+    {
+        return static_cast<const Format*>(s)->has_alpha();
+    }
+    static Fault read_rgb_row(void* s, const uint8_t** rgb, const uint8_t** transparent)
+    {
+        return static_cast<Format*>(s)->read_rgb_row(rgb, transparent);
+    }
+    static bool rgba8_rows(const void* s)
+    {
+        return static_cast<const Format*>(s)->rgba8_rows();
+    }
+    static Fault read_rgba8_row(void* s, const uint8_t** rgba)
+    {
+        return static_cast<Format*>(s)->read_rgba8_row(rgba);
+    }
+    static const uint8_t* alpha_row(void* s)
+    {
+        return static_cast<Format*>(s)->alpha_row();
+    }
+    static constexpr SourceFunctions functions{start,      width,          height,
+                                               maxval,     has_alpha,      read_rgb_row,
+                                               rgba8_rows, read_rgba8_row, alpha_row};
+};
+
+// The PictureSource of a format's reader state.
+template <class Format> PictureSource source_of(Format* format)
+{
+    return PictureSource{&SourceOf<Format>::functions, format};
+}
 
 #endif

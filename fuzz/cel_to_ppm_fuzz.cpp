@@ -67,9 +67,9 @@ Rendered render(const uint8_t* data, size_t size, OutputForm form, bool ignore, 
     CellHeader cell{};
     Fault fault = read_cell_header(stream, &cell);
     if (fault == Fault::none) {
-        Encoder& encoder = form == OutputForm::text  ? static_cast<Encoder&>(text)
-                           : form == OutputForm::pam ? static_cast<Encoder&>(pam)
-                                                     : static_cast<Encoder&>(raw);
+        const Encoder encoder = form == OutputForm::text  ? encoder_of(&text)
+                                : form == OutputForm::pam ? encoder_of(&pam)
+                                                          : encoder_of(&raw);
         start_cell_rows(&reader, stream, cell, !ignore);
         fault = render_cell(&reader, palette, encoder, out.stream);
     }

@@ -154,3 +154,132 @@ write("set_config", "scripts.cnf",
       b";@EventHandler\n;@initialize()\n%c.kcf\n#0 a.cel :0 1 2 3 4 5 6 7 8 9\n$0 *\n 0,0\n\t1,1\n")
 write("set_config", "problems.cnf",
       b"(0,99999999999999)\n#4096 a.cel *256 :10\n$10 x,y 70000,1\n \n%\n#0a.cel\n#1 b.cel *3\n")
+
+# Inputs that showed a fault, found by a review or a test, each named after the fault and kept
+# in crashers/<target>/ beside the seeds. tests/common_crashers_test.cpp replays every one
+# through the programs; fuzz/run.sh starts from them too.
+def crasher(target, name, data):
+    folder = os.path.join(here, "crashers", target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def cel_header(bits, width, height, x, y, mark=32):
+    return (b"KiSS" + bytes([mark, bits, 0, 0]) + le16(width) + le16(height) + le16(x) + le16(y)
+            + bytes(16))
+
+
+# Offsets of 65535 over missing rows: the whole top margin (25 GB) was written before the
+# missing first row was noticed.
+crasher("cel_to_ppm", "offsets-over-missing-rows.cel",
+        cel_header(8, 65535, 65535, 65535, 65535) + b"abc")
+# Text output of a cell cut short after its first row lost the finished lines of that row.
+crasher("cel_to_ppm", "text-lines-lost-on-a-short-cell.cel", cel_header(8, 41, 2, 0, 0) + bytes([1] * 41))
+# The widest 32-bit row: a loop bound one past its end read 3 bytes beyond the row buffer.
+crasher("cel_to_ppm", "widest-32-bit-row-read-past.cel",
+        cel_header(32, 65535, 1, 0, 0, 33)
+        + b"".join(bytes([x & 0xFF, x >> 8, (x * 7) & 0xFF, (x * 3) & 0xFF]) for x in range(65535)))
+
+# A tuple type split by a blank into a known one was read as that one.
+crasher("ppm_to_cel", "tuple-type-split-by-blank.pam",
+        b"P7\nWIDTH 2\nHEIGHT 1\nDEPTH 3\nMAXVAL 255\nTUPLTYPE R GB\nENDHDR\n" + bytes([5, 5, 5, 9, 9, 9]))
+# Junk after a PAM header number could drop its line, and a later line give the number.
+crasher("ppm_to_cel", "junk-after-pam-number.pam",
+        b"P7\nWIDTH 2 x\nWIDTH 2\nHEIGHT 1\nDEPTH 3\nMAXVAL 255\nTUPLTYPE RGB\nENDHDR\n"
+        + bytes([5, 5, 5, 9, 9, 9]))
+# A hexadecimal digit was taken as a digit of a decimal header number.
+crasher("ppm_to_cel", "hex-digit-in-decimal-number.ppm", b"P6\n4a 3\n255\n" + bytes([7] * 36))
+# A text sample cut off by the end of the file was taken as complete.
+crasher("ppm_to_cel", "text-sample-cut-at-the-end.ppm", b"P3\n2 1\n255\n1 2 3 4 5 6")
+# Neighbouring pixels that differ only in blue shared an index in a run.
+crasher("ppm_to_cel", "run-differs-only-in-blue.ppm",
+        b"P6\n40 1\n255\n" + bytes([1, 2, 3] * 20 + [1, 2, 4] * 20))
+# The widest text row overran a sample buffer sized for 2 samples a pixel.
+crasher("ppm_to_cel", "widest-text-row-overrun.ppm", b"P3\n65535 1\n255\n" + b"0 0 0\n" * 65535)
+
+# PNGs of every colour type and bit depth, small and of odd width, so each depth ends its rows
+# mid-byte: written here with zlib, unfiltered but for one row of each filter type in the 8-bit
+# RGB one, with tRNS in some, one interlaced (Adam7) and one in many IDAT chunks.
+import struct
+import zlib
+
+
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+
+def packed_row(samples, depth):
+    if depth == 16:
+        return b"".join(s.to_bytes(2, "big") for s in samples)
+    if depth == 8:
+        return bytes(samples)
+    out, bits, count = bytearray(), 0, 0
+    for s in samples:
+        bits = (bits << depth) | s
+        count += depth
+        if count == 8:
+            out.append(bits)
+            bits, count = 0, 0
+    if count:
+        out.append(bits << (8 - count))
+    return bytes(out)
+
+
+ADAM7 = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2)]
+
+
+def png(width, height, depth, color_type, pixels, extra=b"", interlace=0, filters=None, idat_size=None):
+    """pixels: one list of samples a pixel, row by row."""
+    raw = b""
+    if interlace:
+        for x0, y0, dx, dy in ADAM7:
+            xs = range(x0, width, dx)
+            for y in range(y0, height, dy):
+                if xs:
+                    raw += b"\0" + packed_row([s for x in xs for s in pixels[y * width + x]], depth)
+    else:
+        for y in range(height):
+            row = packed_row([s for p in pixels[y * width:(y + 1) * width] for s in p], depth)
+            kind = filters[y] if filters else 0
+            if kind == 1:  # sub, on whole bytes of 3-byte pixels
+                row = bytes((row[i] - (row[i - 3] if i >= 3 else 0)) & 255 for i in range(len(row)))
+            raw += bytes([kind]) + row
+    data = zlib.compress(raw)
+    size = idat_size or len(data)
+    idats = b"".join(png_chunk(b"IDAT", data[i:i + size]) for i in range(0, len(data), size))
+    ihdr = struct.pack(">IIBBBBB", width, height, depth, color_type, 0, 0, interlace)
+    return b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", ihdr) + extra + idats + png_chunk(b"IEND", b"")
+
+
+W, H = 5, 3
+for depth in (1, 2, 4, 8, 16):
+    top = (1 << depth) - 1
+    write("png_reader", "grey%d.png" % depth, png(W, H, depth, 0, [[p * 7 % (top + 1)] for p in range(W * H)]))
+    if depth >= 8:
+        write("png_reader", "grey_alpha%d.png" % depth,
+              png(W, H, depth, 4, [[p * 37 % (top + 1), p * 91 % (top + 1)] for p in range(W * H)]))
+        write("png_reader", "rgb%d.png" % depth,
+              png(W, H, depth, 2, [[p * 37 % (top + 1), p * 91 % (top + 1), p * 53 % (top + 1)] for p in range(W * H)],
+                  filters=[0, 1, 0] if depth == 8 else None))
+        write("png_reader", "rgba%d.png" % depth,
+              png(W, H, depth, 6, [[p * 37 % (top + 1), p * 91 % (top + 1), p * 53 % (top + 1), p * 29 % (top + 1)]
+                                   for p in range(W * H)]))
+    if depth <= 8:
+        entries = min(1 << depth, 6)
+        plte = png_chunk(b"PLTE", bytes(v for i in range(entries) for v in (i * 40, 255 - i * 40, i * 9)))
+        write("png_reader", "indexed%d.png" % depth,
+              png(W, H, depth, 3, [[p % entries] for p in range(W * H)], plte))
+write("png_reader", "indexed8_trns.png",
+      png(W, H, 8, 3, [[p % 6] for p in range(W * H)],
+          png_chunk(b"PLTE", bytes(range(18))) + png_chunk(b"tRNS", bytes([0, 128, 255]))))
+write("png_reader", "grey4_trns.png",
+      png(W, H, 4, 0, [[p % 16] for p in range(W * H)], png_chunk(b"tRNS", struct.pack(">H", 3))))
+write("png_reader", "rgb16_trns.png",
+      png(W, H, 16, 2, [[p * 999, p * 3, 7] for p in range(W * H)], png_chunk(b"tRNS", struct.pack(">HHH", 999, 3, 7))))
+write("png_reader", "rgba8_interlaced.png",
+      png(13, 5, 8, 6, [[p, 255 - p, p * 3 % 256, p * 7 % 256] for p in range(65)], interlace=1))
+write("png_reader", "indexed2_interlaced.png",
+      png(13, 5, 2, 3, [[p % 4] for p in range(65)], png_chunk(b"PLTE", bytes(range(12))), interlace=1))
+write("png_reader", "grey8_split.png",
+      png(W, H, 8, 0, [[p * 17] for p in range(W * H)], png_chunk(b"tEXt", b"Comment\0split"), idat_size=3))

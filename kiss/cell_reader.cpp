@@ -95,7 +95,7 @@ Fault next_cell_row(CellReader* reader, CellRow* row)
 namespace {
 
 // One row, margin and pixels, in the form the cell holds them.
-Fault put_row(Encoder& encoder, const CellRow& row)
+Fault put_row(const Encoder& encoder, const CellRow& row)
 {
     switch (row.form) {
     case CellPixels::packed4:
@@ -110,7 +110,7 @@ Fault put_row(Encoder& encoder, const CellRow& row)
 
 }  // namespace
 
-Fault render_cell(CellReader* reader, const Palette& palette, Encoder& encoder, FILE* out)
+Fault render_cell(CellReader* reader, const Palette& palette, const Encoder& encoder, FILE* out)
 {
     const CellHeader& cell = reader->cell;
     const long height = picture_height(*reader);

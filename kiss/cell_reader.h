@@ -72,6 +72,6 @@ Fault next_cell_row(CellReader* reader, CellRow* row);
 // Consumes the rest of the cell and encodes the picture to out, through palette unless it is a
 // 32-bit cell. Fault::pixels for a row cut short, after the encoder kept what was whole; the
 // encoder's faults as they come, but Fault::write_top_margin for any in the top margin.
-Fault render_cell(CellReader* reader, const Palette& palette, Encoder& encoder, FILE* out);
+Fault render_cell(CellReader* reader, const Palette& palette, const Encoder& encoder, FILE* out);
 
 #endif

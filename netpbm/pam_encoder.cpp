@@ -6,16 +6,34 @@ using netpbm::raw_chunk;
 
 namespace {
 
-// n pixels given as indices, 4 bytes each; false on a failed write. A plain loop: see
-// doc/benchmarks.md on why it is not unrolled as the P6 one is.
+// n pixels given as indices, 4 bytes each, into a chunk; the pointers do not overlap. A plain
+// loop: see doc/benchmarks.md on why it is not unrolled as the P6 one is.
+void put_indexed(uint8_t* __restrict to, const uint32_t* __restrict entries,
+                 const uint8_t* __restrict indices, long n)
+{
+    for (long i = 0; i < n; ++i) {
+        const uint32_t entry = entries[indices[i]];
+        std::memcpy(to + 4 * i, &entry, 4);
+    }
+}
+
+// n 32-bit pixels' colours and alpha, 4 bytes each, into a chunk; the pointers do not overlap.
+void put_colors(uint8_t* __restrict to, const uint8_t* __restrict in, long n)
+{
+    for (long i = 0; i < n; ++i) {
+        to[4 * i] = in[4 * i + 2];
+        to[4 * i + 1] = in[4 * i + 1];
+        to[4 * i + 2] = in[4 * i];
+        to[4 * i + 3] = in[4 * i + 3];
+    }
+}
+
+// n pixels given as indices, in chunks; false on a failed write.
 bool put_pixels(PamEncoder& e, const uint8_t* indices, long n)
 {
     while (n > 0) {
         const long part = n < raw_chunk ? n : raw_chunk;
-        for (long i = 0; i < part; ++i) {
-            const uint32_t entry = e.entry[indices[i]];
-            std::memcpy(e.chunk + 4 * i, &entry, 4);
-        }
+        put_indexed(e.chunk, e.entry, indices, part);
         if (!netpbm::write_chunk(e.output, e.chunk, e.chunk + 4 * part))
             return false;
         indices += part;
@@ -78,17 +96,10 @@ Fault PamEncoder::bgra(long margin, const uint8_t* pixels, long n)
 {
     if (!put_margin(*this, margin))
         return Fault::write_margin;
-    uint8_t* const to = chunk;
     for (long j = 0; j < n; j += raw_chunk) {
         const long part = n - j < raw_chunk ? n - j : raw_chunk;
-        const uint8_t* in = pixels + 4 * j;
-        for (long i = 0; i < part; ++i) {
-            to[4 * i] = in[4 * i + 2];
-            to[4 * i + 1] = in[4 * i + 1];
-            to[4 * i + 2] = in[4 * i];
-            to[4 * i + 3] = in[4 * i + 3];
-        }
-        if (!netpbm::write_chunk(output, chunk, to + 4 * part))
+        put_colors(chunk, pixels + 4 * j, part);
+        if (!netpbm::write_chunk(output, chunk, chunk + 4 * part))
             return Fault::write_pixels;
     }
     return Fault::none;

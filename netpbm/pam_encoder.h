@@ -7,13 +7,13 @@
 #include "netpbm/encoder_parts.h"
 
 // Its arrays are large: one instance lives as a static, as main keeps it.
-struct PamEncoder final : Encoder {
-    Fault begin(FILE* out, long width, long height, int bits, const Palette* palette) override;
-    Fault indices(long margin, const uint8_t* indices, long n) override;
-    Fault packed4(long margin, const uint8_t* packed, long n) override;
-    Fault bgra(long margin, const uint8_t* pixels, long n) override;
-    Fault end() override;
-    void stop() override;
+struct PamEncoder {
+    Fault begin(FILE* out, long width, long height, int bits, const Palette* palette);
+    Fault indices(long margin, const uint8_t* indices, long n);
+    Fault packed4(long margin, const uint8_t* packed, long n);
+    Fault bgra(long margin, const uint8_t* pixels, long n);
+    Fault end();
+    void stop();
 
     FILE* output;
     uint32_t entry[palette_size];  // entry k's red, green, blue and alpha, in memory order

@@ -16,28 +16,53 @@ bool write_block(PlainPpmEncoder& e)
     return std::fwrite(e.block, 1, n, e.output) == n;
 }
 
-// Adds one pixel's text of length characters, copied whole as entry_text_size bytes, and ends
-// the line when it is long enough; false when the full block fails to write.
-bool put_pixel_text(PlainPpmEncoder& e, const char* text, int length)
-{
-    std::memcpy(e.block + e.used, text, entry_text_size);
-    e.used += length;
-    e.line_length += length;
-    if (e.line_length >= text_line_end) {
-        e.block[e.used - 1] = '\n';
-        e.line_length = 0;
-        if (e.used >= text_block_size - text_block_slack && !write_block(e))
-            return false;
+// The block's fill and the unfinished line's length, in locals while pixels go in, so that
+// they stay in registers; stored back by done.
+struct TextCursor {
+    PlainPpmEncoder& e;
+    long used;
+    long line_length;
+
+    explicit TextCursor(PlainPpmEncoder& encoder)
+        : e(encoder), used(encoder.used), line_length(encoder.line_length)
+    {
     }
-    return true;
-}
+
+    // Adds one pixel's text of length characters, copied whole as entry_text_size bytes, and
+    // ends the line when it is long enough; false when the full block fails to write.
+    bool put(const char* text, int length)
+    {
+        std::memcpy(e.block + used, text, entry_text_size);
+        used += length;
+        line_length += length;
+        if (line_length >= text_line_end) {
+            e.block[used - 1] = '\n';
+            line_length = 0;
+            if (used >= text_block_size - text_block_slack) {
+                e.used = used;
+                used = 0;
+                if (!write_block(e))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    void done()
+    {
+        e.used = used;
+        e.line_length = line_length;
+    }
+};
 
 bool put_pixels(PlainPpmEncoder& e, const uint8_t* indices, long n)
 {
-    for (long i = 0; i < n; ++i)
-        if (!put_pixel_text(e, e.entry_text[indices[i]], e.entry_text_length[indices[i]]))
-            return false;
-    return true;
+    TextCursor cursor(e);
+    bool written = true;
+    for (long i = 0; i < n && written; ++i)
+        written = cursor.put(e.entry_text[indices[i]], e.entry_text_length[indices[i]]);
+    cursor.done();
+    return written;
 }
 
 // n pixels of index 0, in pieces that the zero row holds.
@@ -96,14 +121,16 @@ Fault PlainPpmEncoder::bgra(long margin, const uint8_t* pixels, long n)
 {
     if (!put_margin(*this, margin))
         return Fault::write_margin;
+    TextCursor cursor(*this);
+    bool written = true;
     char text[entry_text_size];
-    for (long i = 0; i < n; ++i, pixels += 4) {
+    for (long i = 0; i < n && written; ++i, pixels += 4) {
         const int length =
             std::snprintf(text, sizeof text, "%d %d %d ", pixels[2], pixels[1], pixels[0]);
-        if (!put_pixel_text(*this, text, length))
-            return Fault::write_pixels;
+        written = cursor.put(text, length);
     }
-    return Fault::none;
+    cursor.done();
+    return written ? Fault::none : Fault::write_pixels;
 }
 
 // Ends the picture with its pending line.

@@ -29,13 +29,13 @@ static_assert(text_line_end - 1 + entry_text_size <= 2 * text_block_slack,
 }  // namespace netpbm
 
 // Its arrays are large: one instance lives as a static, as main keeps it.
-struct PlainPpmEncoder final : Encoder {
-    Fault begin(FILE* out, long width, long height, int bits, const Palette* palette) override;
-    Fault indices(long margin, const uint8_t* indices, long n) override;
-    Fault packed4(long margin, const uint8_t* packed, long n) override;
-    Fault bgra(long margin, const uint8_t* pixels, long n) override;
-    Fault end() override;
-    void stop() override;
+struct PlainPpmEncoder {
+    Fault begin(FILE* out, long width, long height, int bits, const Palette* palette);
+    Fault indices(long margin, const uint8_t* indices, long n);
+    Fault packed4(long margin, const uint8_t* packed, long n);
+    Fault bgra(long margin, const uint8_t* pixels, long n);
+    Fault end();
+    void stop();
 
     FILE* output;
     // Each entry's "R G B ", made once.

@@ -15,16 +15,16 @@ constexpr long max_width = 65535;
 }
 
 // Its arrays are large: one instance lives as a static, as main keeps it.
-struct PnmReader final : PictureSource {
-    Fault start(FILE* in, PaletteHints* hints) override;
-    long width() const override;
-    long height() const override;
-    int maxval() const override;
-    bool has_alpha() const override;
-    Fault read_rgb_row(const uint8_t** rgb, const uint8_t** transparent) override;
-    bool rgba8_rows() const override;
-    Fault read_rgba8_row(const uint8_t** rgba) override;
-    const uint8_t* alpha_row() override;
+struct PnmReader {
+    Fault start(FILE* in, PaletteHints* hints);
+    long width() const;
+    long height() const;
+    int maxval() const;
+    bool has_alpha() const;
+    Fault read_rgb_row(const uint8_t** rgb, const uint8_t** transparent);
+    bool rgba8_rows() const;
+    Fault read_rgba8_row(const uint8_t** rgba);
+    const uint8_t* alpha_row();
 
     FILE* input;
     PnmHeader header;

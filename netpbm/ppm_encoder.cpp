@@ -6,23 +6,40 @@ using netpbm::raw_chunk;
 
 namespace {
 
-// n pixels given as indices, 3 bytes each (each entry is copied whole, its spare byte
-// overwritten by the next); false on a failed write.
+// n pixels given as indices, 3 bytes each, into a chunk (each entry is copied whole, its spare
+// byte overwritten by the next). The pointers do not overlap, as the loop's speed needs.
+uint8_t* put_indexed(uint8_t* __restrict to, const uint32_t* __restrict entries,
+                     const uint8_t* __restrict indices, long n)
+{
+    long i = 0;
+    for (; i + 4 <= n; i += 4, to += 12) {
+        std::memcpy(to, &entries[indices[i]], 4);
+        std::memcpy(to + 3, &entries[indices[i + 1]], 4);
+        std::memcpy(to + 6, &entries[indices[i + 2]], 4);
+        std::memcpy(to + 9, &entries[indices[i + 3]], 4);
+    }
+    for (; i < n; ++i, to += 3)
+        std::memcpy(to, &entries[indices[i]], 4);
+    return to;
+}
+
+// n 32-bit pixels' colours, 3 bytes each, into a chunk; the pointers do not overlap.
+void put_colors(uint8_t* __restrict to, const uint8_t* __restrict in, long n)
+{
+    for (long i = 0; i < n; ++i) {
+        to[3 * i] = in[4 * i + 2];
+        to[3 * i + 1] = in[4 * i + 1];
+        to[3 * i + 2] = in[4 * i];
+    }
+}
+
+// n pixels given as indices, in chunks; false on a failed write.
 bool put_pixels(PpmEncoder& e, const uint8_t* indices, long n)
 {
     while (n > 0) {
         const long part = n < raw_chunk ? n : raw_chunk;
-        uint8_t* to = e.chunk;
-        long i = 0;
-        for (; i + 4 <= part; i += 4, to += 12) {
-            std::memcpy(to, &e.entry[indices[i]], 4);
-            std::memcpy(to + 3, &e.entry[indices[i + 1]], 4);
-            std::memcpy(to + 6, &e.entry[indices[i + 2]], 4);
-            std::memcpy(to + 9, &e.entry[indices[i + 3]], 4);
-        }
-        for (; i < part; ++i, to += 3)
-            std::memcpy(to, &e.entry[indices[i]], 4);
-        if (!netpbm::write_chunk(e.output, e.chunk, to))
+        const uint8_t* end = put_indexed(e.chunk, e.entry, indices, part);
+        if (!netpbm::write_chunk(e.output, e.chunk, end))
             return false;
         indices += part;
         n -= part;
@@ -81,16 +98,10 @@ Fault PpmEncoder::bgra(long margin, const uint8_t* pixels, long n)
 {
     if (!put_margin(*this, margin))
         return Fault::write_margin;
-    uint8_t* const to = chunk;
     for (long j = 0; j < n; j += raw_chunk) {
         const long part = n - j < raw_chunk ? n - j : raw_chunk;
-        const uint8_t* in = pixels + 4 * j;
-        for (long i = 0; i < part; ++i) {
-            to[3 * i] = in[4 * i + 2];
-            to[3 * i + 1] = in[4 * i + 1];
-            to[3 * i + 2] = in[4 * i];
-        }
-        if (!netpbm::write_chunk(output, chunk, to + 3 * part))
+        put_colors(chunk, pixels + 4 * j, part);
+        if (!netpbm::write_chunk(output, chunk, chunk + 3 * part))
             return Fault::write_pixels;
     }
     return Fault::none;

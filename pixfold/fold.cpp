@@ -53,7 +53,7 @@ struct PictureRow {
 
 // Makes the next row of the picture in index_row (4 and 8 bits) or stored_row (32 bits).
 // With keep_rgb the row is read as RGB, so that its colours can be compared afterwards.
-Fault make_row(Fold* fold, PictureSource& source, int depth, bool keep_rgb, PictureRow* row)
+Fault make_row(Fold* fold, const PictureSource& source, int depth, bool keep_rgb, PictureRow* row)
 {
     const long width = source.width();
     long done = 0;
@@ -220,7 +220,8 @@ struct Plan {
 
 // Makes row y of the picture and, in the frame, applies what the old cell keeps; checks the
 // pixels outside the frame.
-Fault make_plan_row(Fold* fold, PictureSource& source, const Plan& plan, long y, PictureRow* row)
+Fault make_plan_row(Fold* fold, const PictureSource& source, const Plan& plan, long y,
+                    PictureRow* row)
 {
     if (const Fault fault = make_row(fold, source, plan.depth, plan.old != nullptr, row);
         fault != Fault::none)
@@ -255,7 +256,7 @@ Fault make_plan_row(Fold* fold, PictureSource& source, const Plan& plan, long y,
 // The frame's rows to out (or to the spool, which then goes to out after the header, so that
 // nothing reaches out before the whole picture is read), the header before the first of
 // them: the rows above the frame are only checked.
-Fault write_frame(Fold* fold, PictureSource& source, const Plan& plan, FILE* spool, FILE* out)
+Fault write_frame(Fold* fold, const PictureSource& source, const Plan& plan, FILE* spool, FILE* out)
 {
     const Frame& f = plan.frame;
     const size_t size = cell_row_size(plan.depth, f.width);
@@ -286,7 +287,9 @@ Fault write_frame(Fold* fold, PictureSource& source, const Plan& plan, FILE* spo
         return Fault::write;
     if (!spool)
         return Fault::none;
-    if (std::fflush(spool) != 0)
+    // Back at the start before the header, so that a spool that does not read back leaves
+    // standard output empty.
+    if (std::fflush(spool) != 0 || std::fseek(spool, 0, SEEK_SET) != 0)
         return Fault::temporary_file;
     if (write_header(out, plan.depth, f) != Fault::none)
         return Fault::write;
@@ -298,7 +301,7 @@ Fault write_frame(Fold* fold, PictureSource& source, const Plan& plan, FILE* spo
 // -o: the rows into the spool while the visible box grows, then the header and the box's rows
 // to out; nothing reaches it before the whole picture is read. The offsets are the box's
 // place in the drawing the picture is of: with -u, that of the old cell.
-Fault write_visible_part(Fold* fold, PictureSource& source, const Plan& plan, bool verbose,
+Fault write_visible_part(Fold* fold, const PictureSource& source, const Plan& plan, bool verbose,
                          FILE* spool, FILE* out)
 {
     const int depth = plan.depth;
@@ -332,6 +335,9 @@ Fault write_visible_part(Fold* fold, PictureSource& source, const Plan& plan, bo
         cut.mark = -1;
     if (verbose)
         std::fprintf(stderr, "offset: %ld %ld\n", cut.x_offset, cut.y_offset);
+    // Before the header, so that a spool that does not read back leaves standard output empty.
+    if (std::fseek(spool, box.top * static_cast<long>(size), SEEK_SET) != 0)
+        return Fault::temporary_file;
     if (write_header(out, depth, cut) != Fault::none)
         return Fault::write;
     return copy_visible_rows(&fold->visible, spool, box, depth, size, out);
@@ -370,7 +376,7 @@ Fault make_plan(Fold* fold, const PictureSource& source, const Palette& palette,
 
 }  // namespace
 
-Fault fold_picture(Fold* fold, PictureSource& source, Palette* palette, bool entry0_given,
+Fault fold_picture(Fold* fold, const PictureSource& source, Palette* palette, bool entry0_given,
                    const FoldOptions& options, FILE* out, OldCell* old)
 {
     fold->partial_transparent = 0;

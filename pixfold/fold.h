@@ -66,7 +66,7 @@ struct Fold {
 // visible pixel outside the old frame, both before anything reaches out; Fault::no_colors when
 // a palette cell has no colours to compare (palette is empty); Fault::short_cell when the old
 // cell's rows run out; Fault::offset_range when -o cuts a frame whose offsets pass 65535.
-Fault fold_picture(Fold* fold, PictureSource& source, Palette* palette, bool entry0_given,
+Fault fold_picture(Fold* fold, const PictureSource& source, Palette* palette, bool entry0_given,
                    const FoldOptions& options, FILE* out, OldCell* old = nullptr);
 
 #endif

@@ -313,7 +313,7 @@ Fault fold_input(FILE* in, const Options& options, Palette* palette, OldCell* ol
     // but a PNG.
     if (!starts_pnm(peek_byte(in)))
         return Fault::header;
-    PictureSource& source = pnm;
+    const PictureSource source = source_of(&pnm);
     PaletteHints hints{options.align_name ? nullptr : palette,
                        options.fold.verbose ? show_hint : nullptr, false};
     if (source.start(in, &hints) != Fault::none)

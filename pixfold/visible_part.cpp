@@ -85,8 +85,6 @@ VisibleBox visible_box(const VisiblePart& part, long width, long height)
 Fault copy_visible_rows(VisiblePart* part, FILE* spool, const VisibleBox& box, int depth,
                         size_t row_size, FILE* out)
 {
-    if (std::fseek(spool, box.top * static_cast<long>(row_size), SEEK_SET) != 0)
-        return Fault::temporary_file;
     const long width = box.right - box.left;
     const size_t cut_size = cell_row_size(depth, width);
     uint8_t* const full_row = part->full_row;

@@ -40,9 +40,10 @@ void note_visible_row(VisiblePart* part, const uint8_t* values, long y);
 VisibleBox visible_box(const VisiblePart& part, long width, long height);
 
 // Consumes the spool, which holds every row of the picture whose box was started last, stored
-// whole, row_size bytes each, and writes the rows and columns of box, cut by cut_row, to out
-// (whole rows in large blocks). Fault::temporary_file when the spool does not read back
-// whole, Fault::write on a failed write.
+// whole, row_size bytes each, from the box's first row on (where it stands), and writes the
+// rows and columns of box, cut by cut_row, to out (whole rows in large blocks).
+// Fault::temporary_file when the spool does not read back whole, Fault::write on a failed
+// write.
 Fault copy_visible_rows(VisiblePart* part, FILE* spool, const VisibleBox& box, int depth,
                         size_t row_size, FILE* out);
 

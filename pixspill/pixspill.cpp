@@ -177,9 +177,9 @@ Fault spill_cell(FILE* in, const CellHeader& cell, const Palette& palette, const
     static PlainPpmEncoder text;
     static PamEncoder pam;
     static CellReader reader;
-    Encoder& encoder = options.form == OutputForm::text  ? static_cast<Encoder&>(text)
-                       : options.form == OutputForm::pam ? static_cast<Encoder&>(pam)
-                                                         : static_cast<Encoder&>(raw);
+    const Encoder encoder = options.form == OutputForm::text  ? encoder_of(&text)
+                            : options.form == OutputForm::pam ? encoder_of(&pam)
+                                                              : encoder_of(&raw);
     start_cell_rows(&reader, in, cell, !options.ignore_offsets);
     return render_cell(&reader, palette, encoder, out);
 }

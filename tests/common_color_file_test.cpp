@@ -109,7 +109,7 @@ TEST_F(CommonColorFile, FailureKeepsTheGroupsReadBeforeIt)
 }
 
 // The widening runs in place over a full group buffer: every colour must survive it.
-TEST(CommonExpandRgb12, WidensAFullGroupInPlace)
+TEST_F(CommonColorFile, ExpandRgb12WidensAFullGroupInPlace)
 {
     uint8_t buffer[3 * 256];
     for (int k = 0; k < 256; ++k) {

@@ -52,7 +52,7 @@ const std::string stdin_no_cell =
     message("cell header error!") + message("``*stdin*'' convert error!");
 const Files files = {{"col.kcf", kcf24(four_colors)}, {"a.cel", a_cel}};
 
-TEST(CommandLinePixspill, HelpAndVersion)
+TEST(CommonCommandLine, PixspillHelpAndVersion)
 {
     run_cases({
         {"--help", {"--help"}, "", help_text, "", 0},
@@ -73,7 +73,7 @@ TEST(CommandLinePixspill, HelpAndVersion)
     }, files);
 }
 
-TEST(CommandLinePixspill, DashIsStandardInput)
+TEST(CommonCommandLine, PixspillDashIsStandardInput)
 {
     run_cases({
         {"-", {"-"}, a_cel, a_raw, "", 0},
@@ -90,7 +90,7 @@ TEST(CommandLinePixspill, DashIsStandardInput)
     }, files);
 }
 
-TEST(CommandLinePixspill, WordsAfterTheCellAreNamed)
+TEST(CommonCommandLine, PixspillWordsAfterTheCellAreNamed)
 {
     const std::vector<Color> other_colors = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}};
     run_cases({
@@ -110,14 +110,14 @@ TEST(CommandLinePixspill, WordsAfterTheCellAreNamed)
 
 // The name --version shows is the program's own, while the usage line of --help shows the
 // name it was started by, as -? does.
-TEST(CommandLinePixspill, VersionKeepsItsNameUnderAnother)
+TEST(CommonCommandLine, PixspillVersionKeepsItsNameUnderAnother)
 {
     TempFolder folder;
     std::filesystem::create_symlink(PIXSPILL_PATH, folder.path / "PIXSPILL.EXE");
     RunResult got = run_shell("./PIXSPILL.EXE --version", folder.path);
     expect_run(got, "pixspill " + version + "\n", "", 0);
     got = run_shell("./PIXSPILL.EXE --help", folder.path);
-    EXPECT_EQ(got.out.substr(0, got.out.find('\n') + 1), "Usage: PIXSPILL.EXE [OPTION]... [CELL]\n");
+    EXPECT_SAME_BYTES(got.out.substr(0, got.out.find('\n') + 1), "Usage: PIXSPILL.EXE [OPTION]... [CELL]\n");
     EXPECT_EQ(got.status, 0);
 }
 
@@ -155,10 +155,9 @@ const std::string help_text =
     "\n"
     "Read more: man pixfold, and the guide (doc/guide.md in the sources).\n";
 const std::string unknown_dash = message("unknow option '-'\n") + usage_text;
-const std::string stdin_no_header = message("``*stdin*'' ppm header read error!");
 const Files files = {{"in.ppm", picture}, {"blue.kcf", kcf24({blue})}};
 
-TEST(CommandLinePixfold, HelpAndVersion)
+TEST(CommonCommandLine, PixfoldHelpAndVersion)
 {
     run_cases({
         {"--help", {"--help"}, "", help_text, "", 0},
@@ -176,24 +175,24 @@ TEST(CommandLinePixfold, HelpAndVersion)
     }, files);
 }
 
-TEST(CommandLinePixfold, DashIsStandardInput)
+TEST(CommonCommandLine, PixfoldDashIsStandardInput)
 {
     run_cases({
         {"-", {"-"}, picture, cell, "", 0},
         {"-v shows *stdin*", {"-v", "-"}, picture, cell, "input (ppm): *stdin*\n" + verbose_run,
          0},
-        {"messages show *stdin*", {"-"}, "P5\n", "", stdin_no_header, 255},
+        {"messages show *stdin*", {"-"}, "P5\n", "", header_error, 255},
         {"a file named - is not read", {"-"}, picture, cell, "", 0, {{"-", "P6\n1 1\n255\nabc"}}},
         {"-k - then -: cell and colour file on standard output", {"-k", "-", "-"}, picture,
          cell + colors, "", 0},
         {"-c - then -: the align file closed standard input", {"-c", "-", "-"},
-         kcf24({blue}) + picture, "", stdin_no_header, 255},
+         kcf24({blue}) + picture, "", header_error, 255},
         {"- ends the scan as a name does", {"-", "-k", "o.kcf"}, picture, cell,
          ignored("pixfold", "-k") + ignored("pixfold", "o.kcf"), 0},
     }, files);
 }
 
-TEST(CommandLinePixfold, WordsAfterTheInputAreNamed)
+TEST(CommonCommandLine, PixfoldWordsAfterTheInputAreNamed)
 {
     run_cases({
         {"one", {"in.ppm", "other.ppm"}, "", cell, ignored("pixfold", "other.ppm"), 0},
@@ -210,7 +209,7 @@ TEST(CommandLinePixfold, WordsAfterTheInputAreNamed)
 }
 
 // The request users meant: -k given after the input writes no colour file, and says so.
-TEST(CommandLinePixfold, KeepAfterTheInputWritesNoColourFile)
+TEST(CommonCommandLine, PixfoldKeepAfterTheInputWritesNoColourFile)
 {
     TempFolder folder;
     folder.write("in.ppm", picture);
@@ -223,7 +222,7 @@ TEST(CommandLinePixfold, KeepAfterTheInputWritesNoColourFile)
 
 // --help has a line of its own for every option letter the program takes, the legacy usage
 // text's and the others, and none of the legacy banner.
-TEST(CommandLine, HelpListsEveryOptionOnce)
+TEST(CommonCommandLine, HelpListsEveryOptionOnce)
 {
     const std::pair<const char*, const char*> programs[] = {
         {PIXSPILL_PATH, "abcgitv?V"},
@@ -244,18 +243,30 @@ TEST(CommandLine, HelpListsEveryOptionOnce)
     }
 }
 
-// Text asked for on standard output that does not arrive there is no success.
-TEST(CommandLine, HelpAndVersionOnAFullStandardOutputFail)
+// Text asked for on standard output that does not arrive there is no success, however standard
+// output is buffered: fully as for a file, by line (then each line's write fails as it is
+// made, and nothing is left for the last flush to fail on) or not at all (stdbuf sets it).
+TEST(CommonCommandLine, HelpAndVersionOnAFullStandardOutputFail)
 {
+    const bool have_stdbuf = have_tool("stdbuf");
     RunOptions options;
     options.stdout_path = "/dev/full";
+    options.environment = preloading("");  // stdbuf preloads its own library
     TempFolder folder;
     for (const char* program : {PIXSPILL_PATH, PIXFOLD_PATH}) {
         for (const char* word : {"--help", "--version"}) {
-            SCOPED_TRACE(std::string(program) + " " + word);
-            const RunResult got = run_program(program, {word}, folder.path, options);
-            EXPECT_EQ(got.err, "");
-            EXPECT_EQ(got.status, 255);
+            for (const std::string buffering : {"", "-oL", "-o0"}) {
+                SCOPED_TRACE(std::string(program) + " " + word + " " + buffering);
+                if (!buffering.empty() && !have_stdbuf)
+                    continue;
+                const RunResult got =
+                    buffering.empty()
+                        ? run_program(program, {word}, folder.path, options)
+                        : run_program("/bin/sh", {"-c", "exec stdbuf " + buffering + " \"$0\" \"$1\"", program, word},
+                                      folder.path, options);
+                EXPECT_EQ(got.err, "");
+                EXPECT_EQ(got.status, 255);
+            }
         }
     }
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-TEST(FolderInput, IsAnOpenFailureOfThatFile)
+TEST(CommonFolderInput, IsAnOpenFailureOfThatFile)
 {
     struct FolderCase {
         const char* what;

@@ -29,7 +29,7 @@ fs::path page_path(const Page& page)
     return fs::path(SOURCE_DIR) / "doc" / page.name;
 }
 
-TEST(ManualPages, FormatWithoutWarnings)
+TEST(CommonManual, FormatWithoutWarnings)
 {
     if (!have_tool("groff"))
         GTEST_SKIP() << "groff is not installed";
@@ -70,7 +70,7 @@ std::string groff_option(const std::string& line)
     return option;
 }
 
-TEST(ManualPages, OptionsSectionHasAnEntryForEveryOption)
+TEST(CommonManual, OptionsSectionHasAnEntryForEveryOption)
 {
     TempFolder folder;
     for (const Page& page : pages) {

@@ -5,7 +5,7 @@
 
 namespace {
 
-TEST(CommonBaseName, TakesThePartAfterTheLastSlashThenBackslash)
+TEST(CommonReport, BaseNameTakesThePartAfterTheLastSlashThenBackslash)
 {
     struct Case {
         const char* path;
@@ -24,7 +24,7 @@ TEST(CommonBaseName, TakesThePartAfterTheLastSlashThenBackslash)
         EXPECT_STREQ(base_name(c.path), c.name) << c.path;
 }
 
-TEST(CommonReportError, FramesTheMessageOnceANameIsSet)
+TEST(CommonReport, ReportErrorFramesTheMessageOnceANameIsSet)
 {
     set_program_name(nullptr);
     testing::internal::CaptureStderr();

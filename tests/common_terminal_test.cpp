@@ -95,7 +95,7 @@ const std::string spill_refused = framed(
 const std::string fold_refused =
     framed("pixfold", "binary cell not written to a terminal: redirect it to a file or a pipe!");
 
-TEST(Terminal, BinaryOutputIsRefusedBeforeAnythingIsRead)
+TEST(CommonTerminal, BinaryOutputIsRefusedBeforeAnythingIsRead)
 {
     using spill::four_colors;
     const std::string a_cel = bytes({2, 0, 1, 0, 0x12});  // pixels 1, 2
@@ -141,7 +141,7 @@ TEST(Terminal, BinaryOutputIsRefusedBeforeAnythingIsRead)
 }
 
 // --help is text and reaches the terminal whole.
-TEST(Terminal, HelpIsShown)
+TEST(CommonTerminal, HelpIsShown)
 {
     TempFolder folder;
     for (const char* program : {PIXSPILL_PATH, PIXFOLD_PATH}) {

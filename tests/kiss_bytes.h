@@ -13,6 +13,9 @@ struct Color {
     int blue;
 };
 
+inline const Color black{0, 0, 0};
+inline const Color white{255, 255, 255};
+
 inline std::string zeros(size_t n)
 {
     return std::string(n, '\0');

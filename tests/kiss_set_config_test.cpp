@@ -267,7 +267,7 @@ TEST(KissSetConfig, RecordsWhatOnlyTheWholeSetShowsAtItsLine)
 }
 
 // Hostile files: each reads to its end within the fixed limits, recording what went past them.
-TEST(KissSetConfigHostile, LongLinesAreRecordedUnlessTheirCommentStartsInTime)
+TEST(KissSetConfig, HostileLongLinesAreRecordedUnlessTheirCommentStartsInTime)
 {
     const std::string megabyte(1 << 20, 'x');
     const std::string positions = repeat("1,1 ", 20000);  // 80000 bytes: past one line's room
@@ -292,7 +292,7 @@ TEST(KissSetConfigHostile, LongLinesAreRecordedUnlessTheirCommentStartsInTime)
     expect_reads(std::begin(cases), std::end(cases));
 }
 
-TEST(KissSetConfigHostile, ThousandsOfLinesStopAtTheLimits)
+TEST(KissSetConfig, HostileThousandsOfLinesStopAtTheLimits)
 {
     std::string cnf = "(65535,65535)\n";
     for (int i = 0; i < set_cell_count + 100; ++i)
@@ -321,7 +321,7 @@ TEST(KissSetConfigHostile, ThousandsOfLinesStopAtTheLimits)
     EXPECT_EQ(page.line, config->line_count - 3096);
 }
 
-TEST(KissSetConfigHostile, PositionsPastTheLastObjectAndProblemsPastTheLimit)
+TEST(KissSetConfig, HostilePositionsPastTheLastObjectAndProblemsPastTheLimit)
 {
     // 5000 positions over continuation lines: the first past object 4095 is recorded for its
     // line, and the rest of that line left out.
@@ -339,7 +339,7 @@ TEST(KissSetConfigHostile, PositionsPastTheLastObjectAndProblemsPastTheLimit)
     EXPECT_EQ(many->problems[set_problem_count - 1].line, set_problem_count);
 }
 
-TEST(KissSetConfigHostile, NamesStopAtThePoolsEnd)
+TEST(KissSetConfig, HostileNamesStopAtThePoolsEnd)
 {
     // 8192 names of 200 bytes want 1.6 MB; the pool holds 256 KiB.
     const std::string name(200, 'n');
@@ -378,7 +378,7 @@ TEST(KissSetConfig, CellShowsOnItsPagesThatExist)
 // The example set the README shows: it reads without a problem, every file it names is found
 // beside it (SHIRT.CEL, Dress.Cel and BODY.KCF in another case), and the files are the ones
 // make_examples.py writes.
-TEST(KissSetConfigExample, TheDollReadsWholeAndItsFilesAreFound)
+TEST(KissSetConfig, TheDollReadsWholeAndItsFilesAreFound)
 {
     const std::filesystem::path doll = std::filesystem::path(SOURCE_DIR) / "examples" / "doll";
     const std::string cnf = (doll / "doll.cnf").string();

@@ -8,10 +8,7 @@ using namespace fold;
 
 namespace {
 
-const Color black{0, 0, 0};
-const Color white{255, 255, 255};
 const std::vector<std::string> keep{"-k", "-"};
-const std::string convert_error = message("``*stdin*'' convert error!");
 
 // The one line about alpha between 0 and 255 (as scaled) that a palette cell cannot keep.
 std::string partial(int transparent, int opaque)
@@ -186,7 +183,7 @@ std::string spill_arm(const TempFolder& folder)
     const RunResult ppm = run_shell("'" + std::string(PIXSPILL_PATH) + "' -c set.kcf arm.cel", folder.path);
     EXPECT_EQ(ppm.status, 0);
     const std::string head = "P6\n" + color_comments(set) + "6 4\n255\n";
-    EXPECT_EQ(ppm.out.substr(0, head.size()), head);
+    EXPECT_SAME_BYTES(ppm.out.substr(0, head.size()), head);
     folder.write("arm.ppm", ppm.out);
     std::string rgba;
     for (size_t p = 0; p < 24; ++p) {
@@ -219,7 +216,7 @@ TEST(PixfoldAlpha, RoundTripThroughPixspillT)
     if (spill_t.err.find("usage : ") != std::string::npos)
         GTEST_SKIP() << "pixspill has no -t yet";
     expect_run(spill_t, "", "", 0);
-    EXPECT_EQ(folder.read("t.pam"), pam);
+    EXPECT_SAME_BYTES(folder.read("t.pam"), pam);
     const RunResult from_ppm = run_fold(folder, {"-k", "-", "arm.ppm"});
     expect_run(run_fold(folder, {"-k", "-", "t.pam"}), from_ppm.out, "", 0);
 }

@@ -53,7 +53,7 @@ struct RoundTrip {
     std::string colors = kcf24(set_colors());
 };
 
-TEST(PixfoldDepthRoundTrip, CellsComeBackByteIdentical)
+TEST(PixfoldDepthRoundtrip, CellsComeBackByteIdentical)
 {
     const std::filesystem::path examples = std::filesystem::path(SOURCE_DIR) / "examples";
     std::string translucent = cel_header(32, 3, 2, 5, 7, 33);
@@ -89,7 +89,7 @@ TEST(PixfoldDepthRoundTrip, CellsComeBackByteIdentical)
 // Column 0 and the last row of the cell are all pixel value 0: they are cut as margin is, so
 // the cell comes back a column and a row smaller, one column further right: each visible
 // pixel at the place it had.
-TEST(PixfoldDepthRoundTrip, ATransparentEdgeComesBackSmaller)
+TEST(PixfoldDepthRoundtrip, ATransparentEdgeComesBackSmaller)
 {
     const std::string cell = cel4_rows(4, 1, 1, {{0, 1, 2, 3}, {0, 0, 4, 5}, {0, 0, 0, 0}});
     const std::string smaller = cel4_rows(3, 2, 1, {{1, 2, 3}, {0, 4, 5}});
@@ -104,7 +104,7 @@ TEST(PixfoldDepthRoundTrip, ATransparentEdgeComesBackSmaller)
 
 // Cells of each depth made by pixfold, rendered by pixspill, read by netpbm: the pixels of the
 // picture pixfold started from.
-TEST(PixfoldDepthRoundTrip, NetpbmReadsWhatPixspillMakesOfEachDepth)
+TEST(PixfoldDepthRoundtrip, NetpbmReadsWhatPixspillMakesOfEachDepth)
 {
     for (const char* tool : {"ppmtoppm", "pamtopam"})
         if (!have_tool(tool))

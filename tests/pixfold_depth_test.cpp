@@ -9,10 +9,7 @@ using namespace fold;
 
 namespace {
 
-const Color black{0, 0, 0};
-const Color white{255, 255, 255};
 const Color red{255, 0, 0};
-const std::string convert_error = message("``*stdin*'' convert error!");
 
 Color grey(int g)
 {

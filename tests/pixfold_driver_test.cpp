@@ -117,13 +117,13 @@ TEST(PixfoldDriver, WritesTheColourFile)
     TempFolder folder;
     folder.write("in.ppm", picture);
     expect_run(run_fold(folder, {"-k", "o.kcf", "in.ppm"}), cell, "", 0);
-    EXPECT_EQ(folder.read("o.kcf"), colors);
+    EXPECT_SAME_BYTES(folder.read("o.kcf"), colors);
     EXPECT_EQ(colors.size(), 38u);
 
     // An existing file is emptied first; a repeated -k writes only the last name.
     folder.write("o.kcf", std::string(1000, 'x'));
     expect_run(run_fold(folder, {"-k", "p.kcf", "-k", "o.kcf", "in.ppm"}), cell, "", 0);
-    EXPECT_EQ(folder.read("o.kcf"), colors);
+    EXPECT_SAME_BYTES(folder.read("o.kcf"), colors);
     EXPECT_FALSE(folder.exists("p.kcf"));
 }
 
@@ -144,7 +144,7 @@ TEST(PixfoldDriver, AlignFileOf160ColoursIsWrittenAsOneGroup)
     folder.write("in.ppm", ppm6(3, 1, {wide[159], wide[0], wide[17]}));
     expect_run(run_fold(folder, {"-c", "set.kcf", "-k", "new.kcf", "in.ppm"}),
                cel8(3, 1, {159, 0, 17}), "", 0);
-    EXPECT_EQ(folder.read("new.kcf"), kcf24(wide));
+    EXPECT_SAME_BYTES(folder.read("new.kcf"), kcf24(wide));
     EXPECT_EQ(folder.read("new.kcf").size(), 512u);
 }
 
@@ -178,7 +178,7 @@ TEST(PixfoldDriver, NoColourFileAfterAFailure)
             EXPECT_EQ(got.status, 255);
             EXPECT_EQ(folder.exists("o.kcf"), existing);
             if (existing) {
-                EXPECT_EQ(folder.read("o.kcf"), "old");
+                EXPECT_SAME_BYTES(folder.read("o.kcf"), "old");
             }
         }
     }

@@ -67,6 +67,10 @@ inline std::string message(const std::string& text)
     return framed("pixfold", text);
 }
 
+// The two message endings of a picture read from standard input.
+inline const std::string header_error = message("``*stdin*'' ppm header read error!");
+inline const std::string convert_error = message("``*stdin*'' convert error!");
+
 inline const std::string usage_text =
     "* pixfold $Revision: 1.3 $ *\n"
     "usage : pixfold [option...] [input.cel]\n"

@@ -8,11 +8,7 @@ using namespace fold;
 
 namespace {
 
-const Color black{0, 0, 0};
-const Color white{255, 255, 255};
 const std::vector<std::string> keep{"-k", "-"};
-const std::string header_error = message("``*stdin*'' ppm header read error!");
-const std::string convert_error = message("``*stdin*'' convert error!");
 
 // PBM: 1 is black, 0 white; P1 digits need no blanks; P4 rows are padded to a whole byte,
 // whatever the padding bits hold.
@@ -152,6 +148,8 @@ TEST(PixfoldForms, BadPamHeaders)
         {"WIDTH without a number", "P7\nWIDTH\n" + h + d + m + t + end},
         {"WIDTH in hexadecimal", "P7\nWIDTH 0x2\n" + h + d + m + t + end},
         {"two numbers after WIDTH", "P7\nWIDTH 2 2\n" + h + d + m + t + end},
+        // a line that fails must not be dropped and the header read on as if it were not there
+        {"a letter after WIDTH's number, then a good WIDTH", "P7\nWIDTH 2 x\n" + w + h + d + m + t + end},
         {"RGB of depth 4", "P7\n" + w + h + "DEPTH 4\n" + m + t + end},
         {"RGB of depth 1", "P7\n" + w + h + "DEPTH 1\n" + m + t + end},
         {"GRAYSCALE of depth 3", "P7\n" + w + h + d + m + "TUPLTYPE GRAYSCALE\n" + end},
@@ -162,6 +160,7 @@ TEST(PixfoldForms, BadPamHeaders)
         {"an unknown type", "P7\n" + w + h + "DEPTH 4\n" + m + "TUPLTYPE CMYK\n" + end},
         {"a type in lower case", "P7\n" + w + h + d + m + "TUPLTYPE rgb\n" + end},
         {"a type with a blank inside", "P7\n" + w + h + d + m + "TUPLTYPE RGB ALPHA\n" + end},
+        {"a known type split by a blank", "P7\n" + w + h + d + m + "TUPLTYPE R GB\n" + end},
         {"an empty type", "P7\n" + w + h + d + m + "TUPLTYPE \n" + end},
         {"an unknown word", "P7\n" + w + h + d + m + "COLORS 3\n" + t + end},
         {"a word longer than 8", "P7\n" + w + h + d + m + "TUPLTYPES RGB\n" + end},

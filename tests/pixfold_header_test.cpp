@@ -8,13 +8,10 @@ using namespace fold;
 
 namespace {
 
-const Color black{0, 0, 0};
-const Color white{255, 255, 255};
 const Color grey{7, 7, 7};
 const Color five{5, 5, 5};
 const std::vector<std::string> keep{"-k", "-"};
 
-const std::string header_error = message("``*stdin*'' ppm header read error!");
 
 // The 4 x 3 grey picture and what it becomes, for the header layouts that all mean 4 3 255.
 const std::string grey_pixels = rgb_bytes(std::vector<Color>(12, grey));
@@ -74,7 +71,7 @@ TEST(PixfoldHeader, NumbersOnTheFormatLine)
         {"text rows", keep, "P3 2 1 255\n1 2 3 4 5 6\n", cel8(2, 1, {0, 1}) + kcf24({{1, 2, 3}, {4, 5, 6}}),
          "", 0},
         {"all three and no rows", keep, "P6 4 3 255\n", cel8(4, 3, {}),
-         message("``*stdin*'' convert error!"), 255},
+         convert_error, 255},
         {"a letter", keep, "P6x\n4 3 255\n" + grey_pixels, "", header_error, 255},
         {"a number glued to the format", keep, "P64 3 255\n" + grey_pixels, grey_cell, "", 0},
         {"1 x 1 glued to the format", keep, "P61 1 255\n" + rgb_bytes({five}), five_cell, "", 0},

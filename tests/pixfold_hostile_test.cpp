@@ -4,22 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "hostile_support.h"
-#include "kiss_bytes.h"
-#include "program_cases.h"
-#include "run_program.h"
+#include "pixfold_fixtures.h"
 
 namespace {
 
+using fold::message;
 using hostile::run_bounded;
-
-std::string err(const std::string& message)
-{
-    return framed("pixfold", message);
-}
 
 const std::string kept_before = "colours kept from before";
 
@@ -99,7 +94,7 @@ PpmFixture make_pam(bool alpha, int maxval)
 // Every length of a valid PPM, each layout: a header cut short is a header error; after it,
 // the cell header and each whole row are written before the convert message; the whole file
 // converts and only then is the -k file written.
-TEST(PixfoldTruncated, EveryPrefixOfAPpmEndsAsItsBytesAllow)
+TEST(PixfoldHostile, EveryPrefixOfAPpmEndsAsItsBytesAllow)
 {
     TempFolder folder;
     for (const PpmFixture& f :
@@ -111,24 +106,24 @@ TEST(PixfoldTruncated, EveryPrefixOfAPpmEndsAsItsBytesAllow)
             folder.write("keep.kcf", kept_before);
             const RunResult r = run_program(PIXFOLD_PATH, {"-k", "keep.kcf", "in.ppm"}, folder.path);
             if (length < f.header_read_from) {
-                EXPECT_EQ(r.out, "");
-                EXPECT_EQ(r.err, err("``in.ppm'' ppm header read error!"));
+                EXPECT_SAME_BYTES(r.out, "");
+                EXPECT_EQ(r.err, message("``in.ppm'' ppm header read error!"));
                 EXPECT_EQ(r.status, 255);
-                EXPECT_EQ(folder.read("keep.kcf"), kept_before);
+                EXPECT_SAME_BYTES(folder.read("keep.kcf"), kept_before);
                 continue;
             }
             const size_t rows = static_cast<size_t>(
                 std::count_if(f.row_done.begin(), f.row_done.end(),
                               [&](size_t done) { return done <= length; }));
-            EXPECT_EQ(r.out, cel_header(8, 3, 2, 0, 0) + cel_rows.substr(0, 3 * rows));
+            EXPECT_SAME_BYTES(r.out, cel_header(8, 3, 2, 0, 0) + cel_rows.substr(0, 3 * rows));
             if (rows == f.row_done.size()) {
                 EXPECT_EQ(r.err, "");
                 EXPECT_EQ(r.status, 0);
-                EXPECT_EQ(folder.read("keep.kcf"), kept_colors);
+                EXPECT_SAME_BYTES(folder.read("keep.kcf"), kept_colors);
             } else {
-                EXPECT_EQ(r.err, err("``in.ppm'' convert error!"));
+                EXPECT_EQ(r.err, message("``in.ppm'' convert error!"));
                 EXPECT_EQ(r.status, 255);
-                EXPECT_EQ(folder.read("keep.kcf"), kept_before);
+                EXPECT_SAME_BYTES(folder.read("keep.kcf"), kept_before);
             }
         }
     }
@@ -137,7 +132,7 @@ TEST(PixfoldTruncated, EveryPrefixOfAPpmEndsAsItsBytesAllow)
 // The same lengths with -o at each depth: nothing reaches standard output before the whole
 // picture is read, so a cut-off picture leaves it empty, and the whole one gives the cell (no
 // edge of this picture is all transparent, so nothing is cut).
-TEST(PixfoldTruncated, EveryPrefixWithMinusOLeavesNothingOrTheWholeCell)
+TEST(PixfoldHostile, EveryPrefixWithMinusOLeavesNothingOrTheWholeCell)
 {
     std::string cel4 = cel_header(4, 3, 2, 0, 0);
     for (const std::vector<int>& row : {std::vector<int>{0, 1, 2}, std::vector<int>{3, 0, 4}})
@@ -169,9 +164,9 @@ TEST(PixfoldTruncated, EveryPrefixWithMinusOLeavesNothingOrTheWholeCell)
                 if (length >= f.row_done.back()) {
                     expect_run(r, depth.cell, "", 0);
                 } else if (length < f.header_read_from) {
-                    expect_run(r, "", err("``in.ppm'' ppm header read error!"), 255);
+                    expect_run(r, "", message("``in.ppm'' ppm header read error!"), 255);
                 } else {
-                    expect_run(r, "", err("``in.ppm'' convert error!"), 255);
+                    expect_run(r, "", message("``in.ppm'' convert error!"), 255);
                 }
             }
         }
@@ -179,7 +174,7 @@ TEST(PixfoldTruncated, EveryPrefixWithMinusOLeavesNothingOrTheWholeCell)
 }
 
 // Every length of a valid align colour file short of its end fails before the PPM is read.
-TEST(PixfoldTruncated, EveryPrefixOfAnAlignColourFileIsAReadError)
+TEST(PixfoldHostile, EveryPrefixOfAnAlignColourFileIsAReadError)
 {
     std::string headerless;
     for (int i = 0; i < 160; ++i)
@@ -200,8 +195,8 @@ TEST(PixfoldTruncated, EveryPrefixOfAnAlignColourFileIsAReadError)
             folder.write("align.kcf", c.file.substr(0, length));
             const RunResult r =
                 run_program(PIXFOLD_PATH, {"-c", "align.kcf", "-k", "new.kcf", "in.ppm"}, folder.path);
-            EXPECT_EQ(r.out, "");
-            EXPECT_EQ(r.err, err("``align.kcf'' read error!\n"));
+            EXPECT_SAME_BYTES(r.out, "");
+            EXPECT_EQ(r.err, message("``align.kcf'' read error!\n"));
             EXPECT_EQ(r.status, 255);
             EXPECT_FALSE(folder.exists("new.kcf"));
         }
@@ -210,7 +205,7 @@ TEST(PixfoldTruncated, EveryPrefixOfAnAlignColourFileIsAReadError)
 
 // Headers that claim 65535 x 65535 pixels over a few bytes: the cell header is written and the
 // first row comes up short, in fixed memory.
-TEST(PixfoldHugeClaims, PpmsFailPromptlyInFixedMemory)
+TEST(PixfoldHostile, PpmsFailPromptlyInFixedMemory)
 {
     const struct {
         const char* name;
@@ -232,15 +227,15 @@ TEST(PixfoldHugeClaims, PpmsFailPromptlyInFixedMemory)
         SCOPED_TRACE(c.name);
         folder.write("in.ppm", c.ppm);
         const RunResult r = run_bounded(PIXFOLD_PATH, {"in.ppm"}, folder.path);
-        EXPECT_EQ(r.out, cel_header(8, 65535, c.height, 0, 0));
-        EXPECT_EQ(r.err, err("``in.ppm'' convert error!"));
+        EXPECT_SAME_BYTES(r.out, cel_header(8, 65535, c.height, 0, 0));
+        EXPECT_EQ(r.err, message("``in.ppm'' convert error!"));
         EXPECT_EQ(r.status, 255);
     }
 }
 
 // The same claims at 32 bits and with -o, whose temporary file gets no more than what arrived:
 // standard output stays empty with -o, and holds the header alone without it.
-TEST(PixfoldHugeClaims, DepthsAndMinusOFailPromptlyInFixedMemory)
+TEST(PixfoldHostile, DepthsAndMinusOFailPromptlyInFixedMemory)
 {
     const std::string p6 = "P6\n65535 65535\n255\n" + std::string(100, '\x7f');
     const std::string pam =
@@ -264,13 +259,13 @@ TEST(PixfoldHugeClaims, DepthsAndMinusOFailPromptlyInFixedMemory)
         SCOPED_TRACE(c.name);
         folder.write("in.ppm", c.ppm);
         const RunResult r = run_bounded(PIXFOLD_PATH, c.args, folder.path);
-        expect_run(r, c.out, err("``in.ppm'' convert error!"), 255);
+        expect_run(r, c.out, message("``in.ppm'' convert error!"), 255);
     }
 }
 
 // Rows of the widest width in text samples, each a sample of up to 5 digits: the row buffers
 // hold three samples of every pixel of them.
-TEST(PixfoldWidestRow, TextRowsOf65535PixelsConvertWhole)
+TEST(PixfoldHostile, TextRowsOf65535PixelsConvertWhole)
 {
     const long width = 65535;
     std::vector<int> indices;
@@ -293,14 +288,51 @@ TEST(PixfoldWidestRow, TextRowsOf65535PixelsConvertWhole)
             for (const int k : indices)
                 cell.push_back(static_cast<char>(k));
         const RunResult r = run_program(PIXFOLD_PATH, {"wide.ppm"}, folder.path);
-        EXPECT_EQ(r.out, cell);
+        EXPECT_SAME_BYTES(r.out, cell);
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.status, 0);
     }
 }
 
+// 256 colours that a hash of the key 1 << 24 | red << 16 | green << 8 | blue, multiplied by
+// 2654435761 and cut to its top 12 bits, puts all in one slot: under a key fixed like that,
+// every lookup of the last of them probes all 256 entries.
+std::vector<Color> colliding_colors()
+{
+    std::vector<Color> colors;
+    for (uint32_t c = 0; colors.size() < 256; ++c)
+        if ((((1u << 24 | c) * 2654435761u) >> 20) == 0)
+            colors.push_back({static_cast<int>(c >> 16), static_cast<int>(c >> 8 & 0xFF),
+                              static_cast<int>(c & 0xFF)});
+    return colors;
+}
+
+// A picture of those colours folds as promptly as any: the lookup's key is drawn anew in each
+// run, so no chosen colours share a slot. 8000 x 8001 pixels (190 MB, streamed through a pipe):
+// the first row brings the 256 colours in, every other pixel is one of the last two. Under a
+// fixed key this takes over 10 s; under a random one well under a second.
+TEST(PixfoldHostile, CollidingColoursFoldPromptly)
+{
+    const std::vector<Color> colors = colliding_colors();
+    const long width = 8000;
+    std::string pair = rgb_bytes({colors[254], colors[255]});
+    std::string first_row = rgb_bytes(colors) + repeat(pair, (width - 256) / 2);
+    TempFolder folder;
+    folder.write("head.ppm", "P6\n8000 8001\n255\n" + first_row);
+    folder.write("rows.ppm", repeat(pair, width / 2 * 100));  // 100 rows, sent 80 times
+    const RunResult r = run_bounded(
+        "/bin/sh",
+        {"-c",
+         "{ cat head.ppm; i=0; while [ $i -lt 80 ]; do cat rows.ppm; i=$((i + 1)); done; } | "
+         "\"$0\" -k colors.kcf > /dev/null",
+         PIXFOLD_PATH},
+        folder.path);
+    expect_run(r, "", "", 0);
+    EXPECT_SAME_BYTES(folder.read("colors.kcf"), kcf24(colors));
+}
+
 // Align colour files that claim 65535 groups of 256 or 65535 colours over a few bytes.
-TEST(PixfoldHugeClaims, AlignColourFilesFailPromptlyInFixedMemory)
+TEST(PixfoldHostile, AlignColourFilesFailPromptlyInFixedMemory)
 {
     const struct {
         const char* name;
@@ -316,8 +348,8 @@ TEST(PixfoldHugeClaims, AlignColourFilesFailPromptlyInFixedMemory)
         SCOPED_TRACE(c.name);
         folder.write("align.kcf", c.kcf);
         const RunResult r = run_bounded(PIXFOLD_PATH, {"-c", "align.kcf", "in.ppm"}, folder.path);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, err("``align.kcf'' read error!\n"));
+        EXPECT_SAME_BYTES(r.out, "");
+        EXPECT_EQ(r.err, message("``align.kcf'' read error!\n"));
         EXPECT_EQ(r.status, 255);
     }
 }
@@ -332,7 +364,7 @@ std::string quoted_command(const std::string& prefix, const std::vector<std::str
 
 // A full disk under each output form. The cell fails first, so -k writes nothing; a -k file on
 // the full disk fails on its own after the cell was written.
-TEST(PixfoldOutputFailure, FullDiskEndsWithStatus255AndAMessage)
+TEST(PixfoldHostile, FullDiskEndsWithStatus255AndAMessage)
 {
     TempFolder folder;
     folder.write("in.ppm", "P6\n2 1\n255\n" + bytes({1, 2, 3, 4, 5, 6}));
@@ -354,14 +386,14 @@ TEST(PixfoldOutputFailure, FullDiskEndsWithStatus255AndAMessage)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const RunResult r = run_program(PIXFOLD_PATH, c.args, folder.path, full);
-        EXPECT_EQ(r.err, err("``" + c.args.back() + "'' convert error!"));
+        EXPECT_EQ(r.err, message("``" + c.args.back() + "'' convert error!"));
         EXPECT_EQ(r.status, 255);
         EXPECT_FALSE(folder.exists("new.kcf"));
     }
 
     const RunResult to_full = run_program(PIXFOLD_PATH, {"-k", "/dev/full", "in.ppm"}, folder.path);
-    EXPECT_EQ(to_full.out, cel_header(8, 2, 1, 0, 0) + bytes({0, 1}));
-    EXPECT_EQ(to_full.err, err("``/dev/full'' write error!"));
+    EXPECT_SAME_BYTES(to_full.out, cel_header(8, 2, 1, 0, 0) + bytes({0, 1}));
+    EXPECT_EQ(to_full.err, message("``/dev/full'' write error!"));
     EXPECT_EQ(to_full.status, 255);
 
     // The cell fits under a file size limit of 512 bytes and the colour file after it does not.
@@ -373,14 +405,14 @@ TEST(PixfoldOutputFailure, FullDiskEndsWithStatus255AndAMessage)
         "/bin/sh", {"-c", quoted_command("trap '' XFSZ; ulimit -f 1; ", {"-k", "-", "many.ppm"}) +
                               " > out.bin"},
         folder.path);
-    EXPECT_EQ(limited.err, err("``-'' write error!"));
+    EXPECT_EQ(limited.err, message("``-'' write error!"));
     EXPECT_EQ(limited.status, 255);
-    EXPECT_EQ(folder.read("out.bin").substr(0, 32), cel_header(8, 256, 1, 0, 0));
+    EXPECT_SAME_BYTES(folder.read("out.bin").substr(0, 32), cel_header(8, 256, 1, 0, 0));
 }
 
 // A pipe whose reader has gone: ended by SIGPIPE, or with SIGPIPE ignored the write failure is
 // reported; never status 0.
-TEST(PixfoldOutputFailure, ClosedPipeNeverEndsInSuccess)
+TEST(PixfoldHostile, ClosedPipeNeverEndsInSuccess)
 {
     TempFolder folder;
     folder.write("in.ppm", "P6\n2 1\n255\n" + bytes({1, 2, 3, 4, 5, 6}));
@@ -395,13 +427,13 @@ TEST(PixfoldOutputFailure, ClosedPipeNeverEndsInSuccess)
 
         const RunResult ignored =
             run_program("/bin/sh", {"-c", quoted_command("trap '' PIPE; ", args)}, folder.path, gone);
-        EXPECT_EQ(ignored.err, err("``in.ppm'' convert error!"));
+        EXPECT_EQ(ignored.err, message("``in.ppm'' convert error!"));
         EXPECT_EQ(ignored.status, 255);
     }
 }
 
 // Whatever makes the conversion fail, the -k file is neither created nor emptied.
-TEST(PixfoldKeepFile, NeverCreatedOrEmptiedWhenTheConversionFails)
+TEST(PixfoldHostile, KeepFileNeverCreatedOrEmptiedWhenTheConversionFails)
 {
     std::string colors257 = "P6\n257 1\n255\n";
     for (int x = 0; x < 257; ++x)
@@ -412,19 +444,19 @@ TEST(PixfoldKeepFile, NeverCreatedOrEmptiedWhenTheConversionFails)
         std::string ppm;
         std::string err;
     } cases[] = {
-        {"missing input", {"none.ppm"}, "", err("``none.ppm'' open error!")},
-        {"format P8", {"in.ppm"}, "P8\n1 1\n255\n\x01", err("``in.ppm'' ppm header read error!")},
-        {"header cut short", {"in.ppm"}, "P6\n1 1\n", err("``in.ppm'' ppm header read error!")},
+        {"missing input", {"none.ppm"}, "", message("``none.ppm'' open error!")},
+        {"format P8", {"in.ppm"}, "P8\n1 1\n255\n\x01", message("``in.ppm'' ppm header read error!")},
+        {"header cut short", {"in.ppm"}, "P6\n1 1\n", message("``in.ppm'' ppm header read error!")},
         {"rows cut short", {"in.ppm"}, "P6\n2 2\n255\n" + std::string(9, '\x05'),
-         err("``in.ppm'' convert error!")},
+         message("``in.ppm'' convert error!")},
         {"sample above maxval", {"in.ppm"}, "P6\n1 1\n15\n\x01\x10\x01",
-         err("``in.ppm'' convert error!")},
+         message("``in.ppm'' convert error!")},
         {"257 colours", {"in.ppm"}, colors257,
-         err("over 256 colors!") + err("``in.ppm'' convert error!")},
+         message("over 256 colors!") + message("``in.ppm'' convert error!")},
         {"missing align file", {"-c", "none.kcf", "in.ppm"}, "P6\n1 1\n255\n\x01\x02\x03",
-         err("``none.kcf'' open error!\n")},
+         message("``none.kcf'' open error!\n")},
         {"align file cut short", {"-c", "short.kcf", "in.ppm"}, "P6\n1 1\n255\n\x01\x02\x03",
-         err("``short.kcf'' read error!\n")},
+         message("``short.kcf'' read error!\n")},
     };
     TempFolder folder;
     folder.write("short.kcf", kcf_header(24, 2, 1) + bytes({1, 2, 3}));
@@ -438,7 +470,7 @@ TEST(PixfoldKeepFile, NeverCreatedOrEmptiedWhenTheConversionFails)
             const RunResult r = run_program(PIXFOLD_PATH, args, folder.path);
             EXPECT_EQ(r.err, c.err);
             EXPECT_EQ(r.status, 255);
-            EXPECT_EQ(folder.read("keep.kcf"), kept_before);
+            EXPECT_SAME_BYTES(folder.read("keep.kcf"), kept_before);
             EXPECT_FALSE(folder.exists("new.kcf"));
         }
     }

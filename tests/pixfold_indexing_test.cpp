@@ -17,7 +17,7 @@ const Color blue{0, 0, 255};
 const std::vector<std::string> keep{"-k", "-"};
 
 const std::string too_many =
-    message("over 256 colors!") + message("``*stdin*'' convert error!");
+    message("over 256 colors!") + convert_error;
 
 std::vector<Color> distinct_colors(int n)
 {

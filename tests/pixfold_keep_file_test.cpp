@@ -66,7 +66,7 @@ TEST(PixfoldKeepFile, TheInputOrTheOutputIsRefused)
         const RunResult got = run_shell(r.command, folder.path);
         EXPECT_EQ(got.err, message("``" + r.name + "'' is the input or the output!"));
         EXPECT_EQ(got.status, 255);
-        EXPECT_EQ(folder.read("in.ppm"), picture);
+        EXPECT_SAME_BYTES(folder.read("in.ppm"), picture);
         const std::string out = folder.read("out.cel");
         EXPECT_TRUE(out.empty() || out == "old\n") << out;
         EXPECT_EQ(names_in(folder.path), (std::vector<std::string>{"in.ppm", "link.ppm", "out.cel"}));
@@ -77,7 +77,7 @@ TEST(PixfoldKeepFile, TheInputOrTheOutputIsRefused)
     folder.write("in.ppm", picture);
     expect_run(run_fold(folder, {"-v", "-k", "in.ppm", "in.ppm"}), "",
                "input (ppm): in.ppm\n" + message("``in.ppm'' is the input or the output!"), 255);
-    EXPECT_EQ(folder.read("in.ppm"), picture);
+    EXPECT_SAME_BYTES(folder.read("in.ppm"), picture);
 }
 
 // A pipe is not a file that standard output writes to: -k /dev/stdout puts the colour file
@@ -88,12 +88,12 @@ TEST(PixfoldKeepFile, APipeAsStandardOutputIsNoFileToRefuse)
     folder.write("in.ppm", picture);
     RunResult got = run_shell(pixfold + " -k /dev/stdout in.ppm | cat > both.bin", folder.path);
     expect_run(got, "", "", 0);
-    EXPECT_EQ(folder.read("both.bin"), cell + colors);
+    EXPECT_SAME_BYTES(folder.read("both.bin"), cell + colors);
 
     got = run_shell(pixfold + " -k o.kcf < in.ppm | cat > out.cel", folder.path);
     expect_run(got, "", "", 0);
-    EXPECT_EQ(folder.read("out.cel"), cell);
-    EXPECT_EQ(folder.read("o.kcf"), colors);
+    EXPECT_SAME_BYTES(folder.read("out.cel"), cell);
+    EXPECT_SAME_BYTES(folder.read("o.kcf"), colors);
 
     expect_run(run_fold(folder, {"-k", "-", "in.ppm"}), cell + colors, "", 0);
 }
@@ -117,7 +117,7 @@ TEST(PixfoldKeepFile, AFailedWriteKeepsTheOldFileAndLeavesNothingNew)
             folder.path);
         expect_run(got, "", message("``o.kcf'' write error!"), 255);
         if (existing) {
-            EXPECT_EQ(folder.read("o.kcf"), old_bytes);
+            EXPECT_SAME_BYTES(folder.read("o.kcf"), old_bytes);
             EXPECT_EQ(names_in(folder.path), (std::vector<std::string>{"in.ppm", "o.kcf"}));
         } else {
             EXPECT_EQ(names_in(folder.path), (std::vector<std::string>{"in.ppm"}));
@@ -150,7 +150,7 @@ TEST(PixfoldKeepFile, ModesAreThoseOfAPlainCreateOrOfTheOldFile)
         const RunResult got = run_shell(
             std::string("umask ") + c.umask + "; exec " + pixfold + " -k o.kcf in.ppm", folder.path);
         expect_run(got, cell, "", 0);
-        EXPECT_EQ(folder.read("o.kcf"), colors);
+        EXPECT_SAME_BYTES(folder.read("o.kcf"), colors);
         EXPECT_EQ(mode_of(folder.path / "o.kcf"), c.mode);
     }
 }
@@ -166,7 +166,7 @@ TEST(PixfoldKeepFile, AReadOnlyFileIsNotReplaced)
     fs::permissions(folder.path / "o.kcf", fs::perms::owner_read);
     expect_run(run_fold(folder, {"-k", "o.kcf", "in.ppm"}), cell, message("``o.kcf'' open error!"),
                255);
-    EXPECT_EQ(folder.read("o.kcf"), old_bytes);
+    EXPECT_SAME_BYTES(folder.read("o.kcf"), old_bytes);
 }
 
 // A link stays a link and its target is replaced, in the target's own folder.
@@ -179,7 +179,7 @@ TEST(PixfoldKeepFile, ALinkStaysALink)
     fs::create_symlink("sets/real.kcf", folder.path / "link.kcf");
     expect_run(run_fold(folder, {"-k", "link.kcf", "in.ppm"}), cell, "", 0);
     EXPECT_TRUE(fs::is_symlink(folder.path / "link.kcf"));
-    EXPECT_EQ(folder.read("sets/real.kcf"), colors);
+    EXPECT_SAME_BYTES(folder.read("sets/real.kcf"), colors);
     EXPECT_EQ(names_in(folder.path), (std::vector<std::string>{"in.ppm", "link.kcf", "sets"}));
     EXPECT_EQ(names_in(folder.path / "sets"), (std::vector<std::string>{"real.kcf"}));
 }
@@ -197,8 +197,8 @@ TEST(PixfoldKeepFile, DevicesAndFifosAreWrittenDirectly)
                                         " -k k.fifo in.ppm > out.cel; status=$?; wait; exit $status",
                                     folder.path);
     expect_run(got, "", "", 0);
-    EXPECT_EQ(folder.read("out.cel"), cell);
-    EXPECT_EQ(folder.read("got.kcf"), colors);
+    EXPECT_SAME_BYTES(folder.read("out.cel"), cell);
+    EXPECT_SAME_BYTES(folder.read("got.kcf"), colors);
     EXPECT_TRUE(fs::is_fifo(folder.path / "k.fifo"));
 }
 

@@ -9,8 +9,6 @@ using namespace fold;
 namespace {
 
 const std::string fold_path = PIXFOLD_PATH;
-const Color black{0, 0, 0};
-const Color white{255, 255, 255};
 
 bool have_tools(const std::vector<std::string>& tools)
 {

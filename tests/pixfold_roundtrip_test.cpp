@@ -15,7 +15,7 @@ const std::string fold_path = PIXFOLD_PATH;
 const std::vector<Color> set_colors = {{9, 8, 7}, {255, 255, 255}, {0, 0, 0}, {10, 20, 30}, {1, 1, 1}};
 const std::vector<int> cell_indices = {3, 0, 1, 1, 2, 3, 0, 0, 2, 1, 3, 3};
 
-TEST(PixfoldRoundTrip, CellThroughPixspillAndBack)
+TEST(PixfoldRoundtrip, CellThroughPixspillAndBack)
 {
     for (const std::string format : {"-b", "-a"}) {
         SCOPED_TRACE(format);
@@ -28,14 +28,14 @@ TEST(PixfoldRoundTrip, CellThroughPixspillAndBack)
                                             "' -k new.kcf arm.ppm > back.cel",
                                         folder.path);
         expect_run(got, "", "", 0);
-        EXPECT_EQ(folder.read("back.cel"), arm);
-        EXPECT_EQ(folder.read("new.kcf"), kcf24(set_colors));
+        EXPECT_SAME_BYTES(folder.read("back.cel"), arm);
+        EXPECT_SAME_BYTES(folder.read("new.kcf"), kcf24(set_colors));
     }
 }
 
 // A headerless colour set of 160 colours, a 4-bit cell at offset (2, 1), and an edit that
 // adds a colour: the sixteen hinted entries keep their indices, the new colour gets 16.
-TEST(PixfoldRoundTrip, OffsetCellEditedOnTheWay)
+TEST(PixfoldRoundtrip, OffsetCellEditedOnTheWay)
 {
     std::string packed;
     std::vector<Color> set;
@@ -66,11 +66,11 @@ TEST(PixfoldRoundTrip, OffsetCellEditedOnTheWay)
                "", 0);
     std::vector<Color> kept(set.begin(), set.begin() + 16);
     kept.push_back({1, 2, 3});
-    EXPECT_EQ(folder.read("new.kcf"), kcf24(kept));
+    EXPECT_SAME_BYTES(folder.read("new.kcf"), kcf24(kept));
 }
 
 // The PPM's pixels come back, now with the palette as hints in the header.
-TEST(PixfoldRoundTrip, PpmThroughPixfoldAndBack)
+TEST(PixfoldRoundtrip, PpmThroughPixfoldAndBack)
 {
     const std::vector<Color> palette = {{200, 100, 0}, {0, 0, 0}, {1, 2, 3}, {255, 255, 254}};
     const std::vector<int> order = {0, 0, 1, 2, 1, 3, 3, 0};
@@ -99,7 +99,7 @@ const std::string net_cell =
     cel8(3, 2, {0, 1, 2, 0, 3, 4}) +
     kcf24({{255, 0, 0}, {0, 255, 0}, {17, 34, 51}, {0, 0, 0}, {255, 255, 255}});
 
-TEST(PixfoldInterop, PpmsWrittenByNetpbm)
+TEST(PixfoldRoundtrip, PpmsWrittenByNetpbm)
 {
     for (const char* tool : {"ppmmake", "pnmtoplainpnm", "pamdepth"})
         if (!have_tool(tool))
@@ -124,7 +124,7 @@ TEST(PixfoldInterop, PpmsWrittenByNetpbm)
         folder.write("in.ppm", ppm6(3, 2, net_pixels));
         const RunResult made = run_shell(c.command, folder.path);
         ASSERT_EQ(made.status, 0) << made.err;
-        EXPECT_EQ(made.out.substr(0, c.netpbm_header.size()), c.netpbm_header);
+        EXPECT_SAME_BYTES(made.out.substr(0, c.netpbm_header.size()), c.netpbm_header);
         expect_run(run_shell(std::string(c.command) + " | '" + fold_path + "' -k -", folder.path),
                    c.out, "", 0);
     }

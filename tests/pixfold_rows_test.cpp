@@ -9,7 +9,6 @@ using namespace fold;
 namespace {
 
 const std::vector<std::string> keep{"-k", "-"};
-const std::string convert_error = message("``*stdin*'' convert error!");
 
 // Every case is a 2 x 1 picture: its cell header, and then indices 0 1 unless it failed.
 const std::string head = cel8(2, 1, {});

@@ -8,8 +8,6 @@ using namespace fold;
 
 namespace {
 
-const Color black{0, 0, 0};
-const std::string convert_error = message("``*stdin*'' convert error!");
 
 // A picture drawn in characters: '.' is transparent (alpha 0), '+' nearly so (alpha 1: a
 // palette cell takes it as transparent, a 32-bit cell keeps it), letters are opaque colours.
@@ -188,6 +186,16 @@ TEST(PixfoldVisible, FailuresLeaveStandardOutputEmpty)
          convert_error, 255},
         {"a bad header", o, "P6\n0 1\n255\n", "", message("``*stdin*'' ppm header read error!"), 255},
     });
+    // A temporary file that does not read back: every fseek fails, through a preloaded shim.
+    RunOptions seek_fails;
+    seek_fails.environment = preloading(FAILING_FSEEK_PATH);
+    const std::string seek_error = message("temporary file error!") + convert_error;
+    run_program_cases(PIXFOLD_PATH, {
+        {"no read-back, 8 bits", o, whole, "", seek_error, 255},
+        {"no read-back, 4 bits", {"-o", "-d", "4"}, whole, "", seek_error, 255},
+        {"no read-back, 32 bits", {"-o", "-d", "32"}, whole, "", seek_error, 255},
+        {"no read-back of whole rows", o, rgba_picture({"..", "ab"}), "", seek_error, 255},
+    }, {}, seek_fails);
 }
 
 }  // namespace

@@ -64,18 +64,6 @@ std::string doc_commands(const char* document, const std::string& heading)
     return commands;
 }
 
-// Where two files' bytes first differ, for a short failure message; empty when they are equal.
-std::string difference(const std::string& got, const std::string& want)
-{
-    if (got == want)
-        return {};
-    size_t at = 0;
-    while (at < got.size() && at < want.size() && got[at] == want[at])
-        ++at;
-    return "differs at byte " + std::to_string(at) + " (sizes " + std::to_string(got.size()) +
-           " and " + std::to_string(want.size()) + ")";
-}
-
 bool have_netpbm()
 {
     for (const char* tool : {"pnmtopng", "pngtopnm", "ppmmake", "pnmpaste", "ppmtoppm", "pamscale"})
@@ -130,7 +118,7 @@ TEST(PixfoldWalkthrough, GuideRoundTripRunsAsWritten)
     lay_out_clone(clone);
     const RunResult run = run_shell("set -e\n" + commands, clone.path);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, "same picture\nsame bytes\n");
+    EXPECT_SAME_BYTES(run.out, "same picture\nsame bytes\n");
     ASSERT_EQ(run.status, 0);
 
     // The folded cell: 8 bits, the whole picture at offset (0, 0), every old pixel with the
@@ -140,8 +128,8 @@ TEST(PixfoldWalkthrough, GuideRoundTripRunsAsWritten)
         for (int x = 33; x < 36; ++x)
             indices[y * 40 + x] = static_cast<char>(160);
     const std::string header = cel_header(8, 40, 36, 0, 0);
-    EXPECT_EQ(difference(clone.read("examples/sun-edited.cel"), header + indices), "");
-    EXPECT_EQ(difference(clone.read("examples/sun-again.cel"), header + sun_picture_indices()), "");
+    EXPECT_SAME_BYTES(clone.read("examples/sun-edited.cel"), header + indices);
+    EXPECT_SAME_BYTES(clone.read("examples/sun-again.cel"), header + sun_picture_indices());
 
     // The colour file written: one group of the 160 colours of col.kcf and the new red.
     std::string colors;
@@ -152,9 +140,8 @@ TEST(PixfoldWalkthrough, GuideRoundTripRunsAsWritten)
         colors += bytes({(red_blue >> 4) * 17, green * 17, (red_blue & 0x0F) * 17});
     }
     colors += bytes({0xCC, 0x22, 0x33});
-    EXPECT_EQ(difference(clone.read("examples/sun-edited.kcf"),
-                         kcf_header(24, 161, 1) + colors),
-              "");
+    EXPECT_SAME_BYTES(clone.read("examples/sun-edited.kcf"),
+                      kcf_header(24, 161, 1) + colors);
 }
 
 // The guide's one line that brings sun.cel back as it was, 4 bits and offset included.
@@ -166,9 +153,8 @@ TEST(PixfoldWalkthrough, GuideSameCellBackRunsAsWritten)
     TempFolder clone;
     lay_out_clone(clone);
     expect_run(run_shell("set -e\n" + commands, clone.path), "same cell\n", "", 0);
-    EXPECT_EQ(difference(clone.read("examples/again.cel"),
-                         read_file(fs::path(SOURCE_DIR) / "examples" / "sun.cel")),
-              "");
+    EXPECT_SAME_BYTES(clone.read("examples/again.cel"),
+                      read_file(fs::path(SOURCE_DIR) / "examples" / "sun.cel"));
 }
 
 // The guide's batch conversions, each block on its own in a fresh copy of examples/ that also
@@ -204,16 +190,16 @@ TEST(PixfoldWalkthrough, GuideBatchConversionsKeepOnlyWholePictures)
 
         const RunResult run = run_shell(blocks[i], clone.path);
         EXPECT_EQ(run.err, expected[i].err);
-        EXPECT_EQ(run.out, "");
+        EXPECT_SAME_BYTES(run.out, "");
         EXPECT_EQ(run.status, expected[i].status);
-        EXPECT_EQ(difference(clone.read("examples/sun.ppm"), whole.out), "");
+        EXPECT_SAME_BYTES(clone.read("examples/sun.ppm"), whole.out);
         EXPECT_EQ(clone.exists("examples/torn.ppm"), expected[i].keeps_partial);
         for (const auto& entry : fs::directory_iterator(clone.path / "examples"))
             EXPECT_NE(entry.path().extension(), ".part") << entry.path().filename() << " left behind";
     }
 }
 
-TEST(PixspillWalkthrough, GuideTransparentRoundTripRunsAsWritten)
+TEST(PixfoldWalkthrough, GuideTransparentRoundTripRunsAsWritten)
 {
     if (!have_tool("pamtopng") || !have_tool("pngtopam") || !have_tool("pamtopam"))
         GTEST_SKIP() << "netpbm is not installed";
@@ -225,7 +211,7 @@ TEST(PixspillWalkthrough, GuideTransparentRoundTripRunsAsWritten)
     lay_out_clone(clone);
     const RunResult run = run_shell("set -e\n" + commands, clone.path);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, "same picture\nsame bytes\n");
+    EXPECT_SAME_BYTES(run.out, "same picture\nsame bytes\n");
     ASSERT_EQ(run.status, 0);
 
     // The PAM back from the PNG: colour 0 and the margin transparent, the rest opaque.
@@ -235,18 +221,17 @@ TEST(PixspillWalkthrough, GuideTransparentRoundTripRunsAsWritten)
         const int k = static_cast<unsigned char>(index);
         pixels += set_color(k) + bytes({k ? 255 : 0});
     }
-    EXPECT_EQ(difference(clone.read("examples/sun-clear.pam"),
-                         "P7\nWIDTH 40\nHEIGHT 36\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n" +
-                             pixels),
-              "");
+    EXPECT_SAME_BYTES(clone.read("examples/sun-clear.pam"),
+                      "P7\nWIDTH 40\nHEIGHT 36\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n" +
+                          pixels);
 
     // Folded back: every pixel with its old index, the margin 0, and the colour file written
     // is the 160 colours of col.kcf as one group.
-    EXPECT_EQ(difference(clone.read("examples/sun-clear.cel"), cel_header(8, 40, 36, 0, 0) + indices), "");
+    EXPECT_SAME_BYTES(clone.read("examples/sun-clear.cel"), cel_header(8, 40, 36, 0, 0) + indices);
     std::string colors;
     for (int k = 0; k < 160; ++k)
         colors += set_color(k);
-    EXPECT_EQ(difference(clone.read("examples/sun-clear.kcf"), kcf_header(24, 160, 1) + colors), "");
+    EXPECT_SAME_BYTES(clone.read("examples/sun-clear.kcf"), kcf_header(24, 160, 1) + colors);
 }
 
 // The README's round trip: out to a PNG with transparency and back, unedited, gives sun.cel.
@@ -261,9 +246,7 @@ TEST(PixfoldWalkthrough, ReadmeCellToPngAndBackRunsAsWritten)
     TempFolder clone;
     lay_out_clone(clone);
     expect_run(run_shell("set -e\n" + commands, clone.path), "same cell\n", "", 0);
-    EXPECT_EQ(difference(clone.read("examples/sun-new.cel"),
-                         read_file(fs::path(SOURCE_DIR) / "examples" / "sun.cel")),
-              "");
+    EXPECT_SAME_BYTES(clone.read("examples/sun-new.cel"), read_file(fs::path(SOURCE_DIR) / "examples" / "sun.cel"));
 }
 
 // The guide's way back through the colour hints alone: the same picture again, and with -k -
@@ -281,15 +264,13 @@ TEST(PixfoldWalkthrough, GuideBackWithoutAColourFileRunsAsWritten)
     std::string colors;
     for (int k = 0; k < 16; ++k)
         colors += set_color(k);
-    EXPECT_EQ(difference(clone.read("examples/sun-folded.cel"), cell), "");
-    EXPECT_EQ(difference(clone.read("examples/sun-folded.kcf"), kcf_header(24, 16, 1) + colors),
-              "");
-    EXPECT_EQ(difference(clone.read("examples/sun-both.bin"), cell + kcf_header(24, 16, 1) + colors),
-              "");
+    EXPECT_SAME_BYTES(clone.read("examples/sun-folded.cel"), cell);
+    EXPECT_SAME_BYTES(clone.read("examples/sun-folded.kcf"), kcf_header(24, 16, 1) + colors);
+    EXPECT_SAME_BYTES(clone.read("examples/sun-both.bin"), cell + kcf_header(24, 16, 1) + colors);
 }
 
 // The guide's other palette group: the PNG holds the cell in group 3's colours.
-TEST(PixspillWalkthrough, GuideAnotherPaletteGroupRunsAsWritten)
+TEST(PixfoldWalkthrough, GuideAnotherPaletteGroupRunsAsWritten)
 {
     if (!have_tool("pnmtopng") || !have_tool("pngtopnm"))
         GTEST_SKIP() << "netpbm is not installed";
@@ -303,13 +284,13 @@ TEST(PixspillWalkthrough, GuideAnotherPaletteGroupRunsAsWritten)
         pixels += set_color(3 * 16 + static_cast<unsigned char>(index));
     const RunResult shown = run_shell("pngtopnm examples/sun-group3.png", clone.path);
     ASSERT_EQ(shown.status, 0) << shown.err;
-    EXPECT_EQ(difference(shown.out, "P6\n40 36\n255\n" + pixels), "");
+    EXPECT_SAME_BYTES(shown.out, "P6\n40 36\n255\n" + pixels);
 }
 
 // Every section of the README and the guide that holds shell commands is one that a test
 // above runs, or one of those that build and install, which CI runs (.ci/run, the quick start
 // on a fresh copy of the sources) or which need root; so a new walk-through cannot go untested.
-TEST(Walkthroughs, EverySectionWithCommandsIsRun)
+TEST(PixfoldWalkthrough, EverySectionWithCommandsIsRun)
 {
     const std::vector<std::pair<const char*, std::string>> run_here = {
         {readme, "## A cell to PNG and back"},
@@ -362,7 +343,7 @@ TEST(PixfoldWalkthrough, ReadmePicturesShowTheExample)
             clone.path);
         ASSERT_EQ(made.status, 0) << made.err;
         ASSERT_EQ(shown.status, 0) << shown.err;
-        EXPECT_EQ(difference(shown.out, made.out), "") << "doc/" << picture;
+        EXPECT_SAME_BYTES(shown.out, made.out) << "doc/" << picture;
     }
 }
 

@@ -13,11 +13,6 @@ std::string p6(long width, long height, const std::vector<int>& indices)
     return ppm_head("P6", four_colors, width, height) + raw_pixels(four_colors, indices);
 }
 
-std::string convert_error()
-{
-    return message("``a.cel'' convert error!");
-}
-
 TEST(PixspillCell, LayoutsDepthsAndOffsets)
 {
     run_cases({
@@ -68,43 +63,43 @@ TEST(PixspillCell, Failures)
 {
     const std::string header_error = message("cell header error!");
     run_cases({
-        cell_case("empty", {}, "", "", header_error + convert_error(), 255),
-        cell_case("three bytes", {}, bytes({3, 0, 1}), "", header_error + convert_error(), 255),
+        cell_case("empty", {}, "", "", header_error + convert_error, 255),
+        cell_case("three bytes", {}, bytes({3, 0, 1}), "", header_error + convert_error, 255),
         cell_case("headered, 31 bytes", {}, cel_header(8, 1, 1, 0, 0).substr(0, 31), "",
-                  convert_error(), 255),
+                  convert_error, 255),
         cell_case("colour file mark", {}, cel_header(8, 1, 1, 0, 0, 16) + "\x01", "",
-                  convert_error(), 255),
+                  convert_error, 255),
         cell_case("1 bit per pixel", {}, cel_header(1, 8, 1, 0, 0) + "\xFF", "",
-                  header_error + convert_error(), 255),
+                  header_error + convert_error, 255),
         cell_case("2 bits per pixel", {}, cel_header(2, 4, 1, 0, 0) + "\xFF", "",
-                  header_error + convert_error(), 255),
+                  header_error + convert_error, 255),
         cell_case("7 bits per pixel", {}, cel_header(7, 1, 1, 0, 0) + "\x01", "",
-                  header_error + convert_error(), 255),
+                  header_error + convert_error, 255),
         cell_case("16 bits per pixel", {}, cel_header(16, 1, 1, 0, 0) + bytes({1, 0}), "",
-                  header_error + convert_error(), 255),
+                  header_error + convert_error, 255),
         cell_case("0 bits per pixel", {}, cel_header(0, 1, 1, 0, 0), "",
-                  header_error + convert_error(), 255),
+                  header_error + convert_error, 255),
         cell_case("0 bits per pixel with -i", {"-i"}, cel_header(0, 0, 0, 0, 0), "",
-                  header_error + convert_error(), 255),
+                  header_error + convert_error, 255),
         cell_case("255 bits per pixel", {}, cel_header(255, 1, 1, 0, 0) + std::string(32, '\x01'),
-                  "", header_error + convert_error(), 255),
+                  "", header_error + convert_error, 255),
         // The header and the rows before the short one stay on standard output.
         cell_case("second row short", {}, cel_header(8, 2, 2, 1, 1) + bytes({1, 2, 3}),
-                  p6(3, 3, {0, 0, 0, 0, 1, 2}), message("pixel read error!") + convert_error(),
+                  p6(3, 3, {0, 0, 0, 0, 1, 2}), message("pixel read error!") + convert_error,
                   255),
         cell_case("headerless, no rows", {}, bytes({3, 0, 1, 0}), p6(3, 1, {}),
-                  message("pixel read error!") + convert_error(), 255),
+                  message("pixel read error!") + convert_error, 255),
         cell_case("4-bit odd width misses its last byte", {},
                   cel_header(4, 3, 1, 0, 0) + bytes({0x12}), p6(3, 1, {}),
-                  message("pixel read error!") + convert_error(), 255),
+                  message("pixel read error!") + convert_error, 255),
         // Text output keeps its finished lines; the unfinished one is not written.
         cell_case("text output, second row short", {"-a"},
                   cel_header(8, 6, 2, 0, 0) + std::string(6, '\x01') + bytes({1}),
                   ppm_head("P3", four_colors, 6, 2) +
                       "255 255 255 255 255 255 255 255 255 255 255 255 255 255 255\n",
-                  message("pixel read error!") + convert_error(), 255),
+                  message("pixel read error!") + convert_error, 255),
         cell_case("text output, first row short", {"-a"}, cel_header(8, 1, 2, 0, 0),
-                  ppm_head("P3", four_colors, 1, 2), message("pixel read error!") + convert_error(),
+                  ppm_head("P3", four_colors, 1, 2), message("pixel read error!") + convert_error,
                   255),
     }, {{"col.kcf", kcf24(four_colors)}});
 }

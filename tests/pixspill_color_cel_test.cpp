@@ -30,11 +30,6 @@ std::string rgba(const std::vector<std::pair<Color, int>>& pixels)
     return result;
 }
 
-std::string convert_error()
-{
-    return message("``a.cel'' convert error!");
-}
-
 TEST(PixspillColorCel, ColoursAndAlphaAsStored)
 {
     const std::string p6 = "P6\n2 2\n255\n" + rgb_bytes({red, sky, grey, none});
@@ -63,15 +58,15 @@ TEST(PixspillColorCel, ColoursAndAlphaAsStored)
                   pam_head_2x2 + rgba({{red, 255}, {sky, 128}, {grey, 0}, {none, 1}}), "", 0),
         cell_case("a row cut short", {"-t"}, cel32(0, 0).substr(0, 32 + 12),
                   pam_head_2x2 + rgba({{red, 255}, {sky, 128}}),
-                  message("pixel read error!") + convert_error(), 255),
+                  message("pixel read error!") + convert_error, 255),
         cell_case("mark 33 on 8 bits fails as an unknown mark", {},
-                  cel_header(8, 1, 1, 0, 0, 33) + "\x01", "", convert_error(), 255),
+                  cel_header(8, 1, 1, 0, 0, 33) + "\x01", "", convert_error, 255),
         cell_case("mark 33 on 4 bits", {}, cel_header(4, 2, 1, 0, 0, 33) + "\x12", "",
-                  convert_error(), 255),
+                  convert_error, 255),
         cell_case("mark 33 on 24 bits", {}, cel_header(24, 1, 1, 0, 0, 33) + "\x01\x02\x03", "",
-                  convert_error(), 255),
+                  convert_error, 255),
         cell_case("mark 34 on 32 bits", {}, cel_header(32, 1, 1, 0, 0, 34) + bgra(red, 1), "",
-                  convert_error(), 255),
+                  convert_error, 255),
     }, {{"col.kcf", kcf24(four_colors)}});
 }
 

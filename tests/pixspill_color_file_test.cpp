@@ -8,7 +8,6 @@ using namespace spill;
 
 namespace {
 
-const Color black{0, 0, 0};
 
 // A headered 8-bit cell of one row holding the given indices.
 std::string probe_cel(const std::vector<int>& indices)

@@ -55,6 +55,9 @@ inline std::string message(const std::string& text)
     return framed("pixspill", text);
 }
 
+// The message ending of a failed cell a.cel, which cell_case runs.
+inline const std::string convert_error = message("``a.cel'' convert error!");
+
 inline const std::string usage_text =
     "* pixspill $Revision: 1.3 $ *\n"
     "usage : pixspill [option...] [input.cel]\n"

@@ -105,7 +105,7 @@ std::vector<CelFixture> cel_fixtures()
 // header's messages with nothing written; a header with part of its rows writes the PPM
 // header, then, once the first row has arrived, the margin and the whole rows, then the read
 // message; the whole cell converts.
-TEST(PixspillTruncated, EveryPrefixOfACellEndsAsItsBytesAllow)
+TEST(PixspillHostile, EveryPrefixOfACellEndsAsItsBytesAllow)
 {
     TempFolder folder;
     folder.write("pal.kcf", kcf24(colors));
@@ -137,13 +137,13 @@ TEST(PixspillTruncated, EveryPrefixOfACellEndsAsItsBytesAllow)
                                 folder.path);
                 const std::string convert = message("``in.cel'' convert error!");
                 if (length < 4) {
-                    EXPECT_EQ(r.out, "");
+                    EXPECT_SAME_BYTES(r.out, "");
                     EXPECT_EQ(r.err, message("cell header error!") + convert);
                     EXPECT_EQ(r.status, 255);
                     continue;
                 }
                 if (length < header_size) {
-                    EXPECT_EQ(r.out, "");
+                    EXPECT_SAME_BYTES(r.out, "");
                     EXPECT_EQ(r.err, convert);
                     EXPECT_EQ(r.status, 255);
                     continue;
@@ -151,8 +151,8 @@ TEST(PixspillTruncated, EveryPrefixOfACellEndsAsItsBytesAllow)
                 const long whole = static_cast<long>((length - header_size) / row_bytes);
                 const long k = whole < height ? whole : height;
                 const bool done = length == file.size();
-                EXPECT_EQ(r.out, ppm_header(raw, f.x_offset + width, f.y_offset + height) +
-                                     pixel_data(raw, indices_after(k), done));
+                EXPECT_SAME_BYTES(r.out, ppm_header(raw, f.x_offset + width, f.y_offset + height) +
+                                             pixel_data(raw, indices_after(k), done));
                 EXPECT_EQ(r.err, done ? "" : message("pixel read error!") + convert);
                 EXPECT_EQ(r.status, done ? 0 : 255);
             }
@@ -162,7 +162,7 @@ TEST(PixspillTruncated, EveryPrefixOfACellEndsAsItsBytesAllow)
 
 
 // Every length of a 32-bit cell at (1, 2), in the three output forms, as for palette cells.
-TEST(PixspillTruncated, EveryPrefixOfA32BitCellEndsAsItsBytesAllow)
+TEST(PixspillHostile, EveryPrefixOfA32BitCellEndsAsItsBytesAllow)
 {
     const long width = 5;
     const long height = 3;
@@ -187,7 +187,7 @@ TEST(PixspillTruncated, EveryPrefixOfA32BitCellEndsAsItsBytesAllow)
             const RunResult r = run_program(PIXSPILL_PATH, {form, "-c", "pal.kcf", "in.cel"}, folder.path);
             const std::string convert = message("``in.cel'' convert error!");
             if (length < 32) {
-                EXPECT_EQ(r.out, "");
+                EXPECT_SAME_BYTES(r.out, "");
                 EXPECT_EQ(r.err, (length < 4 ? message("cell header error!") : "") + convert);
                 EXPECT_EQ(r.status, 255);
                 continue;
@@ -205,15 +205,44 @@ TEST(PixspillTruncated, EveryPrefixOfA32BitCellEndsAsItsBytesAllow)
             const std::string head =
                 form == "-t" ? "P7\nWIDTH 6\nHEIGHT 5\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n"
                              : (form == "-a" ? "P3" : "P6") + std::string("\n6 5\n255\n");
-            EXPECT_EQ(r.out, head + color_pixel_data(form, pixels, done));
+            EXPECT_SAME_BYTES(r.out, head + color_pixel_data(form, pixels, done));
             EXPECT_EQ(r.err, done ? "" : message("pixel read error!") + convert);
             EXPECT_EQ(r.status, done ? 0 : 255);
         }
     }
 }
 
+// The widest 32-bit cell in every output form: each row is read within the 4 x 65535 bytes
+// it holds (the sanitizer build, which CI runs, sees a read past them), and every pixel of it
+// is written, the last raw block's too.
+TEST(PixspillHostile, ColourCellsOf65535PixelsRenderWhole)
+{
+    const long width = 65535;
+    std::string cell = cel_header(32, width, 2, 0, 0, 33);
+    std::vector<std::pair<Color, int>> pixels;
+    for (long y = 0; y < 2; ++y) {
+        for (long x = 0; x < width; ++x) {
+            const Color c{static_cast<int>(x & 0xFF), static_cast<int>(x >> 8),
+                          static_cast<int>((x * 7 + y) & 0xFF)};
+            const int alpha = static_cast<int>((x * 3 + y) & 0xFF);
+            cell += bgra(c, alpha);
+            pixels.emplace_back(c, alpha);
+        }
+    }
+    TempFolder folder;
+    folder.write("wide.cel", cell);
+    for (const std::string form : {"-b", "-t", "-a"}) {
+        SCOPED_TRACE(form);
+        const std::string head =
+            form == "-t" ? spill::pam_head({}, width, 2)
+                         : spill::ppm_head(form == "-a" ? "P3" : "P6", {}, width, 2);
+        expect_run(run_program(PIXSPILL_PATH, {form, "wide.cel"}, folder.path),
+                   head + color_pixel_data(form, pixels, true), "", 0);
+    }
+}
+
 // Every length of a valid colour file short of its end fails before the cell is opened.
-TEST(PixspillTruncated, EveryPrefixOfAColourFileIsAReadError)
+TEST(PixspillHostile, EveryPrefixOfAColourFileIsAReadError)
 {
     std::string headerless;
     for (int i = 0; i < 160; ++i)
@@ -239,7 +268,7 @@ TEST(PixspillTruncated, EveryPrefixOfAColourFileIsAReadError)
                 EXPECT_EQ(r.status, 0);
                 continue;
             }
-            EXPECT_EQ(r.out, "");
+            EXPECT_SAME_BYTES(r.out, "");
             EXPECT_EQ(r.err, message("``pal.kcf'' read error!"));
             EXPECT_EQ(r.status, 255);
         }
@@ -249,7 +278,7 @@ TEST(PixspillTruncated, EveryPrefixOfAColourFileIsAReadError)
 // Headers that claim the largest sizes over a few bytes: the claim is found out at the first
 // read that comes up short, right after the PPM header (the top margin waits for the first
 // row), in fixed memory.
-TEST(PixspillHugeClaims, FailPromptlyInFixedMemory)
+TEST(PixspillHostile, HugeClaimsFailPromptlyInFixedMemory)
 {
     const std::string pixel_read = message("pixel read error!") + message("``in.cel'' convert error!");
     const std::string zero_pixel = bytes({colors[0].red, colors[0].green, colors[0].blue});
@@ -300,7 +329,7 @@ TEST(PixspillHugeClaims, FailPromptlyInFixedMemory)
 
 // Colour files that claim up to 65535 groups of 256 or 65535 colours: the table holds 256
 // entries, so one whole group of 256 fills it and the rest is not read; less fails at once.
-TEST(PixspillHugeClaims, ColourFilesFailPromptlyInFixedMemory)
+TEST(PixspillHostile, ColourFilesFailPromptlyInFixedMemory)
 {
     std::string group;
     for (int i = 0; i < 256; ++i)
@@ -328,7 +357,7 @@ TEST(PixspillHugeClaims, ColourFilesFailPromptlyInFixedMemory)
             EXPECT_EQ(r.err, "");
             EXPECT_EQ(r.out.substr(r.out.size() - 6), bytes({255, 0, 127, 1, 254, 0}));
         } else {
-            EXPECT_EQ(r.out, "");
+            EXPECT_SAME_BYTES(r.out, "");
             EXPECT_EQ(r.err, message("``pal.kcf'' read error!"));
         }
     }
@@ -336,14 +365,14 @@ TEST(PixspillHugeClaims, ColourFilesFailPromptlyInFixedMemory)
 
 // A group far into a file that claims 65535 groups of 65535 colours: the groups before it are
 // read a buffer at a time, so a short file fails at its end.
-TEST(PixspillHugeClaims, AFarGroupOfAShortColourFileFailsPromptly)
+TEST(PixspillHostile, AFarGroupOfAShortColourFileFailsPromptly)
 {
     TempFolder folder;
     folder.write("in.cel", cel_header(8, 1, 1, 0, 0) + bytes({1}));
     folder.write("pal.kcf", kcf_header(24, 65535, 65535) + std::string(3000, '\x11'));
     const RunResult r =
         run_bounded(PIXSPILL_PATH, {"-g", "65534", "-c", "pal.kcf", "in.cel"}, folder.path);
-    EXPECT_EQ(r.out, "");
+    EXPECT_SAME_BYTES(r.out, "");
     EXPECT_EQ(r.err, message("``pal.kcf'' read error!"));
     EXPECT_EQ(r.status, 255);
 }
@@ -378,7 +407,7 @@ void expect_write_failure(const RunResult& r)
     EXPECT_EQ(r.status, 255);
 }
 
-TEST(PixspillOutputFailure, FullDiskEndsWithStatus255AndAMessage)
+TEST(PixspillHostile, FullDiskEndsWithStatus255AndAMessage)
 {
     TempFolder folder;
     folder.write("pal.kcf", kcf24(colors));
@@ -395,7 +424,7 @@ TEST(PixspillOutputFailure, FullDiskEndsWithStatus255AndAMessage)
 
 // A pipe whose reader has gone: ended by SIGPIPE as filters are, or, where SIGPIPE is ignored,
 // the write failure is reported; never status 0.
-TEST(PixspillOutputFailure, ClosedPipeNeverEndsInSuccess)
+TEST(PixspillHostile, ClosedPipeNeverEndsInSuccess)
 {
     TempFolder folder;
     folder.write("pal.kcf", kcf24(colors));

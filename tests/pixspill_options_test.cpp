@@ -1,6 +1,9 @@
 // The command line of pixspill: option scanning, the usage text, -v lines, the default colour
 // file and the colour file read from standard input.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "pixspill_fixtures.h"
 
@@ -131,13 +134,70 @@ TEST(PixspillOptions, DefaultColorFileBesideTheCell)
     }, {{"set/a.cel", a_cel}, {"set/c.cel", c32}});
 }
 
+// Writes files into a chain of new folders under root that, with its slashes, is length
+// characters long (at least 2), each file given by name and bytes; the chain's relative path.
+// Folders are made one inside the other, so no path longer than the system takes is named.
+std::string write_deep(const std::filesystem::path& root, size_t length, const Files& files)
+{
+    std::string chain;
+    int folder = open(root.c_str(), O_RDONLY | O_DIRECTORY);
+    while (folder >= 0 && chain.size() < length) {
+        const size_t left = length - chain.size();
+        const size_t name_length = (left > 201 ? (left > 400 ? 200 : left / 2) : left) - 1;
+        const std::string name(name_length, static_cast<char>('a' + chain.size() / 200 % 26));
+        const int inner = mkdirat(folder, name.c_str(), 0755) == 0
+                              ? openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY)
+                              : -1;
+        close(folder);
+        folder = inner;
+        chain += name + "/";
+    }
+    EXPECT_GE(folder, 0) << "cannot make the folders";
+    for (const auto& file : files) {
+        const int fd = openat(folder, file.first.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        EXPECT_EQ(write(fd, file.second.data(), file.second.size()),
+                  static_cast<ssize_t>(file.second.size()));
+        close(fd);
+    }
+    close(folder);
+    return chain;
+}
+
+// The col.kcf beside a cell whose path (folders and "col.kcf") is just short of the system's
+// limit of 4096 bytes with the closing NUL is read; one that reaches it has no name the system
+// could open, so it is as if there were none, and no name cut short is opened in its place.
+TEST(PixspillOptions, DefaultColorFileBesideTheCellAtTheLengthLimit)
+{
+    const std::vector<Color> cut_colors = {{7, 7, 7}, {8, 8, 8}, {9, 9, 9}, {6, 6, 6}};
+    const Files files = {{"a.cel", a_cel}, {"col.kcf", kcf24(other_colors)},
+                         {"col.kc", kcf24(cut_colors)}, {"col.k", kcf24(cut_colors)}};
+    const struct {
+        size_t length;
+        std::string out;
+        std::string err;
+        int status;
+    } cases[] = {
+        {4094, a_raw(other_colors), "", 0},
+        {4095, a_raw(other_colors), "", 0},
+        {4096, "", message("``col.kcf'' open error!"), 255},
+        {4097, "", message("``col.kcf'' open error!"), 255},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        TempFolder folder;
+        const std::string chain = write_deep(folder.path, c.length - 7, files);
+        ASSERT_EQ(chain.size() + 7, c.length);
+        expect_run(run_spill(folder, {chain + "a.cel"}), c.out, c.err, c.status);
+    }
+}
+
 TEST(PixspillOptions, MessagesCarryTheBaseNameOfTheProgram)
 {
     TempFolder folder;
     std::filesystem::create_directory(folder.path / "tools");
     std::filesystem::create_symlink(PIXSPILL_PATH, folder.path / "tools" / "PIXSPILL.EXE");
     const RunResult got = run_shell("tools/PIXSPILL.EXE -q", folder.path);
-    EXPECT_EQ(got.out, "");
+    EXPECT_SAME_BYTES(got.out, "");
     EXPECT_EQ(got.err,
               "\nPIXSPILL.EXE: unknow option 'q'\n\a\n"
               "* PIXSPILL.EXE $Revision: 1.3 $ *\n"

@@ -20,7 +20,7 @@ Case text_case(const char* what, const std::string& cel, long width, long height
     return cell_case(what, {"-a"}, cel, ppm_head("P3", text_colors, width, height) + lines, "", 0);
 }
 
-TEST(PixspillTextOutput, LineWrapping)
+TEST(PixspillText, LineWrapping)
 {
     const std::string white = "255 255 255";
     const std::string black = "0 0 0";
@@ -81,7 +81,7 @@ std::string pixel_bytes_of_text(const std::string& lines)
 }
 
 // Large pictures in text and raw form carry the same pixels.
-TEST(PixspillTextOutput, CarriesThePixelsOfTheRawOutput)
+TEST(PixspillText, CarriesThePixelsOfTheRawOutput)
 {
     struct Case {
         const char* name;

@@ -25,10 +25,24 @@ struct Case {
     Files files = {};  // this case's own, written after the ones common to the table
 };
 
+// For EXPECT_SAME_BYTES: equal, or a failure that names both sides and shows where they part.
+inline testing::AssertionResult same_bytes(const char* got_text, const char* want_text,
+                                           const std::string& got, const std::string& want)
+{
+    if (got == want)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << got_text << " is not " << want_text << ": "
+                                       << difference(got, want);
+}
+
+// Compares bytes (a picture, a cell, a colour file) and on a failure shows the first differing
+// offset and the bytes around it, not two long strings.
+#define EXPECT_SAME_BYTES(got, want) EXPECT_PRED_FORMAT2(same_bytes, got, want)
+
 inline void expect_run(const RunResult& got, const std::string& out, const std::string& err,
                        int status)
 {
-    EXPECT_EQ(got.out, out);
+    EXPECT_SAME_BYTES(got.out, out);
     EXPECT_EQ(got.err, err);
     EXPECT_EQ(got.status, status);
 }

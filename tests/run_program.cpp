@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -101,6 +103,8 @@ RunResult run_argv(const std::vector<std::string>& argv, const fs::path& folder,
         if (chdir(folder.c_str()) != 0)
             child_fails("cannot change to", folder.string());
         signal(SIGPIPE, SIG_DFL);
+        for (const std::string& setting : options.environment)
+            putenv(const_cast<char*>(setting.c_str()));
         std::vector<char*> args;
         for (const std::string& word : argv)
             args.push_back(const_cast<char*>(word.c_str()));
@@ -129,6 +133,16 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
     return run_argv(argv, folder, options);
+}
+
+std::vector<std::string> preloading(const std::string& library)
+{
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    std::vector<std::string> settings = {std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
+                                         (asan && *asan ? ":" : "") + "verify_asan_link_order=0"};
+    if (!library.empty())
+        settings.push_back("LD_PRELOAD=" + library);
+    return settings;
 }
 
 RunResult run_shell(const std::string& command, const fs::path& folder, const std::string& input)
@@ -185,4 +199,44 @@ std::string le16(unsigned value)
 bool have_tool(const std::string& name)
 {
     return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+namespace {
+
+// Up to 24 bytes from a little before at, printable ASCII as it is and every other byte as an
+// escape, in quotes; "..." marks bytes left out at either end.
+std::string window(const std::string& text, size_t at)
+{
+    const size_t from = at > 8 ? at - 8 : 0;
+    const size_t to = std::min(text.size(), from + 24);
+    std::string shown = from > 0 ? "...\"" : "\"";
+    for (size_t i = from; i < to; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') {
+            shown += "\\n";
+        } else if (c == '\\' || c == '"') {
+            shown += std::string("\\") + static_cast<char>(c);
+        } else if (c >= 0x20 && c < 0x7F) {
+            shown += static_cast<char>(c);
+        } else {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", c);
+            shown += escape;
+        }
+    }
+    return shown + (to < text.size() ? "\"..." : "\"");
+}
+
+}  // namespace
+
+std::string difference(const std::string& got, const std::string& want)
+{
+    if (got == want)
+        return {};
+    size_t at = 0;
+    while (at < got.size() && at < want.size() && got[at] == want[at])
+        ++at;
+    return "first difference at byte " + std::to_string(at) + " (got " +
+           std::to_string(got.size()) + " bytes, want " + std::to_string(want.size()) +
+           ")\n  got:  " + window(got, at) + "\n  want: " + window(want, at);
 }

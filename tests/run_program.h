@@ -18,7 +18,12 @@ struct RunOptions {
     std::string input;        // bytes on standard input
     std::string stdout_path;  // where standard output goes instead of being captured, e.g. /dev/full
     bool close_stdout_reader = false;  // standard output is a pipe whose reader has gone
+    std::vector<std::string> environment;  // NAME=value settings added for the run
 };
+
+// The settings that preload library (a path; none when empty) into a run. AddressSanitizer,
+// which wants its runtime loaded first, is told to let it be.
+std::vector<std::string> preloading(const std::string& library);
 
 // Runs program with args in folder, named by its own file name as argv[0].
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
@@ -49,6 +54,10 @@ inline std::string framed(const std::string& program, const std::string& message
 {
     return "\n" + program + ": " + message + "\a\n";
 }
+
+// Where two byte strings first differ, with the bytes around it escaped, for a failure message
+// that shows what broke in a long binary output; empty when they are equal.
+std::string difference(const std::string& got, const std::string& want);
 
 // True when a program of that name is on PATH.
 bool have_tool(const std::string& name);

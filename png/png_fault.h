@@ -1,0 +1,25 @@
+// What can go wrong in reading or writing a PNG: one value, passed up to the program, which
+// maps it onto its own fault and message (the header read error, the convert error, the read
+// and write errors of its other inputs and outputs).
+#ifndef PNG_PNG_FAULT_H
+#define PNG_PNG_FAULT_H
+
+enum class PngFault {
+    none,
+    // Before the picture data: a signature that is not PNG's, an IHDR field out of range, a
+    // width or height above 65535, a damaged or missing PLTE or tRNS, a chunk before the
+    // first IDAT that is damaged (bad CRC) or above the chunk limits, or input that ends there.
+    header,
+    // From the first IDAT on: a bad CRC, a bad zlib stream, data that ends before the last
+    // row or before IEND, an index beyond the palette.
+    pixels,
+    // An interlaced picture whose decoded image is above png_interlaced_limit: it is found in
+    // the header, before anything is allocated for it.
+    too_large,
+    // The input stream reported an error (not its end).
+    read,
+    // The output stream took fewer bytes than it was given.
+    write,
+};
+
+#endif

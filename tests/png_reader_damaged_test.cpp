@@ -1,0 +1,393 @@
+// The PNG reader on damaged and hostile PNGs: each fails with the fault of where it is damaged,
+// in fixed memory, and leaves libspng holding nothing.
+#include <gtest/gtest.h>
+
+#include "png/png_memory.h"
+#include "png_support.h"
+
+using namespace pngtest;
+
+namespace {
+
+std::string be32(uint32_t v)
+{
+    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+uint32_t crc32(const std::string& bytes)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= uint8_t(c);
+        for (int k = 0; k < 8; ++k)
+            crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    return ~crc;
+}
+
+std::string chunk(const std::string& type, const std::string& data)
+{
+    return be32(uint32_t(data.size())) + type + data + be32(crc32(type + data));
+}
+
+const std::string signature = "\x89PNG\r\n\x1a\n";
+
+std::string ihdr(uint32_t width, uint32_t height, int depth, int type, int interlace = 0, int compression = 0, int filter = 0)
+{
+    return chunk("IHDR", be32(width) + be32(height) + std::string{char(depth), char(type), char(compression), char(filter), char(interlace)});
+}
+
+// A zlib stream of raw in stored blocks (no compression), so the tests need no zlib.
+std::string stored_zlib(const std::string& raw)
+{
+    std::string out = "\x78\x01";
+    size_t at = 0;
+    do {
+        const size_t n = std::min<size_t>(raw.size() - at, 65535);
+        const bool last = at + n == raw.size();
+        out += char(last ? 1 : 0);
+        out += {char(n & 0xFF), char(n >> 8), char(~n & 0xFF), char((~n >> 8) & 0xFF)};
+        out += raw.substr(at, n);
+        at += n;
+    } while (at < raw.size());
+    uint32_t a = 1;
+    uint32_t b = 0;
+    for (const char c : raw) {
+        a = (a + uint8_t(c)) % 65521;
+        b = (b + a) % 65521;
+    }
+    return out + be32(b << 16 | a);
+}
+
+const std::string iend = chunk("IEND", "");
+
+// A zlib stream of one 'x' and then `matches` copies of the last 258 bytes, in deflate's fixed
+// codes: 13 bits for every 258 bytes, so 20000 matches inflate to about 5 MiB.
+std::string repeated_x(int matches)
+{
+    std::string out = "\x78\x01";
+    uint32_t bits = 0;
+    int count = 0;
+    const auto put = [&](uint32_t value, int n) {  // n bits, least significant first
+        for (int i = 0; i < n; ++i) {
+            bits |= ((value >> i) & 1) << count;
+            if (++count == 8) {
+                out += char(bits);
+                bits = 0;
+                count = 0;
+            }
+        }
+    };
+    const auto code = [&](uint32_t value, int n) {  // a Huffman code, most significant bit first
+        for (int i = n - 1; i >= 0; --i)
+            put((value >> i) & 1, 1);
+    };
+    put(1, 1);                     // the last block
+    put(1, 2);                     // of fixed codes
+    code(0x30 + 'x', 8);           // the literal 'x'
+    for (int i = 0; i < matches; ++i) {
+        code(0xC0 + (285 - 280), 8);  // length 258
+        code(0, 5);                   // distance 1
+    }
+    code(0, 7);  // end of block
+    if (count)
+        out += char(bits);
+    uint32_t a = 1;
+    uint32_t b = 0;
+    for (long i = 0; i < 1 + 258L * matches; ++i) {
+        a = (a + 'x') % 65521;
+        b = (b + a) % 65521;
+    }
+    return out + be32(b << 16 | a);
+}
+
+// Offsets of the chunks of a PNG: where each starts (its length field), by type, in order.
+std::vector<std::pair<std::string, size_t>> chunks_of(const std::string& png)
+{
+    std::vector<std::pair<std::string, size_t>> chunks;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const auto* p = reinterpret_cast<const uint8_t*>(png.data()) + at;
+        const size_t length = size_t(p[0]) << 24 | size_t(p[1]) << 16 | size_t(p[2]) << 8 | p[3];
+        chunks.emplace_back(png.substr(at + 4, 4), at);
+        at += 12 + length;
+    }
+    return chunks;
+}
+
+size_t offset_of(const std::string& png, const std::string& type)
+{
+    for (const auto& c : chunks_of(png))
+        if (c.first == type)
+            return c.second;
+    return std::string::npos;
+}
+
+// Checks that decoding png in both forms fails with fault, and that libspng then holds nothing.
+void expect_fault(const std::string& png, PngFault fault, Form form = Form::rgba)
+{
+    const Decoded decoded = decode(png, form);
+    EXPECT_STREQ(fault_name(decoded.fault), fault_name(fault));
+    EXPECT_EQ(png_memory_in_use(), 0u);
+}
+
+// Every cut of a valid PNG fails: with header before the first IDAT's data, with pixels from
+// there to the end of IEND. The PNGs: the writer's 4-bit one, and an 8-bit RGBA one in many
+// IDAT chunks (stored blocks, each row its own chunk).
+TEST(PngReaderDamaged, EveryPrefixFails)
+{
+    std::string rows;
+    for (int y = 0; y < 3; ++y)
+        rows += std::string(1, '\0') + "\x10\x20\x30\x40\x50\x60\x70\x80";
+    const std::string deflated = stored_zlib(rows);
+    std::string split_idat = signature + ihdr(2, 3, 8, 6);
+    for (size_t at = 0; at < deflated.size(); at += 7)
+        split_idat += chunk("IDAT", deflated.substr(at, 7));
+    split_idat += iend;
+    const std::string pngs[] = {encode(PngKind::indexed4, 7, 3, std::string(12, '\x5a')).png, split_idat};
+    for (const std::string& png : pngs) {
+        ASSERT_EQ(decode(png).fault, PngFault::none);
+        const size_t pixels_from = offset_of(png, "IDAT") + 8;
+        for (size_t n = 0; n < png.size(); ++n) {
+            SCOPED_TRACE("the first " + std::to_string(n) + " of " + std::to_string(png.size()) + " bytes");
+            expect_fault(png.substr(0, n), n < pixels_from ? PngFault::header : PngFault::pixels);
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
+// A flipped bit in a CRC, or in the data it guards: the header's chunks fail as header, the
+// picture data and IEND as pixels. A damaged ancillary chunk fails too: dropped, as libspng
+// would by itself, a tRNS would leave entry 0 opaque.
+TEST(PngReaderDamaged, BadCrcOrData)
+{
+    const std::string png = encode(PngKind::indexed8, 5, 4, std::string(20, '\x07')).png;
+    const struct {
+        std::string type;
+        size_t from_end;  // of the chunk: 1 is the CRC's last byte, 5 the data's last
+        PngFault fault;
+    } cases[] = {
+        {"IHDR", 1, PngFault::header}, {"IHDR", 5, PngFault::header}, {"PLTE", 1, PngFault::header},
+        {"PLTE", 100, PngFault::header}, {"tRNS", 1, PngFault::header}, {"IDAT", 1, PngFault::pixels},
+        {"IDAT", 5, PngFault::pixels}, {"IEND", 1, PngFault::pixels}, {"IEND", 4, PngFault::pixels},
+    };
+    const auto chunks = chunks_of(png);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type + " byte " + std::to_string(c.from_end) + " from its end");
+        size_t end = 0;
+        for (size_t i = 0; i < chunks.size(); ++i)
+            if (chunks[i].first == c.type)
+                end = i + 1 < chunks.size() ? chunks[i + 1].second : png.size();
+        ASSERT_NE(end, 0u);
+        std::string damaged = png;
+        damaged[end - c.from_end] ^= 0x10;
+        expect_fault(damaged, c.fault);
+        expect_fault(damaged, c.fault, Form::indices);
+    }
+}
+
+// Picture data whose CRCs hold but whose zlib stream or rows are wrong, or end early.
+TEST(PngReaderDamaged, BadPictureData)
+{
+    const std::string head = signature + ihdr(4, 2, 8, 0);
+    const std::string rows = std::string("\0\1\2\3\4", 5) + std::string("\2\1\1\1\1", 5);
+    const std::string good = stored_zlib(rows);
+    ASSERT_EQ(decode(head + chunk("IDAT", good) + iend).fault, PngFault::none);
+    std::string bad_header = good;
+    bad_header[1] ^= 1;  // zlib's header check fails
+    std::string bad_adler = good;
+    bad_adler.back() ^= 1;
+    std::string bad_filter = rows;
+    bad_filter[5] = 5;  // filter types go up to 4
+    const struct {
+        const char* name;
+        std::string idat;
+    } cases[] = {
+        {"zlib header", bad_header},
+        {"zlib checksum", bad_adler},
+        {"filter type", stored_zlib(bad_filter)},
+        {"a row short", stored_zlib(rows.substr(0, 8))},
+        {"no data", ""},
+        {"not deflate", "\x78\x01\xff\xff\xff\xff\xff\xff"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_fault(head + chunk("IDAT", c.idat) + iend, PngFault::pixels);
+    }
+    expect_fault(head + iend, PngFault::header);  // no IDAT: IEND where the picture should be
+}
+
+// IHDR fields out of range, and sizes above 65535, fail as header, as does what is no PNG.
+TEST(PngReaderDamaged, HeaderOutOfRange)
+{
+    const std::string idat = chunk("IDAT", stored_zlib(std::string(2, '\0')));
+    const struct {
+        const char* name;
+        std::string png;
+    } cases[] = {
+        {"width 0", signature + ihdr(0, 1, 8, 0) + idat + iend},
+        {"height 0", signature + ihdr(1, 0, 8, 0) + idat + iend},
+        {"width 65536", signature + ihdr(65536, 1, 8, 0) + idat + iend},
+        {"height 65536", signature + ihdr(1, 65536, 8, 0) + idat + iend},
+        {"width 2^31", signature + ihdr(0x80000000u, 1, 8, 0) + idat + iend},
+        {"depth 3", signature + ihdr(1, 1, 3, 0) + idat + iend},
+        {"depth 16 indexed", signature + ihdr(1, 1, 16, 3) + chunk("PLTE", "abc") + idat + iend},
+        {"depth 4 RGB", signature + ihdr(1, 1, 4, 2) + idat + iend},
+        {"colour type 1", signature + ihdr(1, 1, 8, 1) + idat + iend},
+        {"colour type 7", signature + ihdr(1, 1, 8, 7) + idat + iend},
+        {"compression 1", signature + ihdr(1, 1, 8, 0, 0, 1) + idat + iend},
+        {"filter method 1", signature + ihdr(1, 1, 8, 0, 0, 0, 1) + idat + iend},
+        {"interlace 2", signature + ihdr(1, 1, 8, 0, 2) + idat + iend},
+        {"IHDR of 12 bytes", signature + chunk("IHDR", std::string(12, '\1')) + idat + iend},
+        {"no IHDR", signature + idat + iend},
+        {"indexed without PLTE", signature + ihdr(1, 1, 8, 3) + idat + iend},
+        {"PLTE above the depth's 2 entries", signature + ihdr(1, 1, 1, 3) + chunk("PLTE", std::string(9, 'x')) + idat + iend},
+        {"PLTE not of whole entries", signature + ihdr(1, 1, 8, 3) + chunk("PLTE", "abcd") + idat + iend},
+        {"unknown critical chunk", signature + ihdr(1, 1, 8, 0) + chunk("XYZW", "") + idat + iend},
+        {"a chunk claiming 2 GiB", signature + ihdr(1, 1, 8, 0) + be32(0x7FFFFFFFu) + "tEXt" + "a"},
+        {"signature's last byte", "\x89PNG\r\n\x1a\x0b" + ihdr(1, 1, 8, 0) + idat + iend},
+        {"a PAM", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nMAXVAL 255\nTUPLTYPE GRAYSCALE\nENDHDR\n\1"},
+        {"nothing", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_fault(c.png, PngFault::header);
+    }
+}
+
+// A PNG that claims the largest size over a few bytes fails in libspng's fixed budget; an
+// interlaced one too large to hold fails before anything is allocated for it; a row of 65535
+// 16-bit RGBA pixels fits the budget.
+TEST(PngReaderDamaged, LargeClaimsInFixedMemory)
+{
+    const std::string few = chunk("IDAT", stored_zlib(std::string(100, '\0'))) + iend;
+    png_reset_memory_peak();
+    expect_fault(signature + ihdr(65535, 65535, 16, 6) + few, PngFault::pixels);
+    EXPECT_LE(png_memory_peak(), png_memory_budget);
+    expect_fault(signature + ihdr(65535, 65535, 16, 6, 1) + few, PngFault::too_large);
+    expect_fault(signature + ihdr(4097, 4096, 8, 6, 1) + few, PngFault::too_large);
+    expect_fault(signature + ihdr(4096, 4096, 8, 6, 1) + few, PngFault::pixels);  // held, then cut off
+    expect_fault(signature + ihdr(65535, 65535, 1, 0, 1) + few, PngFault::too_large);
+
+    png_reset_memory_peak();
+    const std::string row = std::string(1, '\0') + std::string(8 * 65535, '\x11');
+    const Decoded widest = decode(signature + ihdr(65535, 2, 16, 6) + chunk("IDAT", stored_zlib(row + row)) + iend);
+    EXPECT_EQ(widest.fault, PngFault::none);
+    EXPECT_EQ(widest.pixels, std::string(4 * 65535 * 2, '\x11'));
+    EXPECT_LE(png_memory_peak(), png_memory_budget);
+    EXPECT_EQ(png_memory_in_use(), 0u);
+}
+
+// Ancillary chunks beyond libspng's limits: more than it keeps, one larger than it reads, text
+// that inflates past what it keeps (and, to show that text is that, text that inflates less). Before the picture they fail as header, after it as pixels, and
+// never past the budget.
+TEST(PngReaderDamaged, ChunksBeyondTheLimits)
+{
+    const std::string head = signature + ihdr(1, 1, 8, 0);
+    const std::string idat = chunk("IDAT", stored_zlib(std::string(2, '\0')));
+    std::string many;
+    for (int i = 0; i < 3000; ++i)
+        many += chunk("tEXt", "k" + std::string(1, '\0') + std::to_string(i));
+    const std::string bomb = repeated_x(20000);
+    const struct {
+        const char* name;
+        std::string png;
+        PngFault fault;
+    } cases[] = {
+        {"3000 text chunks", head + many + idat + iend, PngFault::header},
+        {"a text chunk of 1 MiB", head + chunk("tEXt", "k" + std::string(1, '\0') + std::string(1 << 20, 'x')) + idat + iend, PngFault::header},
+        {"text that inflates to 25 KiB", head + chunk("zTXt", "k" + std::string(2, '\0') + repeated_x(100)) + idat + iend, PngFault::none},
+        {"text that inflates to 5 MiB", head + chunk("zTXt", "k" + std::string(2, '\0') + bomb) + idat + iend, PngFault::header},
+        {"3000 text chunks after the picture", head + idat + many + iend, PngFault::pixels},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        png_reset_memory_peak();
+        expect_fault(c.png, c.fault);
+        EXPECT_LE(png_memory_peak(), png_memory_budget);
+    }
+}
+
+// libspng's allocations past the budget fail: contexts are refused once they would take more,
+// and all of it comes back when they are freed.
+TEST(PngReaderDamaged, BudgetRefusesMore)
+{
+    const std::string png = encode(PngKind::indexed8, 1, 1, "\1").png;
+    ASSERT_EQ(decode(png).fault, PngFault::none);
+    std::vector<spng_ctx*> contexts;
+    while (contexts.size() < 100000) {
+        spng_ctx* context = png_new_context(0);
+        if (!context)
+            break;
+        contexts.push_back(context);
+    }
+    EXPECT_LT(contexts.size(), 100000u);
+    EXPECT_LE(png_memory_in_use(), png_memory_budget);
+    EXPECT_GT(png_memory_in_use(), png_memory_budget - (64u << 10));
+    EXPECT_EQ(decode(png).fault, PngFault::header);  // no room left for a reader's context
+    for (spng_ctx* context : contexts)
+        spng_ctx_free(context);
+    EXPECT_EQ(png_memory_in_use(), 0u);
+}
+
+// An index beyond the palette is a fault of the pixels, in both forms.
+TEST(PngReaderDamaged, IndexBeyondPalette)
+{
+    const std::string head = signature + ihdr(3, 1, 4, 3) + chunk("PLTE", "abcdef");
+    ASSERT_EQ(decode(head + chunk("IDAT", stored_zlib(std::string("\0\x01\x10", 3))) + iend).fault, PngFault::none);
+    const std::string png = head + chunk("IDAT", stored_zlib(std::string("\0\x01\x20", 3))) + iend;
+    expect_fault(png, PngFault::pixels);
+    expect_fault(png, PngFault::pixels, Form::indices);
+}
+
+// A stream that fails is a read fault, wherever it fails; calls past the picture or in the
+// wrong form are faults of the pixels.
+TEST(PngReaderDamaged, StreamErrorsAndWrongCalls)
+{
+    const std::string png = encode(PngKind::indexed8, 5, 4, std::string(20, '\x07')).png;
+    for (const size_t good : {size_t(0), size_t(20), offset_of(png, "IDAT") + 10, png.size() - 3}) {
+        SCOPED_TRACE(good);
+        struct Source {
+            const std::string* bytes;
+            size_t at;
+            size_t good;
+        } source{&png, 0, good};
+        cookie_io_functions_t io{};
+        io.read = [](void* cookie, char* buffer, size_t size) -> ssize_t {
+            auto& s = *static_cast<Source*>(cookie);
+            if (s.at >= s.good)
+                return -1;
+            const size_t n = std::min(size, s.good - s.at);
+            s.bytes->copy(buffer, n, s.at);
+            s.at += n;
+            return ssize_t(n);
+        };
+        FILE* in = fopencookie(&source, "rb", io);
+        EXPECT_STREQ(fault_name(decode_stream(in, Form::rgba).fault), "read");
+        std::fclose(in);
+    }
+
+    FILE* in = fmemopen(const_cast<char*>(png.data()), png.size(), "rb");
+    {
+        PngReader reader;
+        ASSERT_EQ(png_read_start(reader, in), PngFault::none);
+        uint8_t row[4 * 5];
+        for (int y = 0; y < 4; ++y)
+            ASSERT_EQ(png_read_index_row(reader, row), PngFault::none);
+        EXPECT_EQ(png_read_rgba_row(reader, row), PngFault::pixels);
+        EXPECT_EQ(png_read_end(reader), PngFault::pixels);
+    }
+    std::rewind(in);
+    {
+        PngReader reader;
+        ASSERT_EQ(png_read_start(reader, in), PngFault::none);
+        uint8_t row[4 * 5];
+        ASSERT_EQ(png_read_rgba_row(reader, row), PngFault::none);
+        EXPECT_EQ(png_read_end(reader), PngFault::pixels);  // rows left
+    }
+    std::fclose(in);
+    const std::string grey = signature + ihdr(2, 1, 8, 0) + chunk("IDAT", stored_zlib(std::string("\0\1\2", 3))) + iend;
+    expect_fault(grey, PngFault::pixels, Form::indices);
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+// What the PNG tests share: pictures written to bytes and read back, in process, and the
+// pixels netpbm's pngtopam shows of a PNG file.
+#ifndef TESTS_PNG_SUPPORT_H
+#define TESTS_PNG_SUPPORT_H
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "png/png_reader.h"
+#include "png/png_writer.h"
+#include "run_program.h"
+
+namespace pngtest {
+
+// A palette whose entries all differ: entry i is (i, 255 - i, 7i mod 256).
+inline std::vector<Rgb> test_palette()
+{
+    std::vector<Rgb> palette;
+    for (int i = 0; i < 256; ++i)
+        palette.push_back(Rgb{uint8_t(i), uint8_t(255 - i), uint8_t(i * 7)});
+    return palette;
+}
+
+// The stored rows of a picture written with the kind, as one run of bytes.
+struct Written {
+    PngFault fault = PngFault::none;
+    std::string png;
+};
+
+// Writes rows (height stored rows of png_row_size bytes, one after another) as a PNG of the
+// kind; the first fault of start, rows or end.
+inline Written encode(PngKind kind, uint32_t width, uint32_t height, const std::string& rows,
+                      const std::vector<Rgb>& palette = test_palette())
+{
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&buffer, &size);
+    Written written;
+    PngWriter writer;
+    written.fault = png_write_start(writer, out, width, height, kind, palette.data());
+    const size_t row_size = png_row_size(width, kind);
+    for (uint32_t y = 0; y < height && written.fault == PngFault::none; ++y)
+        written.fault = png_write_row(
+            writer, reinterpret_cast<const uint8_t*>(rows.data()) + row_size * y);
+    const PngFault end = png_write_end(writer);
+    if (written.fault == PngFault::none)
+        written.fault = end;
+    std::fclose(out);
+    written.png.assign(buffer, size);
+    std::free(buffer);
+    return written;
+}
+
+// What the reader made of a PNG: the fault of start, the rows or end, the header, and the rows
+// read before any fault, as RGBA or as indices.
+struct Decoded {
+    PngFault fault = PngFault::none;
+    PngInfo info;
+    uint32_t rows = 0;
+    std::string pixels;
+};
+
+enum class Form { rgba, indices };
+
+inline Decoded decode_stream(FILE* in, Form form)
+{
+    Decoded decoded;
+    PngReader reader;
+    decoded.fault = png_read_start(reader, in);
+    decoded.info = reader.info;
+    if (decoded.fault == PngFault::none) {
+        const size_t size = form == Form::rgba ? 4 * size_t(reader.info.width) : reader.info.width;
+        std::vector<uint8_t> row(size);
+        for (uint32_t y = 0; y < reader.info.height; ++y) {
+            decoded.fault = form == Form::rgba ? png_read_rgba_row(reader, row.data())
+                                               : png_read_index_row(reader, row.data());
+            if (decoded.fault != PngFault::none)
+                break;
+            decoded.pixels.append(reinterpret_cast<const char*>(row.data()), size);
+            ++decoded.rows;
+        }
+    }
+    const PngFault end = png_read_end(reader);
+    if (decoded.fault == PngFault::none)
+        decoded.fault = end;
+    return decoded;
+}
+
+inline Decoded decode(const std::string& png, Form form = Form::rgba)
+{
+    static char empty[1];
+    FILE* in = png.empty() ? fmemopen(empty, 1, "rb") : fmemopen(const_cast<char*>(png.data()), png.size(), "rb");
+    if (png.empty())
+        std::fgetc(in);  // an empty stream: at its end from the start
+    Decoded decoded = decode_stream(in, form);
+    std::fclose(in);
+    return decoded;
+}
+
+inline const char* fault_name(PngFault fault)
+{
+    switch (fault) {
+    case PngFault::none: return "none";
+    case PngFault::header: return "header";
+    case PngFault::pixels: return "pixels";
+    case PngFault::too_large: return "too_large";
+    case PngFault::read: return "read";
+    case PngFault::write: return "write";
+    }
+    return "?";
+}
+
+// A PAM's pixels as 8-bit RGBA: grey g as g, g, g, alpha 255 without an alpha plane; samples
+// above maxval 255 scaled with rounding as netpbm does, (v * 255 + maxval / 2) / maxval, and
+// the others by v * 255 / maxval (exact for the maxvals 1, 3, 15 and 255 of PNG's depths).
+// Empty when the bytes are no PAM of 1 to 4 planes.
+inline std::string pam_rgba(const std::string& pam, unsigned& width, unsigned& height)
+{
+    unsigned depth = 0;
+    unsigned maxval = 0;
+    const size_t end = pam.find("ENDHDR\n");
+    if (pam.compare(0, 3, "P7\n") != 0 || end == std::string::npos)
+        return {};
+    const std::string header = pam.substr(0, end);
+    const auto number = [&](const char* key) {
+        const size_t at = header.find(std::string("\n") + key + " ");
+        return at == std::string::npos ? 0u : unsigned(std::strtoul(header.c_str() + at + std::strlen(key) + 2, nullptr, 10));
+    };
+    width = number("WIDTH");
+    height = number("HEIGHT");
+    depth = number("DEPTH");
+    maxval = number("MAXVAL");
+    const size_t bytes = maxval > 255 ? 2 : 1;
+    const size_t count = size_t(width) * height * depth;
+    if (depth < 1 || depth > 4 || maxval < 1 || pam.size() != end + 7 + count * bytes)
+        return {};
+    const auto* data = reinterpret_cast<const uint8_t*>(pam.data()) + end + 7;
+    std::string rgba;
+    for (size_t p = 0; p < size_t(width) * height; ++p) {
+        uint8_t v[4] = {0, 0, 0, 255};
+        for (unsigned i = 0; i < depth; ++i) {
+            const uint8_t* s = data + (p * depth + i) * bytes;
+            const unsigned sample = bytes == 2 ? unsigned(s[0] << 8 | s[1]) : s[0];
+            v[i] = uint8_t(maxval > 255 ? (sample * 255 + maxval / 2) / maxval : sample * 255 / maxval);
+        }
+        const bool grey = depth <= 2;
+        const uint8_t alpha = depth == 2 || depth == 4 ? v[depth - 1] : 255;
+        rgba += grey ? std::string{char(v[0]), char(v[0]), char(v[0]), char(alpha)}
+                     : std::string{char(v[0]), char(v[1]), char(v[2]), char(alpha)};
+    }
+    return rgba;
+}
+
+// The RGBA that netpbm shows of a PNG file in folder (pngtopam -alphapam).
+inline std::string netpbm_rgba(const TempFolder& folder, const std::string& name, unsigned& width,
+                               unsigned& height)
+{
+    const RunResult run = run_shell("pngtopam -alphapam " + name, folder.path);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return pam_rgba(run.out, width, height);
+}
+
+}  // namespace pngtest
+
+#endif
