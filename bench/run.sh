@@ -112,6 +112,14 @@ done
 [ "$(wc -c <fold_rand8.kcf)" -eq $((32 + 3 * 256)) ] || fail "random picture does not fold to 256 colours"
 [ "$(wc -c <fold_flood8.kcf)" -eq $((32 + 3 * 256)) ] || fail "flooding picture does not fold to 256 colours"
 [ "$(wc -c <fold_rand2.kcf)" -eq $((32 + 3 * 2)) ] || fail "2-colour picture does not fold to 2 colours"
+# -u onto the artwork's own cell gives that cell; -m snaps the 5000 shades to rand8.kcf, and
+# the picture of what it made folds to the same cell without -m.
+"$fold" -c fold_art.kcf -u fold_art.cel art.ppm | cmp -s - fold_art.cel ||
+    fail "pixfold -u of art.ppm onto its cell does not give the cell"
+"$fold" -c rand8.kcf -m shades.ppm >shades.cel
+"$spill" -c rand8.kcf shades.cel >snapped.ppm
+"$fold" -c rand8.kcf snapped.ppm | cmp -s - shades.cel ||
+    fail "pixfold -m of shades.ppm does not fold as the picture of its result"
 echo "outputs checked: pixspill raw and text, 8 and 4 bits, -t, 32 bits; pixfold artwork (PPM and RGB_ALPHA PAM, -d 4, -o), random 256 and 2, flooding 256, 64 x 64"
 
 # --- timing ------------------------------------------------------------------------------------
@@ -199,6 +207,11 @@ time_group fold_depth 1 \
     fold_art16_d4 "$fold -d 4 art16.ppm" \
     fold_art_d8 "$fold art.ppm" \
     fold_art_o "$fold -o art.ppm"
+time_group touchup 1 \
+    fold_u "$fold -c fold_art.kcf -u fold_art.cel art.ppm" \
+    fold_c "$fold -c fold_art.kcf art.ppm" \
+    fold_m "$fold -c rand8.kcf -m shades.ppm" \
+    fold_snapped "$fold -c rand8.kcf snapped.ppm"
 output=null
 time_group fold_null 1 \
     fold_art_null "$fold art.ppm" \
@@ -242,6 +255,9 @@ peak_rss() {
     echo "fold_large $(peak_rss "$fold" rand8.ppm)"
     echo "fold_alpha_large $(peak_rss "$fold" art_alpha.pam)"
     echo "fold_o_large $(peak_rss "$fold" -o art.ppm)"
+    echo "fold_m_small $(peak_rss "$fold" -c rand8.kcf -m small.ppm)"
+    echo "fold_m_large $(peak_rss "$fold" -c rand8.kcf -m shades.ppm)"
+    echo "fold_u_large $(peak_rss "$fold" -c fold_art.kcf -u fold_art.cel art.ppm)"
     echo "bmptoppm_large $(peak_rss bmptoppm rand8.bmp)"
     echo "plain_large $(peak_rss pnmtoplainpnm rand8.ppm)"
     echo "ppmtobmp_large $(peak_rss ppmtobmp -bpp 8 rand8.ppm)"
@@ -294,6 +310,10 @@ awk -v size="$size" '
         # -d 4 and -o against plain pixfold on the same picture, timed in the same rounds.
         row("pixfold -d 4, art 16 col.", "fold_art16_d4", "fold_art16_d8", "pixfold -d 8", "1.5", "", "")
         row("pixfold -o, artwork", "fold_art_o", "fold_art_d8", "pixfold", "1.5", "", "")
+        # -u onto the cell of the artwork against plain pixfold with the same colour file; -m on 5000
+        # shades against plain pixfold on the picture of its result, whose colours are in the file.
+        row("pixfold -u, artwork", "fold_u", "fold_c", "pixfold -c", "1.3", "", "")
+        row("pixfold -m, 5000 shades", "fold_m", "fold_snapped", "pixfold, its colours", "2", "", "")
         row("pixfold random, 256 col.", "fold_rand", "ppmtobmp_rand", "ppmtobmp -bpp 8", "0.2", "cat_rand", "")
         row("pixfold random, 2 col.", "fold_rand2", "ppmtobmp_rand2", "ppmtobmp -bpp 8", "0.2", "cat_rand2", "")
         # 256 colours that share one slot of a fixed hash, against the random picture of 256.
@@ -313,6 +333,8 @@ awk -v size="$size" '
         mem("pixfold", "fold_small", "fold_large", "ppmtobmp -bpp 8", "ppmtobmp_large")
         mem("pixfold PAM alpha", "fold_small", "fold_alpha_large", "ppmtobmp -bpp 8", "ppmtobmp_large")
         mem("pixfold -o", "fold_o_small", "fold_o_large", "", "")
+        mem("pixfold -m", "fold_m_small", "fold_m_large", "", "")
+        mem("pixfold -u", "fold_small", "fold_u_large", "", "")
         print ""
         if (missed) print missed " target(s) missed"; else print "all targets met"
     }

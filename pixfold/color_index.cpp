@@ -80,7 +80,7 @@ int snapped(ColorIndex* index, uint32_t key)
     const int found = nearest_entry(*index->palette, index->limit, color_of(key));
     if (found < 0)
         return -1;
-    if (index->snap_used >= snap_slot_count / 4 * 3) {
+    if (index->snap_used >= static_cast<long>(snap_slot_count) / 4 * 3) {
         std::memset(index->snap_key, 0, sizeof index->snap_key);
         index->snap_used = 0;
         s = slot_of_snap(key);

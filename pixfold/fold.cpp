@@ -126,10 +126,12 @@ Fault old_frame(const PictureSource& source, const CellHeader& cell, int depth, 
 // index there keeps the index, unless it is transparent (index 0 then) or, in a picture with
 // alpha, the old index is 0, which an opaque pixel never gets; an index the cell cannot hold
 // (limit) is not kept. indices and rgb start at the frame's left edge.
-void keep_old_indices(Fold* fold, const uint8_t* rgb, const uint8_t* transparent, long n, int limit,
-                      uint8_t* indices)
+void keep_old_indices(const Fold& fold, const uint8_t* old, const uint8_t* rgb,
+                      const uint8_t* transparent, long n, int limit, uint8_t* indices)
 {
-    const uint8_t* old = fold->old_indices;
+    // An unchanged row, the common case, at the speed of a compare.
+    if (std::memcmp(old, indices, static_cast<size_t>(n)) == 0)
+        return;
     for (long x = 0; x < n; ++x) {
         // Most pixels already have the old index: eight at a time pass.
         if (x + 8 <= n) {
@@ -145,7 +147,7 @@ void keep_old_indices(Fold* fold, const uint8_t* rgb, const uint8_t* transparent
         const int o = old[x];
         if (o == indices[x] || o >= limit || (transparent && (transparent[x] || o == 0)))
             continue;
-        const Rgb& c = fold->compared[o];
+        const Rgb& c = fold.compared[o];
         const uint8_t* p = rgb + 3 * x;
         if (p[0] == c.red && p[1] == c.green && p[2] == c.blue)
             indices[x] = static_cast<uint8_t>(o);
@@ -163,18 +165,18 @@ void keep_old_pixels(const uint8_t* old, long n, bool alpha, uint8_t* pixels)
             std::memcpy(pixels, old, 4);
 }
 
-// Reads the old cell's next row: as indices into old_indices for a palette cell, else
-// pointed at by *pixels. Fault::short_cell when it does not arrive whole.
+// Reads the old cell's next row, pointed at by *pixels: indices (a 4-bit row unpacked into
+// old_indices) or 32-bit pixels. Fault::short_cell when it does not arrive whole.
 Fault read_old_row(Fold* fold, OldCell* old, const uint8_t** pixels)
 {
     CellRow row{};
     if (next_cell_row(&old->reader, &row) != Fault::none)
         return Fault::short_cell;
     *pixels = row.pixels;
-    if (row.form == CellPixels::packed4)
+    if (row.form == CellPixels::packed4) {
         unpack_indices4(row.pixels, row.n, fold->old_indices);
-    else if (row.form == CellPixels::indices)
-        std::memcpy(fold->old_indices, row.pixels, static_cast<size_t>(row.n));
+        *pixels = fold->old_indices;
+    }
     return Fault::none;
 }
 
@@ -235,7 +237,7 @@ Fault make_plan_row(Fold* fold, const PictureSource& source, const Plan& plan, l
         if (const Fault fault = read_old_row(fold, plan.old, &old_pixels); fault != Fault::none)
             return fault;
         if (plan.keep_indices)
-            keep_old_indices(fold, row->rgb + 3 * f.left,
+            keep_old_indices(*fold, old_pixels, row->rgb + 3 * f.left,
                              row->transparent ? row->transparent + f.left : nullptr, f.width,
                              plan.limit, fold->index_row + f.left);
         else if (plan.keep_pixels)

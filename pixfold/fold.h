@@ -28,6 +28,7 @@ struct OldCell {
     FILE* in;
     CellHeader cell;
     CellReader reader;
+    char buffer[1 << 17];  // the stream's: large blocks, as the picture's
 };
 
 // The state and buffers of one conversion; one instance lives in main as a static.

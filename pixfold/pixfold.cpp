@@ -269,6 +269,9 @@ int open_old_cell(Inputs& inputs, Options* options, OldCell* old)
             g.input.inode == g.output.inode)
             fault = Fault::same_file;
     }
+    // Large blocks, as the picture's, set before the first read; standard input has its own.
+    if (fault == Fault::none && file.stream != stdin)
+        std::setvbuf(file.stream, old->buffer, _IOFBF, sizeof old->buffer);
     if (fault == Fault::none)
         fault = read_cell_header(file.stream, &old->cell);
     if (fault != Fault::none)
