@@ -358,3 +358,6 @@ awk -v size="$size" '
         printf "| %-16s | %5d | %9d | %+6d | <5 MiB %-6s | %-15s | %8d |\n", label, rss[s], rss[l], growth, ok, peer, rss[pk]
     }
 ' medians.txt rss_kib.txt | tee table.md
+
+# --- pixset: a page of 200 cells against the netpbm pipeline composing it ------------------------
+BUILD_DIR="$build" "$here/pixset.sh" -r "$rounds" -w "$work/pixset"

@@ -12,7 +12,7 @@
 #include "fuzz_stream.h"
 #include "png/png_memory.h"
 #include "png/png_reader.h"
-#include "stream_io.h"
+#include "common/stream_io.h"
 
 namespace {
 
@@ -79,7 +79,6 @@ struct Run {
 // only while the picture is small).
 Run read_all(const uint8_t* data, size_t size, bool as_indices, const uint8_t* rgba_of_run)
 {
-    reset_stream_io();
     FILE* stream = memory_input(data, size);
     Run run;
     {

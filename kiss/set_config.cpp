@@ -148,6 +148,7 @@ void read_screen(Reader* r, Cursor c)
     config->screen_width = width;
     config->screen_height = height;
     config->screen_given = true;
+    config->screen_line = r->line;
     if (width < 1 || width > set_most_screen)
         record(r, SetProblemKind::out_of_range, width);
     if (height < 1 || height > set_most_screen)
@@ -414,6 +415,7 @@ void start_config(SetConfig* config)
     config->screen_width = set_default_width;
     config->screen_height = set_default_height;
     config->screen_given = false;
+    config->screen_line = 0;
     config->border_color = -1;
     config->color_file_count = 0;
     config->cell_count = 0;

@@ -94,6 +94,7 @@ struct SetConfig {
     long screen_width;   // as written (up to set_number_ceiling), or the default; a size
     long screen_height;  // of 0 or past set_most_screen is also an out_of_range problem
     bool screen_given;
+    long screen_line;   // of the (W,H) line that gave the size; 0 when absent
     long border_color;  // -1 when absent
     int color_file_count;
     SetColorFile color_files[set_color_file_count];

@@ -15,10 +15,12 @@ struct PamEncoder {
     Fault end();
     void stop();
 
+    // The chunk first: placed after the tables, it made the loop a third slower (see
+    // doc/benchmarks.md).
+    alignas(64) netpbm::RawChunk chunk;
     FILE* output;
     uint32_t entry[palette_size];  // entry k's red, green, blue and alpha, in memory order
     uint64_t pair[256];            // a packed 4-bit byte's two pixels, in memory order
-    netpbm::RawChunk chunk;
 };
 
 #endif

@@ -14,10 +14,10 @@ struct PpmEncoder {
     Fault end();
     void stop();
 
+    alignas(64) netpbm::RawChunk chunk;  // first, as the PAM encoder's
     FILE* output;
     uint32_t entry[palette_size];  // entry k's red, green, blue and a spare byte, in memory order
     uint64_t pair[256];            // a packed 4-bit byte's two pixels, in memory order
-    netpbm::RawChunk chunk;
 };
 
 #endif

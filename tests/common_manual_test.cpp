@@ -22,6 +22,7 @@ struct Page {
 const Page pages[] = {
     {"pixspill.1", PIXSPILL_PATH, "abcgitv?V"},
     {"pixfold.1", PIXFOLD_PATH, "cdgkmouv?V"},
+    {"pixset.1", PIXSET_PATH, "ablsv?V"},
 };
 
 fs::path page_path(const Page& page)

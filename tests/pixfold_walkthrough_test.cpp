@@ -79,8 +79,10 @@ void lay_out_clone(const TempFolder& clone)
     fs::create_directory(clone.path / "examples");
     for (const char* name : {"col.kcf", "sun.cel", "sun24.kcf", "make_examples.py"})
         fs::copy_file(fs::path(SOURCE_DIR) / "examples" / name, clone.path / "examples" / name);
+    fs::copy(fs::path(SOURCE_DIR) / "examples" / "doll", clone.path / "examples" / "doll");
     const fs::path programs = fs::path(PIXSPILL_PATH).parent_path();
     ASSERT_EQ(programs, fs::path(PIXFOLD_PATH).parent_path());
+    ASSERT_EQ(programs, fs::path(PIXSET_PATH).parent_path());
     fs::create_directory_symlink(programs, clone.path / "build");
 }
 
@@ -321,6 +323,7 @@ TEST(PixfoldWalkthrough, EverySectionWithCommandsIsRun)
         {guide, "## Transparency through PNG"},
         {guide, "## Another palette group"},
         {guide, "## Batch conversion"},
+        {guide, "## A whole set: pixset"},
     };
     const std::vector<std::pair<const char*, std::string>> built_or_installed = {
         {readme, "## Install"},
@@ -365,6 +368,56 @@ TEST(PixfoldWalkthrough, ReadmePicturesShowTheExample)
         ASSERT_EQ(made.status, 0) << made.err;
         ASSERT_EQ(shown.status, 0) << shown.err;
         EXPECT_SAME_BYTES(shown.out, made.out) << "doc/" << picture;
+    }
+}
+
+// The guide's whole set: the check finds no problem, and both pages are those pixset draws,
+// the first as P6, the second through pnmtopng.
+TEST(PixsetWalkthrough, GuideWholeSetRunsAsWritten)
+{
+    if (!have_tool("pnmtopng") || !have_tool("pngtopnm"))
+        GTEST_SKIP() << "netpbm is not installed";
+    const std::string commands = doc_commands(guide, "## A whole set: pixset");
+    ASSERT_NE(commands.find("pixset -l doll/doll.cnf\n"), std::string::npos) << commands;
+    TempFolder clone;
+    lay_out_clone(clone);
+    const RunResult run = run_shell("set -e\n" + commands, clone.path);
+    EXPECT_EQ(run.err, "");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.rfind("set: doll/doll.cnf\nscreen: 80 x 110\n", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("\ncell line 8: object 1, SHIRT.CEL (shirt.cel): headered, 4 bits"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.substr(run.out.size() - 15), "problems: none\n");
+
+    const fs::path doll = clone.path / "examples" / "doll";
+    const RunResult page0 = run_program(PIXSET_PATH, {"doll.cnf"}, doll);
+    const RunResult page1 = run_program(PIXSET_PATH, {"-s", "1", "doll.cnf"}, doll);
+    ASSERT_EQ(page0.status, 0);
+    ASSERT_EQ(page1.status, 0);
+    EXPECT_EQ(difference(clone.read("examples/doll-page0.ppm"), page0.out), "");
+    const RunResult shown = run_shell("pngtopnm examples/doll-page1.png", clone.path);
+    EXPECT_EQ(difference(shown.out, page1.out), "");
+    EXPECT_NE(page0.out, page1.out);
+}
+
+// The guide's pictures of the doll are its two pages, three times their size.
+TEST(PixsetWalkthrough, GuidePicturesShowTheDollsPages)
+{
+    if (!have_netpbm())
+        GTEST_SKIP() << "netpbm is not installed";
+    TempFolder clone;
+    lay_out_clone(clone);
+    const fs::path doc = fs::path(SOURCE_DIR) / "doc";
+    for (const auto& [page, picture] : {std::pair{"0", "doll-page0.png"}, std::pair{"1", "doll-page1.png"}}) {
+        SCOPED_TRACE(picture);
+        const RunResult shown = run_shell("pngtopnm '" + (doc / picture).string() + "'", clone.path);
+        const RunResult made = run_shell(
+            std::string("cd examples && ../build/pixset -s ") + page + " doll/doll.cnf | pamscale 3 -nomix",
+            clone.path);
+        ASSERT_EQ(made.status, 0) << made.err;
+        ASSERT_EQ(shown.status, 0) << shown.err;
+        EXPECT_EQ(difference(shown.out, made.out), "") << "doc/" << picture;
     }
 }
 

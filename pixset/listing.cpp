@@ -1,0 +1,441 @@
+#include "pixset/listing.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/report.h"
+#include "common/stream_io.h"
+#include "kiss/header.h"
+#include "pixset/compose.h"
+
+namespace {
+
+// What was found of one file of the set.
+struct ColorFileState {
+    FindFile found;
+    Fault fault;  // of reading it once found
+    ColorFileFacts facts;
+};
+
+struct CellState {
+    FindFile found;
+    Fault fault;
+    CellLayout layout;
+    int highest;
+};
+
+// The listing's state: about 600 KiB, one instance.
+struct Listing {
+    ColorFileState colors[set_color_file_count];
+    CellState cells[set_cell_count];
+};
+
+bool ends_with_word(const char* name, const char* ending)
+{
+    const size_t length = std::strlen(name);
+    const size_t n = std::strlen(ending);
+    if (length < n)
+        return false;
+    for (size_t i = 0; i < n; ++i) {
+        char c = name[length - n + i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != ending[i])
+            return false;
+    }
+    return true;
+}
+
+// The entry name of a path found in the set's folder.
+const char* entry_of(const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
+// " (found)" after a name the folder holds in another case; nothing otherwise.
+void print_found_as(const char* name, const char* path, FILE* out)
+{
+    if (std::strcmp(entry_of(path), name) != 0)
+        std::fprintf(out, " (%s)", entry_of(path));
+}
+
+const char* not_read_text(FindFile found, Fault fault)
+{
+    if (found != FindFile::found)
+        return "not found";
+    switch (fault) {
+    case Fault::open:
+        return "does not open";
+    case Fault::pixels:
+        return "cut short (pixel read error)";
+    case Fault::header:
+    case Fault::format:
+        return "no cell (cell header error)";
+    default:
+        return "no color file (read error)";
+    }
+}
+
+void read_color_file_state(const SetFolder& folder, const char* name, char* path,
+                           ColorFileState* state)
+{
+    state->found = find_set_file(folder, name, path);
+    state->fault = Fault::none;
+    if (state->found != FindFile::found)
+        return;
+    static ColorGroup group;
+    state->fault = load_color_group(folder, path, 0, &state->facts, &group);
+}
+
+void read_cell_state(const SetFolder& folder, const char* name, char* path, CellState* state)
+{
+    static CellReader reader;
+    state->found = find_set_file(folder, name, path);
+    state->fault = Fault::none;
+    state->highest = 0;
+    if (state->found != FindFile::found)
+        return;
+    FILE* in = nullptr;
+    state->fault = open_cell(folder, path, &state->layout, &in);
+    if (state->fault == Fault::none)
+        state->fault = scan_cell_pixels(&reader, in, state->layout.cell, &state->highest);
+    if (in)
+        std::fclose(in);
+}
+
+void list_color_files(const SetConfig& config, const SetFolder& folder, Listing* listing, FILE* out)
+{
+    for (int i = 0; i < config.color_file_count; ++i) {
+        const SetColorFile& file = config.color_files[i];
+        const char* name = set_name(config, file.name);
+        ColorFileState& state = listing->colors[i];
+        char path[set_path_size];
+        read_color_file_state(folder, name, path, &state);
+        std::fprintf(out, "color file %d, line %ld: %s", i, file.line, name);
+        if (state.found == FindFile::found)
+            print_found_as(name, path, out);
+        if (state.found != FindFile::found || state.fault != Fault::none) {
+            std::fprintf(out, ": %s\n", not_read_text(state.found, state.fault));
+            continue;
+        }
+        const ColorFileFacts& f = state.facts;
+        std::fprintf(out, ": %s, %d-bit colors, %ld colors a group, %ld group%s\n",
+                     f.headered ? "headered" : "headerless", f.bits, f.colors_per_group, f.groups,
+                     f.groups == 1 ? "" : "s");
+    }
+}
+
+void list_pages(const SetConfig& config, FILE* out)
+{
+    for (int p = 0; p < config.page_count; ++p)
+        std::fprintf(out, "page %d, line %ld: palette group %d\n", p, config.pages[p].line,
+                     config.pages[p].group);
+}
+
+void print_cell_facts(const CellState& state, FILE* out)
+{
+    const CellHeader& cell = state.layout.cell;
+    std::fprintf(out, ": %s, %d bits, %ld x %ld, offset %ld,%ld",
+                 state.layout.headered ? "headered" : "headerless", cell.bits, cell.width,
+                 cell.height, cell.x_offset, cell.y_offset);
+    if (cell.bits != 32)
+        std::fprintf(out, ", highest value %d", state.highest);
+}
+
+// The pages a cell line lists (or every page) and where its object stands on each.
+void print_cell_pages(const SetConfig& config, const SetCell& cell, FILE* out)
+{
+    std::fputs(cell.pages_listed ? "; pages" : "; every page", out);
+    if (cell.pages_listed)
+        for (int p = 0; p < set_page_count; ++p)
+            if (cell.pages & (1u << p))
+                std::fprintf(out, " %d", p);
+    const char* separator = ": ";
+    for (int p = 0; p < set_page_count; ++p) {
+        if (!(cell.pages & (1u << p)) || (!cell.pages_listed && p >= config.page_count))
+            continue;
+        std::fprintf(out, "%spage %d ", separator, p);
+        separator = ", ";
+        if (p >= config.page_count) {
+            std::fputs("has no page line", out);
+            continue;
+        }
+        const SetPosition& position = config.pages[p].positions[cell.object];
+        if (position.given)
+            std::fprintf(out, "at %d,%d", position.x, position.y);
+        else
+            std::fputs("not placed", out);
+    }
+    std::fputc('\n', out);
+}
+
+void list_cells(const SetConfig& config, const SetFolder& folder, Listing* listing, FILE* out)
+{
+    for (int i = 0; i < config.cell_count; ++i) {
+        const SetCell& cell = config.cells[i];
+        const char* name = set_name(config, cell.name);
+        CellState& state = listing->cells[i];
+        char path[set_path_size];
+        // A file named again is read once: the first line's findings stand for it.
+        int earlier = 0;
+        while (earlier < i && std::strcmp(set_name(config, config.cells[earlier].name), name) != 0)
+            ++earlier;
+        if (earlier < i) {
+            state = listing->cells[earlier];
+            state.found = find_set_file(folder, name, path);
+        } else {
+            read_cell_state(folder, name, path, &state);
+        }
+        std::fprintf(out, "cell line %ld: object %d, %s", cell.line, cell.object, name);
+        if (state.found == FindFile::found)
+            print_found_as(name, path, out);
+        if (state.found != FindFile::found || state.fault != Fault::none)
+            std::fprintf(out, ": %s", not_read_text(state.found, state.fault));
+        else
+            print_cell_facts(state, out);
+        std::fprintf(out, "; color file %d", cell.color_file);
+        print_cell_pages(config, cell, out);
+    }
+}
+
+struct Problem {
+    long line;
+    std::string text;
+};
+
+std::string format(const char* pattern, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
+std::string format(const char* pattern, ...)
+{
+    char text[1024];
+    va_list arguments;
+    va_start(arguments, pattern);
+    std::vsnprintf(text, sizeof text, pattern, arguments);
+    va_end(arguments);
+    return text;
+}
+
+// The cell line at line, or nullptr.
+const SetCell* cell_at_line(const SetConfig& config, long line, int* index)
+{
+    const SetCell* begin = config.cells;
+    const SetCell* end = config.cells + config.cell_count;
+    const SetCell* at = std::lower_bound(
+        begin, end, line, [](const SetCell& cell, long wanted) { return cell.line < wanted; });
+    if (at == end || at->line != line)
+        return nullptr;
+    *index = static_cast<int>(at - begin);
+    return at;
+}
+
+// The problems the .cnf alone shows, in words. A colour file number without a % line is no
+// problem for a 32-bit cell, which draws without one.
+void add_config_problems(const SetConfig& config, const Listing& listing,
+                         std::vector<Problem>* problems)
+{
+    const long kept =
+        config.problem_count < set_problem_count ? config.problem_count : set_problem_count;
+    for (long i = 0; i < kept; ++i) {
+        const SetProblem& p = config.problems[i];
+        std::string text;
+        switch (p.kind) {
+        case SetProblemKind::not_understood:
+            text = "line not understood";
+            break;
+        case SetProblemKind::line_too_long:
+            text = format("line longer than %d bytes, left out", set_line_size);
+            break;
+        case SetProblemKind::out_of_range:
+            text = format("number %ld out of range", p.value);
+            break;
+        case SetProblemKind::too_many_cells:
+            text = format("cell line past the first %d, left out", set_cell_count);
+            break;
+        case SetProblemKind::too_many_color_files:
+            text = format("color file past the first %d, left out", set_color_file_count);
+            break;
+        case SetProblemKind::too_many_pages:
+            text = format("page line past the first %d, left out", set_page_count);
+            break;
+        case SetProblemKind::name_too_long:
+            text = format("file name of %ld bytes, longer than %d", p.value, set_name_size - 1);
+            break;
+        case SetProblemKind::names_full:
+            text = format("file names past %d bytes in all, left out", set_name_pool_size);
+            break;
+        case SetProblemKind::no_color_file: {
+            int index = 0;
+            const SetCell* cell = cell_at_line(config, p.line, &index);
+            const CellState* state = cell ? &listing.cells[index] : nullptr;
+            if (state && state->found == FindFile::found && state->fault == Fault::none &&
+                state->layout.cell.bits == 32)
+                continue;
+            text = format("color file %ld has no %% line", p.value);
+            break;
+        }
+        case SetProblemKind::no_page_line:
+            text = format("page %d has no page line", p.page);
+            break;
+        case SetProblemKind::no_position:
+            text = format("object %ld has no position on page %d, where its cells show", p.value,
+                          p.page);
+            break;
+        }
+        problems->push_back(Problem{p.line, text});
+    }
+}
+
+// The problems of the files the set names, and those of the set as pixset draws it.
+void add_file_problems(const SetConfig& config, const Listing& listing,
+                       std::vector<Problem>* problems)
+{
+    const long width = config.screen_width;
+    const long height = config.screen_height;
+    if ((width > most_screen_side && width <= set_most_screen) ||
+        (height > most_screen_side && height <= set_most_screen))
+        problems->push_back(Problem{config.screen_line,
+                                    format("screen %ld x %ld larger than pixset draws (%ld x %ld)",
+                                           width, height, most_screen_side, most_screen_side)});
+    for (int i = 0; i < config.color_file_count; ++i) {
+        const ColorFileState& state = listing.colors[i];
+        const char* name = set_name(config, config.color_files[i].name);
+        if (state.found != FindFile::found || state.fault != Fault::none)
+            problems->push_back(Problem{
+                config.color_files[i].line,
+                format("color file ``%s'' %s", name, not_read_text(state.found, state.fault))});
+    }
+    if (config.page_count == 0 && config.cell_count > 0)
+        problems->push_back(Problem{config.cells[0].line, "no page line: the set has no page"});
+    for (int i = 0; i < config.cell_count; ++i) {
+        const SetCell& cell = config.cells[i];
+        const CellState& state = listing.cells[i];
+        const char* name = set_name(config, cell.name);
+        if (state.found != FindFile::found || state.fault != Fault::none) {
+            problems->push_back(
+                Problem{cell.line, format("cell file ``%s'' %s", name,
+                                          not_read_text(state.found, state.fault))});
+            continue;
+        }
+        const int bits = state.layout.cell.bits;
+        if (bits == 32 || cell.color_file >= config.color_file_count)
+            continue;
+        const ColorFileState& colors = listing.colors[cell.color_file];
+        if (colors.found != FindFile::found || colors.fault != Fault::none)
+            continue;
+        const long per_group = colors.facts.colors_per_group;
+        if ((bits == 8 && per_group <= 16) || (bits == 4 && per_group > 16))
+            problems->push_back(Problem{
+                cell.line,
+                format("%d-bit cell ``%s'' drawn through color file %d of %ld colors a group", bits,
+                       name, cell.color_file, per_group)});
+        if (state.highest >= per_group)
+            problems->push_back(Problem{
+                cell.line, format("cell ``%s'' has pixel values up to %d, past the %ld colors of "
+                                  "color file %d (they draw black)",
+                                  name, state.highest, per_group, cell.color_file)});
+    }
+}
+
+}  // namespace
+
+ListedFile listed_file_kind(const char* path)
+{
+    uint8_t bytes[kiss_mark_at + 1];
+    size_t n = 0;
+    if (FILE* stream = open_file(path, false)) {
+        n = read_block(bytes, sizeof bytes, stream);
+        std::fclose(stream);
+    }
+    if (n >= static_cast<size_t>(kiss_magic_size) && has_kiss_magic(bytes))
+        return n > static_cast<size_t>(kiss_mark_at) && bytes[kiss_mark_at] == color_file_mark
+                   ? ListedFile::color_file
+                   : ListedFile::cell;
+    if (ends_with_word(path, ".kcf"))
+        return ListedFile::color_file;
+    if (ends_with_word(path, ".cel"))
+        return ListedFile::cell;
+    return ListedFile::set;
+}
+
+long list_set(const SetConfig& config, const SetFolder& folder, const char* shown, FILE* out)
+{
+    static Listing listing;
+    std::fprintf(out, "set: %s\n", shown);
+    std::fprintf(out, "screen: %ld x %ld%s\n", config.screen_width, config.screen_height,
+                 config.screen_given ? "" : " (none given: the default)");
+    if (config.border_color >= 0)
+        std::fprintf(out, "border color: %ld\n", config.border_color);
+    list_color_files(config, folder, &listing, out);
+    list_pages(config, out);
+    list_cells(config, folder, &listing, out);
+
+    std::vector<Problem> problems;
+    add_config_problems(config, listing, &problems);
+    add_file_problems(config, listing, &problems);
+    std::stable_sort(problems.begin(), problems.end(),
+                     [](const Problem& a, const Problem& b) { return a.line < b.line; });
+    const long unkept =
+        config.problem_count > set_problem_count ? config.problem_count - set_problem_count : 0;
+    const long count = static_cast<long>(problems.size()) + unkept;
+    if (count == 0) {
+        std::fputs("problems: none\n", out);
+        return 0;
+    }
+    std::fprintf(out, "problems: %ld\n", count);
+    for (const Problem& problem : problems)
+        std::fprintf(out, "line %ld: %s\n", problem.line, problem.text.c_str());
+    if (unkept > 0)
+        std::fprintf(out, "and %ld more problems of the .cnf's lines, not listed\n", unkept);
+    return count;
+}
+
+Fault describe_cell(const SetFolder& folder, const char* path, FILE* out)
+{
+    static CellState state;
+    static CellReader reader;
+    FILE* in = nullptr;
+    Fault fault = open_cell(folder, path, &state.layout, &in);
+    int highest = 0;
+    if (fault == Fault::none)
+        fault = scan_cell_pixels(&reader, in, state.layout.cell, &highest);
+    if (in)
+        std::fclose(in);
+    if (fault != Fault::none)
+        return fault;
+    const CellLayout& layout = state.layout;
+    const CellHeader& cell = layout.cell;
+    std::fprintf(out, "cell: %s\n", path);
+    if (layout.headered)
+        std::fprintf(out, "layout: headered, file mark %d\n", layout.mark);
+    else
+        std::fputs("layout: headerless, no file mark\n", out);
+    if (cell.bits == 32)
+        std::fputs("depth: 32 bits a pixel (blue, green, red, alpha)\n", out);
+    else
+        std::fprintf(out, "depth: %d bits a pixel\n", cell.bits);
+    std::fprintf(out, "size: %ld x %ld\noffset: %ld,%ld\n", cell.width, cell.height, cell.x_offset,
+                 cell.y_offset);
+    if (cell.bits != 32)
+        std::fprintf(out, "highest pixel value: %d\n", highest);
+    return Fault::none;
+}
+
+Fault describe_color_file(const SetFolder& folder, const char* path, FILE* out)
+{
+    static ColorGroup group;
+    ColorFileFacts facts{};
+    if (const Fault fault = load_color_group(folder, path, 0, &facts, &group); fault != Fault::none)
+        return fault;
+    std::fprintf(out, "color file: %s\nlayout: %s\ncolor depth: %d bits\n", path,
+                 facts.headered ? "headered" : "headerless", facts.bits);
+    std::fprintf(out, "colors a group: %ld\ngroups: %ld\n", facts.colors_per_group, facts.groups);
+    return Fault::none;
+}

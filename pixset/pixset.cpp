@@ -1,0 +1,245 @@
+// pixset: a KiSS set at once: draws a page of the set as the doll shows it, or lists and checks
+// the set (or describes a single cell or colour file).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/command_line.h"
+#include "common/open_file.h"
+#include "common/report.h"
+#include "common/stream_io.h"
+#include "common/terminal.h"
+#include "kiss/set_config.h"
+#include "netpbm/plain_ppm_encoder.h"
+#include "netpbm/ppm_encoder.h"
+#include "pixset/compose.h"
+#include "pixset/listing.h"
+
+namespace {
+
+// -?, -V and an unknown option: the usage text, on standard error.
+const char* const usage_lines[] = {
+    "usage: pixset [-s N] [-a | -b] [-v] [SET.cnf] > page.ppm\n",
+    "       pixset -l [-v] [SET.cnf | CELL.cel | COLORS.kcf]\n",
+    "options:\n",
+    "  -s N     page N of the set (0 to 9, default 0)\n",
+    "  -a       text picture (P3)\n",
+    "  -b       binary picture (P6, the default)\n",
+    "  -l       list and check the set, or describe a cell or colour file\n",
+    "  -v       name the files read on standard error\n",
+    "  -?, -V   this text\n",
+    nullptr,
+};
+// --help, after "Usage: <name> ": every option in plain words, and where to read more.
+const char* const help_lines[] = {
+    "[OPTION]... [SET.cnf]\n",
+    "Draw a page of a KiSS set as the doll shows it, every cell through its own colour\n",
+    "file and the page's palette group, as a PPM picture on standard output; or list\n",
+    "and check the set. The set's files are found beside the .cnf, in any case.\n",
+    "\n",
+    "  -s N        draw page N (0 to 9; default 0)\n",
+    "  -a          write a text picture (P3) in place of a binary one\n",
+    "  -b          write a binary picture (P6): the default\n",
+    "  -l          list the set's screen, colour files, pages and cells, then every\n",
+    "              problem with its line; given a cell or a colour file, describe it\n",
+    "  -v          name the files read on standard error\n",
+    "  -?          show the short usage text on standard error and exit\n",
+    "  -V          the same as -?\n",
+    "  --help      show this help and exit\n",
+    "  --version   show the version and exit\n",
+    "\n",
+    "With no SET.cnf, or when it is -, read the .cnf from standard input and find\n",
+    "its files in the current folder. A binary picture is not written to a\n",
+    "terminal: redirect it, as in  pixset doll.cnf > doll.ppm\n",
+    "Exit status: 0 when done (for -l: and no problem found), 1 after the usage\n",
+    "text, 255 after a failure (for -l: or when a problem was found).\n",
+    "\n",
+    "Read more: man pixset, and the guide (doc/guide.md in the sources).\n",
+    nullptr,
+};
+constexpr FileTexts set_texts{"set", "*stdin*", false};
+
+enum class Mode { render, list };
+// What -a and -b choose; the last of them wins.
+enum class OutputForm { raw, text };
+
+struct Options {
+    Mode mode;
+    OutputForm form;
+    const char* page_word;  // -s as given
+    bool verbose;
+};
+
+void write_usage()
+{
+    for (const char* const* line = usage_lines; *line; ++line)
+        std::fputs(*line, stderr);
+}
+
+int take_option(void* context, char letter, const char* name)
+{
+    Options& options = *static_cast<Options*>(context);
+    switch (letter) {
+    case 'a':
+        options.form = OutputForm::text;
+        break;
+    case 'b':
+        options.form = OutputForm::raw;
+        break;
+    case 'l':
+        options.mode = Mode::list;
+        break;
+    case 's':
+        options.page_word = name;
+        break;
+    case 'v':
+        options.verbose = true;
+        break;
+    case '?':
+    case 'V':
+        write_usage();
+        return 1;
+    default:
+        report_error("unknown option ``-%c''!", letter);
+        write_usage();
+        return 1;
+    }
+    return 0;
+}
+
+// Takes the -s word: one decimal digit. 0 and the page, or 1.
+int parse_page(const char* word, int* page)
+{
+    if (!word)
+        return 0;
+    if (word[0] < '0' || word[0] > '9' || word[1] != '\0')
+        return 1;
+    *page = word[0] - '0';
+    return 0;
+}
+
+// What each fault says: the text, given the failure's name, its numbers or both; before it
+// "<set> line <n>: " when the failure has a line.
+enum class Says { name, number_name, numbers };
+struct FaultText {
+    Fault fault;
+    const char* text;
+    Says says;
+};
+const FaultText fault_texts[] = {
+    {Fault::open, "``%s'' open error!", Says::name},
+    {Fault::read, "``%s'' read error!", Says::name},
+    {Fault::header, "``%s'' cell header error!", Says::name},
+    {Fault::format, "``%s'' cell header error!", Says::name},
+    {Fault::pixels, "``%s'' pixel read error!", Says::name},
+    {Fault::no_color_file, "no color file %ld for ``%s'': no %% line gives it!", Says::number_name},
+    {Fault::no_page, "no page %ld in ``%s''!", Says::number_name},
+    {Fault::too_large, "screen %ld x %ld not drawn: 1 to 16384 pixels a side!", Says::numbers},
+    {Fault::write, "``%s'' write error!", Says::name},
+};
+
+// Reports the fault about failure, in the set shown as set; returns the exit status.
+int report(Fault fault, const SetFailure& failure, const char* set)
+{
+    for (const FaultText& t : fault_texts) {
+        if (t.fault != fault)
+            continue;
+        char text[1024];
+        if (t.says == Says::name)
+            std::snprintf(text, sizeof text, t.text, failure.name);
+        else if (t.says == Says::number_name)
+            std::snprintf(text, sizeof text, t.text, failure.first,
+                          failure.name ? failure.name : set);
+        else
+            std::snprintf(text, sizeof text, t.text, failure.first, failure.second);
+        if (failure.line > 0)
+            report_error("%s line %ld: %s", set, failure.line, text);
+        else
+            report_error("%s", text);
+        break;
+    }
+    return -1;
+}
+
+// -l of a single cell or colour file named path: 0, or the status of a reported failure.
+int describe_file(const SetFolder& folder, const char* path, ListedFile kind)
+{
+    const Fault fault = kind == ListedFile::cell ? describe_cell(folder, path, stdout)
+                                                 : describe_color_file(folder, path, stdout);
+    if (fault != Fault::none)
+        return report(fault, SetFailure{path, 0, 0, 0}, path);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout)
+               ? 0
+               : report(Fault::write, SetFailure{"*stdout*", 0, 0, 0}, path);
+}
+
+// Draws the page into a screen in memory and writes it whole in the form asked for; 0, or the
+// status of a reported failure, with nothing written.
+int render_page(const SetConfig& config, const SetFolder& folder, int page, const Options& options,
+                const char* set)
+{
+    SetFailure failure{};
+    if (const Fault fault = check_page(config, page, &failure); fault != Fault::none)
+        return report(fault, failure, set);
+    Screen screen{config.screen_width, config.screen_height, nullptr};
+    screen.rgb =
+        static_cast<uint8_t*>(std::malloc(static_cast<size_t>(3 * screen.width * screen.height)));
+    if (!screen.rgb)
+        return report_error("screen %ld x %ld: out of memory!", screen.width, screen.height);
+    Fault fault = compose_page(config, folder, page, &screen, &failure);
+    if (fault == Fault::none) {
+        static PpmEncoder raw;
+        static PlainPpmEncoder text;
+        const Encoder encoder =
+            options.form == OutputForm::text ? encoder_of(&text) : encoder_of(&raw);
+        fault = write_screen(screen, encoder, stdout);
+        failure = SetFailure{"*stdout*", 0, 0, 0};
+    }
+    std::free(screen.rgb);
+    return fault == Fault::none ? 0 : report(fault, failure, set);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    set_program_name(base_name(argc > 0 ? argv[0] : "pixset"));
+    static Options options{Mode::render, OutputForm::raw, nullptr, false};
+    const CommandLineTexts texts{"pixset", "s", take_option, usage_lines, help_lines};
+    const char* set_name_given = nullptr;
+    if (int status = 0;
+        scan_command_line(argc, argv, texts, &options, &set_name_given, &status) != 0)
+        return status;
+    int page = 0;
+    if (parse_page(options.page_word, &page) != 0)
+        return report_error("bad page ``%s'': pages are 0 to 9!", options.page_word);
+    const bool binary = options.mode == Mode::render && options.form != OutputForm::text;
+    if (const int status = refuse_binary_terminal(binary, "picture", "-a"))
+        return status;
+    prepare_standard_streams(binary);
+
+    const SetFolder folder{set_name_given, options.verbose};
+    if (options.mode == Mode::list && set_name_given) {
+        const ListedFile kind = listed_file_kind(set_name_given);
+        if (kind != ListedFile::set)
+            return describe_file(folder, set_name_given, kind);
+    }
+    static SetConfig config;
+    Inputs inputs{false};
+    Opened set{};
+    Fault fault = open_named(inputs, set_name_given, nullptr, set_texts, options.verbose, &set);
+    if (fault == Fault::none) {
+        const bool failed = read_set_config(set.stream, &config) != 0;
+        fault = close_input(inputs, set.stream, failed ? Fault::read : Fault::none);
+    }
+    if (fault != Fault::none)
+        return report(fault, SetFailure{set.shown, 0, 0, 0}, set.shown);
+
+    if (options.mode == Mode::list) {
+        const long problems = list_set(config, folder, set.shown, stdout);
+        if (std::fflush(stdout) != 0 || std::ferror(stdout))
+            return report(Fault::write, SetFailure{"*stdout*", 0, 0, 0}, set.shown);
+        return problems == 0 ? 0 : -1;
+    }
+    return render_page(config, folder, page, options, set.shown);
+}

@@ -1,0 +1,138 @@
+#include "pixset/set_files.h"
+
+#include <cstring>
+
+#include "common/stream_io.h"
+#include "kiss/color_file_reader.h"
+#include "kiss/header.h"
+
+FindFile find_set_file(const SetFolder& folder, const char* name, char* path)
+{
+    if (!folder.cnf_path)
+        return find_file("", name, path, set_path_size);
+    return find_file_beside(folder.cnf_path, name, path, set_path_size);
+}
+
+FILE* open_set_file(const SetFolder& folder, const char* path, const char* label)
+{
+    if (folder.verbose && label)
+        std::fprintf(stderr, "%s: %s\n", label, path);
+    return open_file(path, false);
+}
+
+namespace {
+
+// The layout of the colour file whose first bytes (n of them, up to a header's) are bytes;
+// false when it is no colour file: shorter than the magic, a header cut short or of another
+// file mark. The colour depth is read_color_file's to check.
+bool color_file_layout(const uint8_t* bytes, size_t n, ColorFileFacts* facts)
+{
+    if (n < static_cast<size_t>(kiss_magic_size))
+        return false;
+    if (!has_kiss_magic(bytes)) {
+        *facts = ColorFileFacts{false, 12, 16, 10};  // the headerless layout
+        return true;
+    }
+    KissHeader header{};
+    if (n < static_cast<size_t>(kiss_header_size) ||
+        parse_kiss_header(bytes, &header) != Fault::none || header.mark != color_file_mark)
+        return false;
+    *facts = ColorFileFacts{true, header.bits, header.width, header.height};
+    return true;
+}
+
+// Reads the colours of the colour file at path from group group on into palette.
+Fault read_groups_from(const SetFolder& folder, const char* path, int group, Palette* palette,
+                       long* groups)
+{
+    FILE* stream = open_set_file(folder, path, nullptr);
+    if (!stream)
+        return Fault::open;
+    palette->count = 0;
+    const Fault fault = read_color_file(stream, palette, group, groups);
+    std::fclose(stream);
+    return fault;
+}
+
+}  // namespace
+
+Fault load_color_group(const SetFolder& folder, const char* path, int group, ColorFileFacts* facts,
+                       ColorGroup* colors)
+{
+    FILE* stream = open_set_file(folder, path, "color file");
+    if (!stream)
+        return Fault::open;
+    uint8_t bytes[kiss_header_size];
+    const size_t n = read_block(bytes, sizeof bytes, stream);
+    std::fclose(stream);
+    if (!color_file_layout(bytes, n, facts))
+        return Fault::read;
+
+    Palette palette{};
+    long groups = 0;
+    Fault fault = read_groups_from(folder, path, group, &palette, &groups);
+    if (fault == Fault::none && group > 0 && group >= groups)
+        fault = read_groups_from(folder, path, 0, &palette, &groups);
+    if (fault != Fault::none)
+        return fault;
+    // One group: its colours, black after them.
+    const long per_group = facts->colors_per_group;
+    int kept = palette.count;
+    if (per_group < kept)
+        kept = static_cast<int>(per_group);
+    std::memset(colors->entries, 0, sizeof colors->entries);
+    std::memcpy(colors->entries, palette.entries, sizeof(Rgb) * static_cast<size_t>(kept));
+    colors->colors = kept;
+    return Fault::none;
+}
+
+Fault open_cell(const SetFolder& folder, const char* path, CellLayout* layout, FILE** stream)
+{
+    *stream = open_set_file(folder, path, "cell file");
+    if (!*stream)
+        return Fault::open;
+    uint8_t bytes[kiss_mark_at + 1];
+    const size_t n = read_block(bytes, sizeof bytes, *stream);
+    std::fclose(*stream);
+    layout->headered = n >= static_cast<size_t>(kiss_magic_size) && has_kiss_magic(bytes);
+    layout->mark =
+        layout->headered && n > static_cast<size_t>(kiss_mark_at) ? bytes[kiss_mark_at] : 0;
+    *stream = open_set_file(folder, path, nullptr);
+    if (!*stream)
+        return Fault::open;
+    return read_cell_header(*stream, &layout->cell);
+}
+
+namespace {
+
+int highest_of_row(const CellRow& row)
+{
+    int highest = 0;
+    if (row.form == CellPixels::indices) {
+        for (long i = 0; i < row.n; ++i)
+            highest = row.pixels[i] > highest ? row.pixels[i] : highest;
+    } else if (row.form == CellPixels::packed4) {
+        for (long i = 0; i < row.n; ++i) {
+            const uint8_t byte = row.pixels[i / 2];
+            const int value = i % 2 ? byte & 0x0F : byte >> 4;
+            highest = value > highest ? value : highest;
+        }
+    }
+    return highest;
+}
+
+}  // namespace
+
+Fault scan_cell_pixels(CellReader* reader, FILE* stream, const CellHeader& cell, int* highest)
+{
+    *highest = 0;
+    start_cell_rows(reader, stream, cell, false);
+    for (long y = 0; y < cell.height; ++y) {
+        CellRow row{};
+        if (next_cell_row(reader, &row) != Fault::none)
+            return Fault::pixels;
+        const int row_highest = highest_of_row(row);
+        *highest = row_highest > *highest ? row_highest : *highest;
+    }
+    return Fault::none;
+}

@@ -1,0 +1,71 @@
+// The files a set's .cnf names: found beside it without regard to case, and read for what
+// pixset needs of them: a colour file's one palette group, a cell's layout and pixels.
+#ifndef PIXSET_SET_FILES_H
+#define PIXSET_SET_FILES_H
+
+#include <cstddef>
+#include <cstdio>
+
+#include "common/fault.h"
+#include "common/find_file.h"
+#include "kiss/cell_reader.h"
+#include "kiss/palette.h"
+
+constexpr size_t set_path_size = 4096;
+
+// Where the set's files are: the folder of the .cnf at cnf_path, or the current folder for a
+// .cnf read from standard input (cnf_path nullptr). With verbose, each file opened is named on
+// standard error.
+struct SetFolder {
+    const char* cnf_path;
+    bool verbose;
+};
+
+// Finds the file called name (as the .cnf writes it) in the set's folder; its path goes into
+// path (set_path_size bytes). found, missing or too_long, as find_file.
+FindFile find_set_file(const SetFolder& folder, const char* name, char* path);
+
+// Opens the file at path for reading, naming it with -v under label; nullptr when it does not
+// open or is a folder.
+FILE* open_set_file(const SetFolder& folder, const char* path, const char* label);
+
+// A colour file's layout, from its header or the headerless layout.
+struct ColorFileFacts {
+    bool headered;
+    int bits;               // a colour: 12 or 24
+    long colors_per_group;  // as the header claims, up to 65535
+    long groups;
+};
+
+// One palette group of a colour file, the only one a page uses of it: the group's colours,
+// black past them (so pixel values past the colours draw black).
+struct ColorGroup {
+    Rgb entries[palette_size];
+    int colors;  // filled from the file: the colours of a group, at most palette_size
+};
+
+// Consumes the colour file at path twice over (its header, then its colours) and loads group
+// group, or group 0 when the file holds fewer than group + 1 groups. Fault::open when it does
+// not open, Fault::read when it is no colour file pixset reads or ends before the group's
+// colours (or, as pixspill reads them, before the table's 256 entries from that group on).
+Fault load_color_group(const SetFolder& folder, const char* path, int group, ColorFileFacts* facts,
+                       ColorGroup* colors);
+
+// A cell's layout as stored: whether it has a header and its file mark (0 without one).
+struct CellLayout {
+    bool headered;
+    int mark;
+    CellHeader cell;
+};
+
+// Opens the cell file at path and reads its header (its first bytes are read once more,
+// through a second open, for the layout); *stream is then at the first row, for the caller to
+// close. Fault::open when it does not open (*stream nullptr), else Fault::header or
+// Fault::format as read_cell_header (*stream open).
+Fault open_cell(const SetFolder& folder, const char* path, CellLayout* layout, FILE** stream);
+
+// Consumes the cell's rows, checking that they arrive whole, and sets *highest to the highest
+// pixel value of a palette cell (0 for a 32-bit cell). Fault::pixels when a row is cut short.
+Fault scan_cell_pixels(CellReader* reader, FILE* stream, const CellHeader& cell, int* highest);
+
+#endif

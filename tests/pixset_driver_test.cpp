@@ -1,0 +1,104 @@
+// pixset's command line and its failures: each names the file and the .cnf's line, exits with
+// 255 and writes no picture.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kiss_bytes.h"
+#include "program_cases.h"
+#include "run_program.h"
+
+namespace {
+
+std::string message(const std::string& text)
+{
+    return framed("pixset", text);
+}
+
+// A 2 x 1 screen whose colour 0 is (9, 8, 7), with an 8-bit cell of colour 1 at its right.
+const Files set_files = {
+    {"c.kcf", kcf24({{9, 8, 7}, {200, 100, 50}})},
+    {"a.cel", cel_header(8, 1, 1, 1, 0) + bytes({1})},
+    {"s.cnf", "(2,1)\n%c.kcf\n#0 a.cel\n$0 0,0\n"},
+};
+const std::string page = "P6\n2 1\n255\n" + bytes({9, 8, 7, 200, 100, 50});
+const std::string background = "P6\n2 1\n255\n" + bytes({9, 8, 7, 9, 8, 7});
+
+const char* const usage =
+    "usage: pixset [-s N] [-a | -b] [-v] [SET.cnf] > page.ppm\n"
+    "       pixset -l [-v] [SET.cnf | CELL.cel | COLORS.kcf]\n"
+    "options:\n"
+    "  -s N     page N of the set (0 to 9, default 0)\n"
+    "  -a       text picture (P3)\n"
+    "  -b       binary picture (P6, the default)\n"
+    "  -l       list and check the set, or describe a cell or colour file\n"
+    "  -v       name the files read on standard error\n"
+    "  -?, -V   this text\n";
+
+TEST(PixsetDriver, FormsPagesAndTheCommandLine)
+{
+    run_program_cases(PIXSET_PATH, {
+        {"P6 by default", {"s.cnf"}, "", page, "", 0},
+        {"-a: P3", {"-a", "s.cnf"}, "", "P3\n2 1\n255\n9 8 7 200 100 50\n", "", 0},
+        {"-b after -a: P6", {"-a", "-b", "s.cnf"}, "", page, "", 0},
+        {"the .cnf from standard input, files here", {}, "(2,1)\n%c.kcf\n#0 a.cel\n$0 0,0\n", page, "", 0},
+        {"-s 1: the second page line", {"-s", "1", "s.cnf"}, "", "P6\n2 1\n255\n" + bytes({9, 8, 7, 9, 8, 7}), "", 0,
+         {{"s.cnf", "(2,1)\n%c.kcf\n#0 a.cel :0\n$0 0,0\n$0 0,0\n"}}},
+        {"an object without a position is not drawn", {"s.cnf"}, "", background, "", 0,
+         {{"s.cnf", "(2,1)\n%c.kcf\n#0 a.cel\n$0 *\n"}}},
+        {"-v names the files read", {"-v", "s.cnf"}, "", page,
+         "set: s.cnf\ncolor file: c.kcf\ncell file: a.cel\n", 0},
+        {"--version", {"--version"}, "", "pixset " PIXTOOLS_VERSION "\n", "", 0},
+        {"-?", {"-?"}, "", "", usage, 1},
+        {"-V", {"-V"}, "", "", usage, 1},
+        {"an unknown option", {"-q", "s.cnf"}, "", "", message("unknown option ``-q''!") + usage, 1},
+        {"a word after the set", {"s.cnf", "-a"}, "", page, message("``-a'' after the input name ignored!"), 0},
+    }, set_files);
+}
+
+TEST(PixsetDriver, FailuresNameTheFileAndTheLineAndWriteNothing)
+{
+    run_program_cases(PIXSET_PATH, {
+        {"no .cnf", {"none.cnf"}, "", "", message("``none.cnf'' open error!"), 255},
+        {"a missing cell", {"s.cnf"}, "", "", message("s.cnf line 3: ``Gone.cel'' open error!"), 255,
+         {{"s.cnf", "(2,1)\n%c.kcf\n#0 Gone.cel\n$0 0,0\n"}}},
+        {"a missing colour file", {"s.cnf"}, "", "", message("s.cnf line 2: ``gone.kcf'' open error!"), 255,
+         {{"s.cnf", "(2,1)\n%gone.kcf\n#0 a.cel\n$0 0,0\n"}}},
+        {"a broken colour file", {"s.cnf"}, "", "", message("s.cnf line 3: ``b.kcf'' read error!"), 255,
+         {{"b.kcf", kcf_header(24, 16, 1) + zeros(5)},
+          {"s.cnf", "(2,1)\n%c.kcf\n%b.kcf\n#0 a.cel *1\n$0 0,0\n"}}},
+        {"a colour file as the cell", {"s.cnf"}, "", "", message("s.cnf line 3: ``c.kcf'' cell header error!"), 255,
+         {{"s.cnf", "(2,1)\n%c.kcf\n#0 c.kcf\n$0 0,0\n"}}},
+        {"a cell cut short", {"s.cnf"}, "", "", message("s.cnf line 3: ``t.cel'' pixel read error!"), 255,
+         {{"t.cel", cel_header(8, 2, 2, 0, 0) + bytes({1, 1, 1})},
+          {"s.cnf", "(2,2)\n%c.kcf\n#0 t.cel\n$0 0,0\n"}}},
+        {"rows below the screen are not read", {"s.cnf"}, "", page, "", 0,
+         {{"t.cel", cel_header(8, 1, 2, 1, 0) + bytes({1})},
+          {"s.cnf", "(2,1)\n%c.kcf\n#0 t.cel\n$0 0,0\n"}}},
+        {"no % line for a palette cell's colour file", {"s.cnf"}, "", "",
+         message("s.cnf line 3: no color file 4 for ``a.cel'': no % line gives it!"), 255,
+         {{"s.cnf", "(2,1)\n%c.kcf\n#0 a.cel *4\n$0 0,0\n"}}},
+        {"a page without its page line", {"-s", "1", "s.cnf"}, "", "", message("no page 1 in ``s.cnf''!"), 255},
+        {"no page line at all", {"s.cnf"}, "", "", message("no page 0 in ``s.cnf''!"), 255,
+         {{"s.cnf", "(2,1)\n%c.kcf\n#0 a.cel\n"}}},
+        {"a page that is no page", {"-s", "10", "s.cnf"}, "", "", message("bad page ``10'': pages are 0 to 9!"), 255},
+        {"a screen past 16384", {"s.cnf"}, "", "",
+         message("s.cnf line 1: screen 16385 x 1 not drawn: 1 to 16384 pixels a side!"), 255,
+         {{"s.cnf", "(16385,1)\n%c.kcf\n#0 a.cel\n$0 0,0\n"}}},
+        {"an empty screen", {"s.cnf"}, "", "",
+         message("s.cnf line 2: screen 0 x 5 not drawn: 1 to 16384 pixels a side!"), 255,
+         {{"s.cnf", "; empty\n(0,5)\n%c.kcf\n#0 a.cel\n$0 0,0\n"}}},
+    }, set_files);
+}
+
+TEST(PixsetDriver, AFullStandardOutputIsAWriteError)
+{
+    RunOptions options;
+    options.stdout_path = "/dev/full";
+    run_program_cases(PIXSET_PATH, {
+        {"render", {"s.cnf"}, "", "", message("``*stdout*'' write error!"), 255},
+        {"list", {"-l", "s.cnf"}, "", "", message("``*stdout*'' write error!"), 255},
+    }, set_files, options);
+}
+
+}  // namespace
