@@ -33,7 +33,8 @@ while getopts "r:s:w:k" opt; do
 done
 
 # --- tools -------------------------------------------------------------------------------------
-"$repo/.ci/install-missing" hyperfine:hyperfine /usr/bin/time:time bmptoppm:netpbm cmake:cmake c++:g++
+"$repo/.ci/install-missing" hyperfine:hyperfine /usr/bin/time:time bmptoppm:netpbm cmake:cmake c++:g++ \
+    convert:imagemagick
 
 # --- build -------------------------------------------------------------------------------------
 build="${BUILD_DIR:-$repo/build-bench}"
@@ -120,7 +121,23 @@ done
 "$spill" -c rand8.kcf shades.cel >snapped.ppm
 "$fold" -c rand8.kcf snapped.ppm | cmp -s - shades.cel ||
     fail "pixfold -m of shades.ppm does not fold as the picture of its result"
-echo "outputs checked: pixspill raw and text, 8 and 4 bits, -t, 32 bits; pixfold artwork (PPM and RGB_ALPHA PAM, -d 4, -o), random 256 and 2, flooding 256, 64 x 64"
+# PNG: pixspill -p of the artwork cell keeps every index, so pixfold gives the cell back; the
+# PNGs of pnmtopng and ImageMagick show the same picture; -p's file is at most 1.1 times
+# pnmtopng's plus 1 KiB (pnmtopng keeps only the 40 colours used, -p the whole table of 256).
+"$spill" -p -c fold_art.kcf fold_art.cel >art_p.png
+"$spill" -p -c fold_small.kcf fold_small.cel >small_p.png
+"$fold" art_p.png | cmp -s - fold_art.cel || fail "pixfold of pixspill -p's PNG is not the artwork cell"
+"$spill" -c fold_art.kcf fold_art.cel | pnmtopng >art_pnmtopng.png 2>/dev/null
+convert art.ppm art_convert.png
+for png in art_p art_pnmtopng art_convert; do
+    pngtopam "$png.png" | cmp -s - art.ppm || fail "$png.png is not the artwork's picture"
+done
+png_size="$(wc -c <art_p.png)"
+pnmtopng_size="$(wc -c <art_pnmtopng.png)"
+convert_size="$(wc -c <art_convert.png)"
+echo "png sizes: pixspill -p $png_size, pixspill | pnmtopng $pnmtopng_size, convert $convert_size bytes"
+[ "$png_size" -le $((pnmtopng_size * 11 / 10 + 1024)) ] || fail "pixspill -p's PNG is above 1.1 x pnmtopng's + 1 KiB"
+echo "outputs checked: pixspill raw and text, 8 and 4 bits, -t, 32 bits, -p; pixfold artwork (PPM, RGB_ALPHA PAM and PNG, -d 4, -o), random 256 and 2, flooding 256, 64 x 64"
 
 # --- timing ------------------------------------------------------------------------------------
 mkdir -p json
@@ -212,6 +229,12 @@ time_group touchup 1 \
     fold_c "$fold -c fold_art.kcf art.ppm" \
     fold_m "$fold -c rand8.kcf -m shades.ppm" \
     fold_snapped "$fold -c rand8.kcf snapped.ppm"
+time_group png 1 \
+    spill_png "$spill -p -c fold_art.kcf fold_art.cel" \
+    spill_pnmtopng "sh -c '$spill -c fold_art.kcf fold_art.cel | pnmtopng'" \
+    convert_png "convert art.ppm $work/convert_out.png" \
+    fold_png "$fold art_p.png" \
+    pngtopam_fold "sh -c 'pngtopam -alphapam art_p.png | $fold'"
 output=null
 time_group fold_null 1 \
     fold_art_null "$fold art.ppm" \
@@ -258,6 +281,10 @@ peak_rss() {
     echo "fold_m_small $(peak_rss "$fold" -c rand8.kcf -m small.ppm)"
     echo "fold_m_large $(peak_rss "$fold" -c rand8.kcf -m shades.ppm)"
     echo "fold_u_large $(peak_rss "$fold" -c fold_art.kcf -u fold_art.cel art.ppm)"
+    echo "spill_png_small $(peak_rss "$spill" -p -c fold_small.kcf fold_small.cel)"
+    echo "spill_png_large $(peak_rss "$spill" -p -c fold_art.kcf fold_art.cel)"
+    echo "fold_png_small $(peak_rss "$fold" small_p.png)"
+    echo "fold_png_large $(peak_rss "$fold" art_p.png)"
     echo "bmptoppm_large $(peak_rss bmptoppm rand8.bmp)"
     echo "plain_large $(peak_rss pnmtoplainpnm rand8.ppm)"
     echo "ppmtobmp_large $(peak_rss ppmtobmp -bpp 8 rand8.ppm)"
@@ -318,6 +345,10 @@ awk -v size="$size" '
         row("pixfold random, 2 col.", "fold_rand2", "ppmtobmp_rand2", "ppmtobmp -bpp 8", "0.2", "cat_rand2", "")
         # 256 colours that share one slot of a fixed hash, against the random picture of 256.
         row("pixfold flood, 256 col.", "fold_flood", "fold_rand", "pixfold random, 256", "2", "cat_flood", "")
+        # PNG both ways on the artwork cell and its PNG, against netpbm and ImageMagick.
+        row("pixspill -p, artwork", "spill_png", "spill_pnmtopng", "pixspill | pnmtopng", "0.5", "", "")
+        row("pixspill -p, artwork", "spill_png", "convert_png", "convert x.ppm x.png", "", "", "")
+        row("pixfold on the -p PNG", "fold_png", "pngtopam_fold", "pngtopam | pixfold", "0.7", "", "")
         # Start-up: the floor is cat of the same small file; the target is on it.
         start("pixspill start-up, 64x64", "spill_small", "cat_small_cel")
         start("pixfold start-up, 64x64", "fold_small", "cat_small_ppm")
@@ -335,6 +366,8 @@ awk -v size="$size" '
         mem("pixfold -o", "fold_o_small", "fold_o_large", "", "")
         mem("pixfold -m", "fold_m_small", "fold_m_large", "", "")
         mem("pixfold -u", "fold_small", "fold_u_large", "", "")
+        mem("pixspill -p", "spill_png_small", "spill_png_large", "", "")
+        mem("pixfold PNG", "fold_png_small", "fold_png_large", "", "")
         print ""
         if (missed) print missed " target(s) missed"; else print "all targets met"
     }

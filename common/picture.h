@@ -108,6 +108,14 @@ struct PaletteHints {
     bool entry0;            // set when a hint gave entry 0
 };
 
+// The palette an indexed picture holds (a PNG's PLTE and tRNS): its entries in order, each
+// with its alpha, 255 for an opaque entry.
+struct PictureColors {
+    int count;  // 1..256
+    Rgb colors[palette_size];
+    uint8_t alpha[palette_size];
+};
+
 // Reads one picture, row by row, top to bottom. Samples are scaled to 0..255.
 struct SourceFunctions {
     // Consumes the picture's header from in, which the rows are then read from; the header's
@@ -128,6 +136,12 @@ struct SourceFunctions {
     // The alpha of the row read_rgb_row gave last, scaled to 0..255, or 255 for every pixel of
     // a picture without alpha. Consumes nothing; cannot fail.
     const uint8_t* (*alpha_row)(void* state);
+    // An indexed picture's own palette, which its pixels index, from start on; nullptr for a
+    // picture of colours (a netpbm picture's colour hints go to start's hints instead).
+    const PictureColors* (*own_palette)(const void* state);
+    // The next row of an indexed picture as a byte a pixel, each below own_palette's count.
+    // Fault::pixels as for read_rgb_row, and for a picture without own_palette.
+    Fault (*read_index_row)(void* state, const uint8_t** indices);
 };
 
 struct PictureSource {
@@ -170,6 +184,14 @@ struct PictureSource {
     {
         return functions->alpha_row(state);
     }
+    const PictureColors* own_palette() const
+    {
+        return functions->own_palette(state);
+    }
+    Fault read_index_row(const uint8_t** indices) const
+    {
+        return functions->read_index_row(state, indices);
+    }
 };
 
 template <class Format> struct SourceOf {
@@ -209,9 +231,17 @@ template <class Format> struct SourceOf {
     {
         return static_cast<Format*>(s)->alpha_row();
     }
-    static constexpr SourceFunctions functions{start,      width,          height,
-                                               maxval,     has_alpha,      read_rgb_row,
-                                               rgba8_rows, read_rgba8_row, alpha_row};
+    static const PictureColors* own_palette(const void* s)
+    {
+        return static_cast<const Format*>(s)->own_palette();
+    }
+    static Fault read_index_row(void* s, const uint8_t** indices)
+    {
+        return static_cast<Format*>(s)->read_index_row(indices);
+    }
+    static constexpr SourceFunctions functions{
+        start,      width,          height,    maxval,      has_alpha,     read_rgb_row,
+        rgba8_rows, read_rgba8_row, alpha_row, own_palette, read_index_row};
 };
 
 // The PictureSource of a format's reader state.

@@ -283,3 +283,16 @@ write("png_reader", "indexed2_interlaced.png",
       png(13, 5, 2, 3, [[p % 4] for p in range(65)], png_chunk(b"PLTE", bytes(range(12))), interlace=1))
 write("png_reader", "grey8_split.png",
       png(W, H, 8, 0, [[p * 17] for p in range(W * H)], png_chunk(b"tEXt", b"Comment\0split"), idat_size=3))
+
+# pixfold's whole path over PNG starts from the reader's seeds, and from pictures as pixspill -p
+# writes them: 4-bit indexed of 16 entries and 8-bit of 256, entry 0 transparent, entries 5 and
+# 9 of one colour, with a transparent margin.
+for name in sorted(os.listdir(os.path.join(here, "corpus", "png_reader"))):
+    with open(os.path.join(here, "corpus", "png_reader", name), "rb") as f:
+        write("png_to_cel", name, f.read())
+for depth, entries in ((4, 16), (8, 256)):
+    colors = [(i * 13 % 256, 255 - i, i * 7 % 256) for i in range(entries)]
+    colors[9] = colors[5]
+    plte = png_chunk(b"PLTE", bytes(v for c in colors for v in c)) + png_chunk(b"tRNS", b"\0")
+    write("png_to_cel", "spilled%d.png" % depth,
+          png(7, 4, depth, 3, [[0 if p < 7 or p % 7 == 0 else (5, 9, 3, 15)[p % 4]] for p in range(28)], plte))

@@ -12,7 +12,6 @@
 #include "fuzz_stream.h"
 #include "png/png_memory.h"
 #include "png/png_reader.h"
-#include "common/stream_io.h"
 
 namespace {
 

@@ -39,9 +39,11 @@ bool same(Rgb a, Rgb b)
     return a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
 
+// A sample at 0..255: truncated up to maxval 255, rounded (as netpbm scales) above it.
 uint8_t scaled(long v)
 {
-    return static_cast<uint8_t>(v * 255 / picture.maxval);
+    const long maxval = picture.maxval;
+    return static_cast<uint8_t>(maxval > 255 ? (v * 255 + maxval / 2) / maxval : v * 255 / maxval);
 }
 
 struct Pixel {

@@ -114,8 +114,10 @@ Fault render_cell(CellReader* reader, const Palette& palette, const Encoder& enc
 {
     const CellHeader& cell = reader->cell;
     const long height = picture_height(*reader);
-    encoder.begin(out, picture_width(*reader), height, cell.bits,
-                  cell.bits == 32 ? nullptr : &palette);
+    if (const Fault fault = encoder.begin(out, picture_width(*reader), height, cell.bits,
+                                          cell.bits == 32 ? nullptr : &palette);
+        fault != Fault::none)
+        return fault;
     for (long y = 0; y < height; ++y) {
         CellRow row{};
         if (next_cell_row(reader, &row) != Fault::none) {

@@ -75,8 +75,12 @@ int read_samples(PnmReader& r)
     return read_block(r.byte_row, size, r.input) == size ? 0 : 1;
 }
 
+// A sample scaled to 0..255: of one byte (maxval up to 255) truncated, v * 255 / maxval; of
+// two bytes rounded, as netpbm scales, (v * 255 + maxval / 2) / maxval, so that v * 257 is v.
 uint8_t scaled(long v, long maxval)
 {
+    if (maxval > 255)
+        return static_cast<uint8_t>((v * 255 + maxval / 2) / maxval);
     return static_cast<uint8_t>(v * 255 / maxval);
 }
 
@@ -226,6 +230,16 @@ const uint8_t* PnmReader::alpha_row()
     for (long x = 0; x < n; ++x)
         alpha[x] = scaled(sample_at(*this, x * planes + planes - 1), header.maxval);
     return alpha;
+}
+
+const PictureColors* PnmReader::own_palette() const
+{
+    return nullptr;
+}
+
+Fault PnmReader::read_index_row(const uint8_t**)
+{
+    return Fault::pixels;
 }
 
 bool starts_pnm(int first_byte)

@@ -25,6 +25,8 @@ struct PnmReader {
     bool rgba8_rows() const;
     Fault read_rgba8_row(const uint8_t** rgba);
     const uint8_t* alpha_row();
+    const PictureColors* own_palette() const;       // nullptr: the hints travel through start
+    Fault read_index_row(const uint8_t** indices);  // Fault::pixels: no netpbm picture is indexed
 
     FILE* input;
     PnmHeader header;

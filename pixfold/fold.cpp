@@ -34,6 +34,65 @@ long index_masked(Fold* fold, const uint8_t* rgb, const uint8_t* transparent, lo
     return n;
 }
 
+// The cell's index for index k of an indexed picture, looked up at its first use (so that new
+// colours join the palette in the order pixels show them, as for a picture of colours); -1 when
+// the cell has no index for it.
+int own_index_of(Fold* fold, int k)
+{
+    if (fold->own_index[k] >= 0 || !fold->own_aligned)
+        return fold->own_index[k];
+    const PictureColors& own = *fold->own;
+    const Rgb c = own.colors[k];
+    const Palette& palette = *fold->index.palette;
+    int found = -1;
+    if (own.alpha[k] < 128) {
+        found = 0;
+    } else if (k < fold->aligned_count && k < fold->index.limit &&
+               std::memcmp(&palette.entries[k], &c, sizeof c) == 0) {
+        found = k;
+    } else {
+        const uint8_t rgb[3] = {c.red, c.green, c.blue};
+        uint8_t index = 0;
+        if (index_pixels(&fold->index, rgb, 1, &index) == 1)
+            found = index;
+    }
+    if (found >= 0)
+        fold->own_index[k] = static_cast<int16_t>(found);
+    return found;
+}
+
+// A row of an indexed picture's indices as the cell's; n, or the position of the first pixel
+// the cell has no index for.
+long index_own(Fold* fold, const uint8_t* own, long n, uint8_t* indices)
+{
+    for (long x = 0; x < n; ++x) {
+        const int index = own_index_of(fold, own[x]);
+        if (index < 0)
+            return x;
+        indices[x] = static_cast<uint8_t>(index);
+    }
+    return n;
+}
+
+// An indexed picture's row: its pixels' colours and transparency from its palette, for -u to
+// compare, and the pixels of entries of partial alpha counted.
+void spread_own(Fold* fold, const uint8_t* own, long n, bool keep_rgb)
+{
+    const PictureColors& palette = *fold->own;
+    for (long x = 0; keep_rgb && x < n; ++x) {
+        const Rgb& c = palette.colors[own[x]];
+        fold->own_rgb[3 * x] = c.red;
+        fold->own_rgb[3 * x + 1] = c.green;
+        fold->own_rgb[3 * x + 2] = c.blue;
+        fold->own_transparent[x] = palette.alpha[own[x]] < 128;
+    }
+    for (long x = 0; fold->own_partial && x < n; ++x) {
+        const uint8_t a = palette.alpha[own[x]];
+        if (static_cast<uint8_t>(a - 1) < 254)
+            ++(a < 128 ? fold->partial_transparent : fold->partial_opaque);
+    }
+}
+
 // Counts the pixels of a row whose alpha, scaled to 0..255, is neither 0 nor 255, as the mask
 // made them transparent or opaque: what a palette cell cannot keep.
 void count_partial_alpha(Fold* fold, const uint8_t* alpha, const uint8_t* transparent, long n)
@@ -58,7 +117,17 @@ Fault make_row(Fold* fold, const PictureSource& source, int depth, bool keep_rgb
     const long width = source.width();
     long done = 0;
     *row = PictureRow{nullptr, nullptr, fold->index_row};
-    if (depth != 32 && source.rgba8_rows() && !keep_rgb) {
+    if (fold->own) {
+        const uint8_t* own = nullptr;
+        if (source.read_index_row(&own) != Fault::none)
+            return Fault::pixels;
+        spread_own(fold, own, width, keep_rgb);
+        if (keep_rgb) {
+            row->rgb = fold->own_rgb;
+            row->transparent = source.has_alpha() ? fold->own_transparent : nullptr;
+        }
+        done = index_own(fold, own, width, fold->index_row);
+    } else if (depth != 32 && source.rgba8_rows() && !keep_rgb) {
         // Raw RGB_ALPHA of maxval 255 is indexed as read, 4 bytes a pixel, without a mask.
         const uint8_t* rgba = nullptr;
         if (source.read_rgba8_row(&rgba) != Fault::none)
@@ -346,8 +415,8 @@ Fault write_visible_part(Fold* fold, const PictureSource& source, const Plan& pl
 }
 
 // The plan of a run: without -u the whole picture at (0, 0) in the depth's own layout.
-Fault make_plan(Fold* fold, const PictureSource& source, const Palette& palette,
-                const FoldOptions& options, OldCell* old, Plan* plan)
+Fault make_plan(const PictureSource& source, const Palette& palette, const FoldOptions& options,
+                OldCell* old, Plan* plan)
 {
     const int depth = options.depth;
     *plan = Plan{depth,
@@ -364,14 +433,8 @@ Fault make_plan(Fold* fold, const PictureSource& source, const Palette& palette,
     plan->keep_indices = old->cell.bits != 32 && depth != 32;
     plan->keep_pixels = old->cell.bits == 32 && depth == 32;
     plan->check_outside = !options.cut_to_visible;
-    if (plan->keep_indices) {
-        if (palette.count == 0)
-            return Fault::no_colors;
-        // The colours the old cell's indices were drawn in: black past the palette's entries.
-        std::memset(fold->compared, 0, sizeof fold->compared);
-        std::memcpy(fold->compared, palette.entries,
-                    sizeof(Rgb) * static_cast<size_t>(palette.count));
-    }
+    if (plan->keep_indices && palette.count == 0 && !source.own_palette())
+        return Fault::no_colors;
     start_cell_rows(&old->reader, old->in, old->cell, false);
     return Fault::none;
 }
@@ -384,8 +447,7 @@ Fault fold_picture(Fold* fold, const PictureSource& source, Palette* palette, bo
     fold->partial_transparent = 0;
     fold->partial_opaque = 0;
     Plan plan{};
-    if (const Fault fault = make_plan(fold, source, *palette, options, old, &plan);
-        fault != Fault::none)
+    if (const Fault fault = make_plan(source, *palette, options, old, &plan); fault != Fault::none)
         return fault;
     // Without -o, -u needs the spool only where pixels beside the frame (its left margin) come
     // in the same rows as its own: those above it come before the header is written.
@@ -400,7 +462,35 @@ Fault fold_picture(Fold* fold, const PictureSource& source, Palette* palette, bo
         std::setvbuf(spool, fold->spool_buffer, _IOFBF, sizeof fold->spool_buffer);
     }
     fold->entry0_open = false;
-    if (options.depth != 32) {
+    fold->own = options.depth != 32 ? source.own_palette() : nullptr;
+    int limit = plan.limit;
+    if (options.snap && options.group_end < limit)
+        limit = options.group_end;
+    if (fold->own) {
+        // Entry 0 is the picture's, or the align file's: it waits for no pixel.
+        fold->aligned_count = palette->count;
+        fold->own_aligned = options.aligned;
+        fold->own_partial = false;
+        for (int k = 0; k < fold->own->count; ++k)
+            fold->own_partial =
+                fold->own_partial || static_cast<uint8_t>(fold->own->alpha[k] - 1) < 254;
+        if (options.aligned) {
+            std::memset(fold->own_index, 0xFF, sizeof fold->own_index);
+            if (palette->count == 0 && source.has_alpha()) {
+                palette->entries[0] = Rgb{0, 0, 0};
+                palette->count = 1;
+            }
+        } else {
+            palette->count = fold->own->count;
+            for (int k = 0; k < fold->own->count; ++k) {
+                palette->entries[k] = fold->own->colors[k];
+                fold->own_index[k] = static_cast<int16_t>(k >= plan.limit             ? -1
+                                                          : fold->own->alpha[k] < 128 ? 0
+                                                                                      : k);
+            }
+        }
+        start_color_index(&fold->index, palette, source.has_alpha() ? 1 : 0, limit, options.snap);
+    } else if (options.depth != 32) {
         if (source.has_alpha()) {
             fold->entry0_open = !(palette->count > 0 && entry0_given);
             if (fold->entry0_open)
@@ -408,10 +498,13 @@ Fault fold_picture(Fold* fold, const PictureSource& source, Palette* palette, bo
             if (palette->count == 0)
                 palette->count = 1;
         }
-        int limit = plan.limit;
-        if (options.snap && options.group_end < limit)
-            limit = options.group_end;
         start_color_index(&fold->index, palette, source.has_alpha() ? 1 : 0, limit, options.snap);
+    }
+    if (plan.keep_indices) {
+        // The colours the old cell's indices were drawn in: black past the palette's entries.
+        std::memset(fold->compared, 0, sizeof fold->compared);
+        std::memcpy(fold->compared, palette->entries,
+                    sizeof(Rgb) * static_cast<size_t>(palette->count));
     }
     const Fault fault = options.cut_to_visible
                             ? write_visible_part(fold, source, plan, options.verbose, spool, out)

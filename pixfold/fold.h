@@ -14,11 +14,12 @@
 #include "pixfold/visible_part.h"
 
 struct FoldOptions {
-    int depth;            // bits a pixel of the cell: 4, 8 or 32 (-d)
-    bool cut_to_visible;  // -o: cut the transparent margins, their size the offsets
-    bool verbose;         // -v: the offset found, on standard error
-    bool snap = false;    // -m: a colour not in the palette's first group_end entries takes
-    int group_end = 0;    // the nearest of them (never entry 0) instead of a new index
+    int depth;             // bits a pixel of the cell: 4, 8 or 32 (-d)
+    bool cut_to_visible;   // -o: cut the transparent margins, their size the offsets
+    bool verbose;          // -v: the offset found, on standard error
+    bool aligned = false;  // -c: the palette starts as the align colour file
+    bool snap = false;     // -m: a colour not in the palette's first group_end entries takes
+    int group_end = 0;     // the nearest of them (never entry 0) instead of a new index
 };
 
 // -u: the cell the picture was drawn from, whose rows are read in step with the picture's.
@@ -41,6 +42,16 @@ struct Fold {
     // In a picture with alpha, entry 0 is the transparent pixels' own: it waits for the colour
     // of the first of them unless the align colour file or a hint gave it.
     bool entry0_open;
+    // An indexed picture's palette, when its indices are kept (a 4- or 8-bit cell), else
+    // nullptr; and the cell's index for each of its indices, -1 while not yet looked up.
+    const PictureColors* own;
+    int16_t own_index[palette_size];
+    bool own_aligned;   // indices looked up (-c); else each is its own or 0
+    int aligned_count;  // entries of the align colour file, which an index keeps when equal
+    bool own_partial;   // an entry of the picture's palette has partial alpha
+    // -u on an indexed picture: a row's colours and transparency from its palette.
+    uint8_t own_rgb[3 * 65535];
+    uint8_t own_transparent[65535];
     // -u: the old cell's row as indices, and the colours its indices had in the picture (the
     // palette as given, black past its entries).
     uint8_t old_indices[65535];
@@ -55,7 +66,11 @@ struct Fold {
 
 // Consumes the rows of source, whose header was read, and writes the cell to out, its colours
 // indexed into palette, which holds the align colour file's or the hints' entries first
-// (entry0_given when either gave entry 0). Fault::pixels on a short or bad row,
+// (entry0_given when either gave entry 0). An indexed picture keeps its indices: without
+// options.aligned its palette becomes the cell's and each pixel keeps its index; with it, an
+// index whose colour is the align file's at that index keeps it, any other takes the index
+// its colour gets as a pixel's would. A pixel of a transparent entry (alpha below 128) gets 0.
+// Fault::pixels on a short or bad row,
 // Fault::too_many_colors for a colour the cell cannot hold, Fault::temporary_file when -o's
 // temporary file fails, Fault::write when out does not take the cell whole (checked up to the
 // final flush). With -o nothing reaches out before the whole picture is read.
@@ -66,7 +81,8 @@ struct Fold {
 // picture of another size and, without -o, Fault::outside_frame (at fold->outside_x, _y) for a
 // visible pixel outside the old frame, both before anything reaches out; Fault::no_colors when
 // a palette cell has no colours to compare (palette is empty); Fault::short_cell when the old
-// cell's rows run out; Fault::offset_range when -o cuts a frame whose offsets pass 65535.
+// cell's rows run out; Fault::offset_range when -o cuts a frame whose offsets pass 65535. The
+// colours compared are palette's (the align file's or the hints'), else an indexed picture's.
 Fault fold_picture(Fold* fold, const PictureSource& source, Palette* palette, bool entry0_given,
                    const FoldOptions& options, FILE* out, OldCell* old = nullptr);
 

@@ -1,4 +1,4 @@
-// pixfold: indexes a netpbm picture into a KiSS cell of 4 or 8 bits, keeping palette order,
+// pixfold: indexes a netpbm or PNG picture into a KiSS cell of 4 or 8 bits, keeping palette order,
 // or stores its colours in a 32-bit cell, and can write the palette as a KiSS colour file.
 // With -u it folds a touched-up picture back onto the cell it was drawn from.
 #include <cstdio>
@@ -15,6 +15,7 @@
 #include "kiss/color_file_writer.h"
 #include "netpbm/pnm_reader.h"
 #include "pixfold/fold.h"
+#include "png/png_source.h"
 
 namespace {
 
@@ -27,9 +28,10 @@ const char* const option_lines[] = {
 // --help, after "Usage: <name> ": every option in plain words, and where to read more.
 const char* const help_lines[] = {
     "[OPTION]... [PICTURE]\n",
-    "Turn a picture (PPM, PGM, PBM or PAM) of up to 256 colours into a KiSS cell on\n",
-    "standard output. No colour is changed: the colours of a colour file, or those\n",
-    "that pixspill lists in the picture, keep their places in the cell's palette.\n",
+    "Turn a picture (PNG, PPM, PGM, PBM or PAM) of up to 256 colours into a KiSS cell\n",
+    "on standard output. No colour is changed: the colours of a colour file, or those\n",
+    "that pixspill lists in the picture, keep their places in the cell's palette; an\n",
+    "indexed PNG (pixspill -p) keeps its indices, and without -c its palette.\n",
     "\n",
     "  -c FILE     keep the colours' indices from this colour file\n",
     "  -d N        make a cell of N bits a pixel: 8 (default), 4 or 32 (full colour)\n",
@@ -298,6 +300,10 @@ void show_hint(int index, int red, int green, int blue)
     std::fprintf(stderr, "# color hint %d: %3d %3d %3d\n", index, red, green, blue);
 }
 
+// At namespace scope, as it has a destructor (libspng's context): a local static would need the
+// C++ runtime library's guard.
+PngSource png;
+
 // Consumes the opened picture, its header and then its rows, and writes the cell to standard
 // output (with -u, onto old). A -k name that is the picture or the file standard output goes
 // to fails before anything is read or written: the colour file would destroy it. *guarded is
@@ -312,11 +318,11 @@ Fault fold_input(FILE* in, const Options& options, Palette* palette, OldCell* ol
         if (names_guarded_file(options.palette_name, *guarded))
             return Fault::same_file;
     }
-    // The source that reads what the input starts with; netpbm's, the one so far, reads all
-    // but a PNG.
-    if (!starts_pnm(peek_byte(in)))
+    // The source that reads what the input starts with, whatever its name.
+    const int first = peek_byte(in);
+    if (!starts_png(first) && !starts_pnm(first))
         return Fault::header;
-    const PictureSource source = source_of(&pnm);
+    const PictureSource source = starts_png(first) ? source_of(&png) : source_of(&pnm);
     PaletteHints hints{options.align_name ? nullptr : palette,
                        options.fold.verbose ? show_hint : nullptr, false};
     if (source.start(in, &hints) != Fault::none)
@@ -370,6 +376,7 @@ int main(int argc, char** argv)
         return status;
     if (const int status = check_depth(&options))
         return status;
+    options.fold.aligned = options.align_name != nullptr;
     if (const int status = refuse_binary_terminal(true, "cell", nullptr))
         return status;
     prepare_standard_streams(true);

@@ -1,4 +1,4 @@
-// pixspill: renders a KiSS cell through a KiSS colour file into a PPM image.
+// pixspill: renders a KiSS cell through a KiSS colour file into a PPM, PAM or PNG image.
 #include <cstdio>
 
 #include "common/command_line.h"
@@ -11,10 +11,11 @@
 #include "netpbm/pam_encoder.h"
 #include "netpbm/plain_ppm_encoder.h"
 #include "netpbm/ppm_encoder.h"
+#include "png/png_encoder.h"
 
 namespace {
 
-// The program's own texts, byte for byte; -v and -t are taken but not listed.
+// The program's own texts, byte for byte; -v, -t and -p are taken but not listed.
 const char* const option_lines[] = {
     "  -a          ascii text output (P3)\n",
     "  -b          raw binary output (P6)\n",
@@ -31,6 +32,8 @@ const char* const help_lines[] = {
     "  -a          write a text picture (P3) in place of a binary one\n",
     "  -b          write a binary picture (P6): the default\n",
     "  -t          write a PAM picture (P7) in which colour 0 is transparent\n",
+    "  -p          write a PNG picture: indexed for a 4- or 8-bit cell, keeping every\n",
+    "              index, colour 0 transparent; RGBA for a 32-bit cell\n",
     "  -c FILE     use this colour file (default: col.kcf here or beside the cell)\n",
     "  -g N        use palette group N of the colour file (0 is the first)\n",
     "  -i          leave out the cell's offset: draw the cell alone, with no margin\n",
@@ -52,11 +55,12 @@ constexpr FileTexts cell_texts{"cell file", "*stdin*", true};
 constexpr FileTexts color_texts{"color file", "*stdin*", false};
 constexpr const char* default_color_name = "col.kcf";
 
-// What -a, -b and -t choose; the last of them on the command line wins.
+// What -a, -b, -t and -p choose; the last of them on the command line wins.
 enum class OutputForm {
     raw,   // "P6"
     text,  // "P3"
     pam,   // "P7" with an alpha plane: value 0 and the margin transparent
+    png,   // indexed PNG (RGBA for a 32-bit cell): value 0 and the margin transparent
 };
 
 struct Options {
@@ -129,6 +133,9 @@ int take_option(void* context, char letter, const char* name)
     case 't':
         options.form = OutputForm::pam;
         break;
+    case 'p':
+        options.form = OutputForm::png;
+        break;
     default:
         return take_shared_option(letter, option_lines, &options.verbose);
     }
@@ -168,6 +175,10 @@ Fault load_colors(Inputs& inputs, const Options& options, const char* cell_name,
     return group == 0 || group < groups ? Fault::none : Fault::no_group;
 }
 
+// At namespace scope, as it has a destructor (libspng's context): a local static would need the
+// C++ runtime library's guard.
+PngEncoder png;
+
 // Consumes the rows of the cell whose header was read and writes the picture to out in the
 // form asked for.
 Fault spill_cell(FILE* in, const CellHeader& cell, const Palette& palette, const Options& options,
@@ -179,6 +190,7 @@ Fault spill_cell(FILE* in, const CellHeader& cell, const Palette& palette, const
     static CellReader reader;
     const Encoder encoder = options.form == OutputForm::text  ? encoder_of(&text)
                             : options.form == OutputForm::pam ? encoder_of(&pam)
+                            : options.form == OutputForm::png ? encoder_of(&png)
                                                               : encoder_of(&raw);
     start_cell_rows(&reader, in, cell, !options.ignore_offsets);
     return render_cell(&reader, palette, encoder, out);

@@ -4,6 +4,8 @@
 #ifndef PNG_PNG_FAULT_H
 #define PNG_PNG_FAULT_H
 
+#include "common/fault.h"
+
 enum class PngFault {
     none,
     // Before the picture data: a signature that is not PNG's, an IHDR field out of range, a
@@ -21,5 +23,26 @@ enum class PngFault {
     // The output stream took fewer bytes than it was given.
     write,
 };
+
+// The one mapping onto the programs' faults: what the header holds (header, and too_large,
+// found there) is Fault::header wherever it shows; every other fault is that of the stage it
+// came in, which the caller names: Fault::header for png_read_start (a stream error included),
+// Fault::pixels for the rows and the end of a read, Fault::write_pixels for a written row,
+// Fault::write for the start and the end of a write.
+inline Fault fault_of(PngFault fault, Fault stage)
+{
+    switch (fault) {
+    case PngFault::none:
+        return Fault::none;
+    case PngFault::header:
+    case PngFault::too_large:
+        return Fault::header;
+    case PngFault::pixels:
+    case PngFault::read:
+    case PngFault::write:
+        break;
+    }
+    return stage;
+}
 
 #endif

@@ -1,5 +1,6 @@
 #include "png/png_reader.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "common/stream_io.h"
@@ -128,15 +129,19 @@ const uint8_t* next_decoded_row(PngReader& reader, PngFault& fault)
     int error = 0;
     if (reader.info.interlaced) {
         if (y == 0) {
-            reader.picture.resize(reader.decoded_row_size * reader.info.height);
-            error = spng_decode_image(reader.context, reader.picture.data(), reader.picture.size(),
-                                      reader.format, SPNG_DECODE_TRNS);
+            reader.picture_size = reader.decoded_row_size * reader.info.height;
+            // Zeroed: libspng puts the passes' packed indices into it bit by bit.
+            reader.picture = static_cast<uint8_t*>(std::calloc(reader.picture_size, 1));
+            error = reader.picture
+                        ? spng_decode_image(reader.context, reader.picture, reader.picture_size,
+                                            reader.format, SPNG_DECODE_TRNS)
+                        : SPNG_EMEM;
         }
         if (error) {
             fault = fail(reader, PngFault::pixels);
             return nullptr;
         }
-        return reader.picture.data() + reader.decoded_row_size * y;
+        return reader.picture + reader.decoded_row_size * y;
     }
     // The decoding starts at the first row, so that everything from the first IDAT on is read
     // here, and its faults are faults of the pixels.
@@ -144,12 +149,12 @@ const uint8_t* next_decoded_row(PngReader& reader, PngFault& fault)
         error = spng_decode_image(reader.context, nullptr, 0, reader.format,
                                   SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
     if (!error)
-        error = spng_decode_row(reader.context, reader.row.get(), reader.decoded_row_size);
+        error = spng_decode_row(reader.context, reader.row, reader.decoded_row_size);
     if (error != 0 && error != SPNG_EOI) {
         fault = fail(reader, PngFault::pixels);
         return nullptr;
     }
-    return reader.row.get();
+    return reader.row;
 }
 
 // Index x of a row of indices packed at depth bits (1, 2, 4 or 8), the leftmost in the high
@@ -189,6 +194,8 @@ bool iend_complete(PngReader& reader)
 PngReader::~PngReader()
 {
     spng_ctx_free(context);
+    std::free(row);
+    std::free(picture);
 }
 
 PngFault png_read_start(PngReader& reader, FILE* in)
@@ -212,8 +219,8 @@ PngFault png_read_start(PngReader& reader, FILE* in)
             return fail(reader, PngFault::too_large);
         return PngFault::none;
     }
-    reader.row.reset(new uint8_t[png_row_buffer_size]);
-    return PngFault::none;
+    reader.row = static_cast<uint8_t*>(std::malloc(png_row_buffer_size));
+    return reader.row ? PngFault::none : fail(reader, PngFault::header);
 }
 
 PngFault png_read_rgba_row(PngReader& reader, uint8_t* rgba)

@@ -20,8 +20,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
-#include <vector>
 
 #include "kiss/palette.h"
 #include "png/png_fault.h"
@@ -89,9 +87,13 @@ struct PngReader {
     int format = 0;                   // libspng's form of the decoded rows
     size_t decoded_row_size = 0;
     uint32_t next_row = 0;
-    uint8_t tail[12] = {};           // the last bytes read, to find how much of IEND was read
-    std::unique_ptr<uint8_t[]> row;  // png_row_buffer_size bytes
-    std::vector<uint8_t> picture;    // an interlaced picture, decoded whole
+    uint8_t tail[12] = {};  // the last bytes read, to find how much of IEND was read
+    // malloc's and calloc's, freed with the reader: png_row_buffer_size bytes, and an interlaced
+    // picture decoded whole (picture_size bytes). Neither throws when memory is short: the reading
+    // fails instead.
+    uint8_t* row = nullptr;
+    uint8_t* picture = nullptr;
+    size_t picture_size = 0;
 
     PngReader() = default;
     PngReader(const PngReader&) = delete;
@@ -101,8 +103,8 @@ struct PngReader {
 
 // Reads in up to the picture data (signature, IHDR, the chunks before the first IDAT, and that
 // IDAT's length and type) and fills reader.info, which holds only once this returned none.
-// Fails with header (the fault of everything read here), too_large (an interlaced picture
-// above png_interlaced_limit) or read. reader must be fresh.
+// Fails with header (the fault of everything read here, and memory too short for a row),
+// too_large (an interlaced picture above png_interlaced_limit) or read. reader must be fresh.
 PngFault png_read_start(PngReader& reader, FILE* in);
 
 // The next row, top to bottom, as 4 * width bytes of red, green, blue and alpha:
@@ -110,8 +112,9 @@ PngFault png_read_start(PngReader& reader, FILE* in);
 // - 16-bit samples are scaled with rounding, (v * 255 + 32767) / 65535;
 // - alpha is 255 without an alpha sample, 0 where a tRNS colour matches (compared as stored);
 // - an indexed pixel is its palette entry with that entry's alpha.
-// Fails with pixels (damaged or cut-off data, an index beyond the palette) or read, and with
-// pixels after the last row; after a fault every call returns that fault.
+// Fails with pixels (damaged or cut-off data, an index beyond the palette, memory too short for
+// an interlaced picture) or read, and with pixels after the last row; after a fault every call
+// returns that fault.
 PngFault png_read_rgba_row(PngReader& reader, uint8_t* rgba);
 
 // The next row of an indexed picture as width bytes, one index a pixel (unpacked from 1, 2, 4

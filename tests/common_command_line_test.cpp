@@ -33,6 +33,8 @@ const std::string help_text =
     "  -a          write a text picture (P3) in place of a binary one\n"
     "  -b          write a binary picture (P6): the default\n"
     "  -t          write a PAM picture (P7) in which colour 0 is transparent\n"
+    "  -p          write a PNG picture: indexed for a 4- or 8-bit cell, keeping every\n"
+    "              index, colour 0 transparent; RGBA for a 32-bit cell\n"
     "  -c FILE     use this colour file (default: col.kcf here or beside the cell)\n"
     "  -g N        use palette group N of the colour file (0 is the first)\n"
     "  -i          leave out the cell's offset: draw the cell alone, with no margin\n"
@@ -131,9 +133,10 @@ using namespace fold::red_blue;
 const std::string verbose_run = "2 x 1 255\n# color:0 255 0 0\n# color:1 0 0 255\n";
 const std::string help_text =
     "Usage: pixfold [OPTION]... [PICTURE]\n"
-    "Turn a picture (PPM, PGM, PBM or PAM) of up to 256 colours into a KiSS cell on\n"
-    "standard output. No colour is changed: the colours of a colour file, or those\n"
-    "that pixspill lists in the picture, keep their places in the cell's palette.\n"
+    "Turn a picture (PNG, PPM, PGM, PBM or PAM) of up to 256 colours into a KiSS cell\n"
+    "on standard output. No colour is changed: the colours of a colour file, or those\n"
+    "that pixspill lists in the picture, keep their places in the cell's palette; an\n"
+    "indexed PNG (pixspill -p) keeps its indices, and without -c its palette.\n"
     "\n"
     "  -c FILE     keep the colours' indices from this colour file\n"
     "  -d N        make a cell of N bits a pixel: 8 (default), 4 or 32 (full colour)\n"
@@ -225,7 +228,7 @@ TEST(CommonCommandLine, PixfoldKeepAfterTheInputWritesNoColourFile)
 TEST(CommonCommandLine, HelpListsEveryOptionOnce)
 {
     const std::pair<const char*, const char*> programs[] = {
-        {PIXSPILL_PATH, "abcgitv?V"},
+        {PIXSPILL_PATH, "abcgiptv?V"},
         {PIXFOLD_PATH, "cdkov?V"},
     };
     TempFolder folder;

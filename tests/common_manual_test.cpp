@@ -20,7 +20,7 @@ struct Page {
 };
 
 const Page pages[] = {
-    {"pixspill.1", PIXSPILL_PATH, "abcgitv?V"},
+    {"pixspill.1", PIXSPILL_PATH, "abcgiptv?V"},
     {"pixfold.1", PIXFOLD_PATH, "cdgkmouv?V"},
     {"pixset.1", PIXSET_PATH, "ablsv?V"},
 };

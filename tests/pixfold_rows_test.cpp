@@ -34,16 +34,23 @@ TEST(PixfoldRows, RawSamplesScaledToMaxval)
 }
 
 // From maxval 256 up a sample is two bytes, the most significant first.
+// Two-byte samples (maxval above 255) are scaled with rounding, (v * 255 + maxval / 2) /
+// maxval, as netpbm scales them; these cases pinned truncation before, (255, 127, 0) and (1,
+// 254, 0) at 65535, (255, 127, 0) and (254, 0, 1) at 256, (255, 127, 0) at 1000. One below
+// v * 257 is v, as a 16-bit export of an 8-bit colour may give.
 TEST(PixfoldRows, TwoByteSamples)
 {
     run_cases({
         {"maxval 65535", keep,
          "P6\n2 1\n65535\n" + bytes({0xFF, 0xFF, 0x80, 0x00, 0x00, 0xFF, 0x01, 0x01, 0xFE, 0xFF, 0, 0}),
-         two_colors({255, 127, 0}, {1, 254, 0}), "", 0},
+         two_colors({255, 128, 1}, {1, 254, 0}), "", 0},
         {"maxval 256", keep, "P6\n2 1\n256\n" + bytes({1, 0, 0, 128, 0, 1, 0, 255, 0, 0, 0, 2}),
-         two_colors({255, 127, 0}, {254, 0, 1}), "", 0},
+         two_colors({255, 128, 1}, {254, 0, 2}), "", 0},
         {"maxval 1000", keep, "P6\n2 1\n1000\n" + bytes({3, 232, 1, 244, 0, 0, 0, 4, 0, 8, 0, 12}),
-         two_colors({255, 127, 0}, {1, 2, 3}), "", 0},
+         two_colors({255, 128, 0}, {1, 2, 3}), "", 0},
+        {"one below v * 257", keep,
+         "P6\n2 1\n65535\n" + bytes({0x7F, 0x7E, 0x00, 0x00, 0xFE, 0xFD, 0x01, 0x00, 0x00, 0x80, 0xFF, 0xFE}),
+         two_colors({127, 0, 254}, {1, 0, 255}), "", 0},
         {"a row of one-byte samples is short", keep, "P6\n2 1\n1000\n" + bytes({1, 2, 3, 4, 5, 6}),
          head, convert_error, 255},
         {"a sample above maxval", keep,
@@ -87,8 +94,9 @@ TEST(PixfoldRows, TextSamples)
          head, convert_error, 255},
         {"maxval 15", keep, "P3\n2 1\n15\n15 8 0 1 2 14\n", two_colors({255, 136, 0}, {17, 34, 238}),
          "", 0},
+        // Rounded as raw two-byte samples are; truncated, it was (255, 127, 0).
         {"maxval 65535", keep, "P3\n2 1\n65535\n65535 32768 255 257 65278 0\n",
-         two_colors({255, 127, 0}, {1, 254, 0}), "", 0},
+         two_colors({255, 128, 1}, {1, 254, 0}), "", 0},
         {"a missing sample", keep, "P3\n2 1\n255\n1 2 3 4 5\n", head, convert_error, 255},
         {"a word", keep, "P3\n2 1\n255\n1 2 3 4 x 6\n", head, convert_error, 255},
         {"a letter after digits", keep, "P3\n2 1\n255\n1 2 3 4 5a 6\n", head, convert_error, 255},

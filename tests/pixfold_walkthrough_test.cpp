@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kiss_bytes.h"
+#include "png_support.h"
 #include "program_cases.h"
 #include "run_program.h"
 
@@ -224,11 +225,11 @@ TEST(PixfoldWalkthrough, GuideBatchConversionsKeepOnlyWholePictures)
 
 TEST(PixfoldWalkthrough, GuideTransparentRoundTripRunsAsWritten)
 {
-    if (!have_tool("pamtopng") || !have_tool("pngtopam") || !have_tool("pamtopam"))
+    if (!have_tool("pngtopam") || !have_tool("pamtopam"))
         GTEST_SKIP() << "netpbm is not installed";
     const std::string commands = doc_commands(guide, "## Transparency through PNG");
-    ASSERT_NE(commands.find("pixspill -t sun.cel | pamtopng"), std::string::npos) << commands;
-    ASSERT_NE(commands.find("pixfold -c col.kcf -k sun-clear.kcf"), std::string::npos) << commands;
+    ASSERT_NE(commands.find("pixspill -p sun.cel > sun-clear.png"), std::string::npos) << commands;
+    ASSERT_NE(commands.find("pixfold -c col.kcf -k sun-clear.kcf sun-clear.png"), std::string::npos) << commands;
 
     TempFolder clone;
     lay_out_clone(clone);
@@ -257,19 +258,24 @@ TEST(PixfoldWalkthrough, GuideTransparentRoundTripRunsAsWritten)
     EXPECT_SAME_BYTES(clone.read("examples/sun-clear.kcf"), kcf_header(24, 160, 1) + colors);
 }
 
-// The README's round trip: out to a PNG with transparency and back, unedited, gives sun.cel.
+// The README's round trip: out to an indexed PNG with transparency and back, unedited, gives
+// sun.cel, with no other program between; the PNG holds the cell's indices at its offset.
 TEST(PixfoldWalkthrough, ReadmeCellToPngAndBackRunsAsWritten)
 {
-    if (!have_tool("pamtopng") || !have_tool("pngtopam"))
-        GTEST_SKIP() << "netpbm is not installed";
     const std::string commands = doc_commands(readme, "## A cell to PNG and back");
     ASSERT_NE(commands.find("cd examples\n"), std::string::npos) << commands;
-    ASSERT_NE(commands.find("pixfold -c col.kcf -u sun.cel > sun-new.cel"), std::string::npos)
-        << commands;
+    ASSERT_NE(commands.find("pixspill -p sun.cel > sun.png"), std::string::npos) << commands;
+    ASSERT_NE(commands.find("pixfold -u sun.cel sun.png > sun-new.cel"), std::string::npos) << commands;
+    for (const char* other : {"pamtopng", "pngtopam", "pnmtopng", "pngtopnm"})
+        EXPECT_EQ(commands.find(other), std::string::npos) << other;
     TempFolder clone;
     lay_out_clone(clone);
     expect_run(run_shell("set -e\n" + commands, clone.path), "same cell\n", "", 0);
     EXPECT_SAME_BYTES(clone.read("examples/sun-new.cel"), read_file(fs::path(SOURCE_DIR) / "examples" / "sun.cel"));
+    const pngtest::Decoded png = pngtest::decode(clone.read("examples/sun.png"), pngtest::Form::indices);
+    ASSERT_EQ(png.fault, PngFault::none);
+    EXPECT_EQ(png.info.bit_depth, 4);
+    EXPECT_SAME_BYTES(png.pixels, sun_picture_indices());
 }
 
 // The guide's way back through the colour hints alone: the same picture again, and with -k -

@@ -216,9 +216,10 @@ TEST(PngReaderInterop, ImageMagick)
 // bits with and without transparency, RGB with a transparent colour, RGBA.
 TEST(PngReaderInterop, Pillow)
 {
-    if (run_shell("python3 -c 'import PIL'", ".").status != 0)
+    const std::string& python = pillow_python();
+    if (python.empty())
         GTEST_SKIP() << "Pillow is not installed";
-    const std::string make = "python3 -c \"from PIL import Image; "
+    const std::string make = python + " -c \"from PIL import Image; "
                              "data = bytes((p * 37 + 11 + 80 * (p % 3)) % 256 for p in range(4 * 13 * 5)); ";
     const std::string save = ".save('out.png'";
     // A P picture of n indices (p * 3 mod n) and n palette entries.
@@ -227,16 +228,16 @@ TEST(PngReaderInterop, Pillow)
                "im.putpalette(bytes(v * 7 % 256 for v in range(3 * n))); im";
     };
     expect_same_as_netpbm({
-        {"python3", make + "Image.frombytes('L', (13, 5), data).convert('1')" + save + ")\"", T::grey, 1, false, false},
-        {"python3", make + "Image.frombytes('L', (13, 5), data)" + save + ")\"", T::grey, 8, false, false},
-        {"python3", make + "Image.frombytes('L', (13, 5), data)" + save + ", transparency=11)\"", T::grey, 8, false, true},
-        {"python3", make + "Image.frombytes('LA', (13, 5), data)" + save + ")\"", T::grey_alpha, 8, false, false},
-        {"python3", make + "Image.frombytes('I;16', (13, 5), data)" + save + ")\"", T::grey, 16, false, false},
-        {"python3", make + p_mode(16) + save + ", bits=4)\"", T::indexed, 4, false, false},
-        {"python3", make + p_mode(4) + save + ", bits=2, transparency=0)\"", T::indexed, 2, false, true},
-        {"python3", make + p_mode(200) + save + ", transparency=bytes([0, 128, 255, 7]))\"", T::indexed, 8, false, true},
-        {"python3", make + "Image.frombytes('RGB', (13, 5), data)" + save + ", transparency=(11, 128, 245))\"", T::rgb, 8, false, true, true},
-        {"python3", make + "Image.frombytes('RGBA', (13, 5), data)" + save + ")\"", T::rgba, 8, false, false},
+        {python, make + "Image.frombytes('L', (13, 5), data).convert('1')" + save + ")\"", T::grey, 1, false, false},
+        {python, make + "Image.frombytes('L', (13, 5), data)" + save + ")\"", T::grey, 8, false, false},
+        {python, make + "Image.frombytes('L', (13, 5), data)" + save + ", transparency=11)\"", T::grey, 8, false, true},
+        {python, make + "Image.frombytes('LA', (13, 5), data)" + save + ")\"", T::grey_alpha, 8, false, false},
+        {python, make + "Image.frombytes('I;16', (13, 5), data)" + save + ")\"", T::grey, 16, false, false},
+        {python, make + p_mode(16) + save + ", bits=4)\"", T::indexed, 4, false, false},
+        {python, make + p_mode(4) + save + ", bits=2, transparency=0)\"", T::indexed, 2, false, true},
+        {python, make + p_mode(200) + save + ", transparency=bytes([0, 128, 255, 7]))\"", T::indexed, 8, false, true},
+        {python, make + "Image.frombytes('RGB', (13, 5), data)" + save + ", transparency=(11, 128, 245))\"", T::rgb, 8, false, true, true},
+        {python, make + "Image.frombytes('RGBA', (13, 5), data)" + save + ")\"", T::rgba, 8, false, false},
     });
 }
 
@@ -244,7 +245,8 @@ TEST(PngReaderInterop, Pillow)
 // colour (5 and 9 here) kept apart, at every depth, transparency of entry 0 or none.
 TEST(PngReaderInterop, PillowIndicesAndPalette)
 {
-    if (run_shell("python3 -c 'import PIL'", ".").status != 0)
+    const std::string& python = pillow_python();
+    if (python.empty())
         GTEST_SKIP() << "Pillow is not installed";
     TempFolder folder;
     for (const int bits : {1, 2, 4, 8}) {
@@ -261,7 +263,7 @@ TEST(PngReaderInterop, PillowIndicesAndPalette)
                 indices += char(p % 11 == 0 && n > 9 ? 9 : (p * 7 + p / 13) % unsigned(n));
             folder.write("indices", indices);
             folder.write("palette", palette);
-            const RunResult run = run_shell("python3 -c \"from PIL import Image; "
+            const RunResult run = run_shell(python + " -c \"from PIL import Image; "
                                             "im = Image.frombytes('P', (13, 5), open('indices', 'rb').read()); "
                                             "im.putpalette(open('palette', 'rb').read()); im.save('out.png', bits=" + std::to_string(bits) +
                                             (clear ? ", transparency=0" : "") + ")\"", folder.path);

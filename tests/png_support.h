@@ -1,10 +1,11 @@
-// What the PNG tests share: pictures written to bytes and read back, in process, and the
-// pixels netpbm's pngtopam shows of a PNG file.
+// What the PNG tests share: pictures written to bytes and read back, in process, the pixels
+// netpbm's pngtopam shows of a PNG file, and PNGs built from bytes, chunk by chunk.
 #ifndef TESTS_PNG_SUPPORT_H
 #define TESTS_PNG_SUPPORT_H
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -165,6 +166,59 @@ inline std::string netpbm_rgba(const TempFolder& folder, const std::string& name
     EXPECT_EQ(run.status, 0) << run.err;
     return pam_rgba(run.out, width, height);
 }
+
+// PNGs built from bytes: chunks with their CRCs, IHDR, and picture data in stored zlib blocks.
+inline std::string be32(uint32_t v)
+{
+    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+inline uint32_t crc32(const std::string& bytes)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= uint8_t(c);
+        for (int k = 0; k < 8; ++k)
+            crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    return ~crc;
+}
+
+inline std::string chunk(const std::string& type, const std::string& data)
+{
+    return be32(uint32_t(data.size())) + type + data + be32(crc32(type + data));
+}
+
+inline const std::string signature = "\x89PNG\r\n\x1a\n";
+
+inline std::string ihdr(uint32_t width, uint32_t height, int depth, int type, int interlace = 0, int compression = 0, int filter = 0)
+{
+    return chunk("IHDR", be32(width) + be32(height) + std::string{char(depth), char(type), char(compression), char(filter), char(interlace)});
+}
+
+// A zlib stream of raw in stored blocks (no compression), so the tests need no zlib.
+inline std::string stored_zlib(const std::string& raw)
+{
+    std::string out = "\x78\x01";
+    size_t at = 0;
+    do {
+        const size_t n = std::min<size_t>(raw.size() - at, 65535);
+        const bool last = at + n == raw.size();
+        out += char(last ? 1 : 0);
+        out += {char(n & 0xFF), char(n >> 8), char(~n & 0xFF), char((~n >> 8) & 0xFF)};
+        out += raw.substr(at, n);
+        at += n;
+    } while (at < raw.size());
+    uint32_t a = 1;
+    uint32_t b = 0;
+    for (const char c : raw) {
+        a = (a + uint8_t(c)) % 65521;
+        b = (b + a) % 65521;
+    }
+    return out + be32(b << 16 | a);
+}
+
+inline const std::string iend = chunk("IEND", "");
 
 }  // namespace pngtest
 

@@ -201,6 +201,17 @@ bool have_tool(const std::string& name)
     return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+const std::string& pillow_python()
+{
+    static const std::string found = [] {
+        for (const char* python : {"/usr/bin/python3", "python3"})
+            if (std::system((std::string(python) + " -c 'import PIL' >/dev/null 2>&1").c_str()) == 0)
+                return std::string(python);
+        return std::string();
+    }();
+    return found;
+}
+
 namespace {
 
 // Up to 24 bytes from a little before at, printable ASCII as it is and every other byte as an

@@ -62,6 +62,10 @@ std::string difference(const std::string& got, const std::string& want);
 // True when a program of that name is on PATH.
 bool have_tool(const std::string& name);
 
+// A Python that can import Pillow (PIL), to run in a shell command: /usr/bin/python3, where a
+// python3 first on PATH may be a build without it, else python3 on PATH; empty when neither can.
+const std::string& pillow_python();
+
 // Runs a shell command line in folder, with standard input from input.
 RunResult run_shell(const std::string& command, const std::filesystem::path& folder,
                     const std::string& input = {});
