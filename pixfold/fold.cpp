@@ -249,14 +249,17 @@ Fault read_old_row(Fold* fold, OldCell* old, const uint8_t** pixels)
     return Fault::none;
 }
 
-// The first pixel of [from, to) of the row that is visible where the cell holds no pixel:
-// for a palette cell one of index other than 0; for a 32-bit cell one of alpha other than 0
-// or, in a picture without alpha, other than black, as the margin is drawn. to when none.
-long first_outside(const Fold& fold, int depth, bool alpha, long from, long to)
+// The first pixel of [from, to) of the row that is visible where the cell holds no pixel, as
+// the margin is drawn: for a palette cell one that is not transparent or, in a picture without
+// alpha, not of entry 0's colour (whatever index it got); for a 32-bit cell one of alpha other
+// than 0 or, without alpha, other than black. to when none.
+long first_outside(const Fold& fold, const PictureRow& row, int depth, bool alpha, long from,
+                   long to)
 {
     for (long x = from; x < to; ++x) {
         if (depth != 32) {
-            if (fold.index_row[x] != 0)
+            if (row.transparent ? row.transparent[x] == 0
+                                : std::memcmp(row.rgb + 3 * x, &fold.margin_color, 3) != 0)
                 return x;
             continue;
         }
@@ -314,7 +317,7 @@ Fault make_plan_row(Fold* fold, const PictureSource& source, const Plan& plan, l
     }
     if (plan.check_outside) {
         const long end = in_frame ? f.left : source.width();
-        const long x = first_outside(*fold, plan.depth, source.has_alpha(), 0, end);
+        const long x = first_outside(*fold, *row, plan.depth, source.has_alpha(), 0, end);
         if (x < end) {
             fold->outside_x = x;
             fold->outside_y = y;
@@ -500,6 +503,7 @@ Fault fold_picture(Fold* fold, const PictureSource& source, Palette* palette, bo
         }
         start_color_index(&fold->index, palette, source.has_alpha() ? 1 : 0, limit, options.snap);
     }
+    fold->margin_color = palette->entries[0];
     if (plan.keep_indices) {
         // The colours the old cell's indices were drawn in: black past the palette's entries.
         std::memset(fold->compared, 0, sizeof fold->compared);

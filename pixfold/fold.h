@@ -56,6 +56,7 @@ struct Fold {
     // palette as given, black past its entries).
     uint8_t old_indices[65535];
     Rgb compared[palette_size];
+    Rgb margin_color;  // entry 0's, as the margin is drawn in a picture without alpha
     // What a failure or the end of the run tells: the first visible pixel outside the old
     // frame, and the pixels of partial alpha made transparent and made opaque.
     long outside_x;

@@ -131,8 +131,9 @@ std::string quoted(const std::string& path)
     return "'" + path + "'";
 }
 
-// Every route an unchanged drawing takes, out through pixspill (its own form options) and
-// perhaps netpbm, and back through pixfold, with the colour file or with the picture's hints.
+// Every route an unchanged drawing takes, out through pixspill (its own form options) and back
+// through pixfold, with the colour file or with the picture's own colours: its hints, or the
+// palette of pixspill -p's indexed PNG (RGBA for a 32-bit cell).
 struct Route {
     const char* spill;  // pixspill's form and -i
     const char* between;
@@ -142,7 +143,8 @@ struct Route {
 const std::vector<Route> routes = {
     {"", "", false},     {"-i", "", false},    {"-a", "", false}, {"-a -i", "", false},
     {"-t", "", false},   {"-t -i", "", false}, {"", "", true},    {"-a -i", "", true},
-    {"-t", "", true},    {"-t -i", "", true},
+    {"-t", "", true},    {"-t -i", "", true},  {"-p", "", false}, {"-p -i", "", false},
+    {"-p", "", true},    {"-p -i", "", true},
 };
 
 TEST(PixfoldTouchUp, AnUnchangedDrawingFoldsBackToTheCellByteForByte)
@@ -166,7 +168,8 @@ TEST(PixfoldTouchUp, AnUnchangedDrawingFoldsBackToTheCellByteForByte)
     }
 }
 
-// 16-bit samples, grey and the PNG of netpbm: the routes through netpbm's tools.
+// 16-bit samples and the PNGs of netpbm (RGB, RGBA, 16-bit), read by pixfold itself or
+// through netpbm's reader: the routes through netpbm's tools.
 TEST(PixfoldTouchUp, ThroughNetpbm)
 {
     for (const char* tool : {"pamdepth", "pamtopng", "pngtopam", "pnmtopng", "pngtopnm"})
@@ -180,6 +183,10 @@ TEST(PixfoldTouchUp, ThroughNetpbm)
         {"-t", "pamtopng | pngtopam -alphapam"},
         {"-t -i", "pamdepth 65535 | pamtopng | pngtopam -alphapam"},
         {"", "pnmtopng | pngtopnm"},
+        {"-t", "pamtopng"},
+        {"-t -i", "pamdepth 65535 | pamtopng"},
+        {"", "pnmtopng"},
+        {"-a", "pamdepth 65535 | pnmtopng"},
     };
     for (const Scenario& s : scenarios) {
         for (const int group : s.groups) {
@@ -235,6 +242,9 @@ TEST(PixfoldTouchUp, AnEditChangesExactlyThePixelsPainted)
     const std::vector<std::vector<std::string>> edits = {
         {"hair-edited.cel", "hair.kcf", "-t", "-c hair.kcf", "hair.cel"},
         {"hair-edited.cel", "hair.kcf", "", "", "hair.cel"},
+        {"hair-edited.cel", "hair.kcf", "-p", "", "hair.cel"},
+        {"hair-edited.cel", "hair.kcf", "-p -i", "-c hair.kcf", "hair.cel"},
+        {"body-edited.cel", "more.kcf", "-p", "-c hair.kcf", "body.cel"},
         {"body-edited.cel", "more.kcf", "-a -i", "-c hair.kcf", "body.cel"},
         {"body-edited.cel", "more.kcf", "-t", "-c hair.kcf", "body.cel"},
         {"mark32-edited.cel", "hair.kcf", "-t", "", "mark32.cel"},
