@@ -11,6 +11,7 @@
 //                                                slot of a fixed multiplicative colour hash
 //   small.cel  small.ppm                         64 x 64 part of the 8-bit picture
 //   color32.cel  color32.ppm                     32-bit cell of random colours and alpha
+//   shades.ppm                                   5000 distinct shades in runs of 1 to 64, for -m
 //
 // usage: make_workload [size]   (default 4000: size x size pixels)
 #include <cstdint>
@@ -288,5 +289,18 @@ int main(int argc, char** argv)
     }
     save("color32.cel", cel32);
     save("color32.ppm", ppm32);
+
+    // 5000 shades, each a colour of its own, in runs of 1 to 64 pixels: what -m snaps.
+    Bytes shades(head, head + n);
+    shades.reserve(shades.size() + 3 * pixels);
+    for (size_t pos = 0; pos < pixels;) {
+        const uint32_t shade = next_random() % 5000;
+        const uint8_t r = uint8_t(shade % 256);
+        const uint8_t g = uint8_t(shade / 256 * 13);
+        const uint8_t b = uint8_t(255 - shade % 251);
+        for (size_t run = 1 + next_random() % 64; run > 0 && pos < pixels; --run, ++pos)
+            shades.insert(shades.end(), {r, g, b});
+    }
+    save("shades.ppm", shades);
     return 0;
 }

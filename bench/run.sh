@@ -113,6 +113,14 @@ done
 [ "$(wc -c <fold_rand8.kcf)" -eq $((32 + 3 * 256)) ] || fail "random picture does not fold to 256 colours"
 [ "$(wc -c <fold_flood8.kcf)" -eq $((32 + 3 * 256)) ] || fail "flooding picture does not fold to 256 colours"
 [ "$(wc -c <fold_rand2.kcf)" -eq $((32 + 3 * 2)) ] || fail "2-colour picture does not fold to 2 colours"
+# -u onto the artwork's own cell gives that cell; -m snaps the 5000 shades to rand8.kcf, and
+# the picture of what it made folds to the same cell without -m.
+"$fold" -c fold_art.kcf -u fold_art.cel art.ppm | cmp -s - fold_art.cel ||
+    fail "pixfold -u of art.ppm onto its cell does not give the cell"
+"$fold" -c rand8.kcf -m shades.ppm >shades.cel
+"$spill" -c rand8.kcf shades.cel >snapped.ppm
+"$fold" -c rand8.kcf snapped.ppm | cmp -s - shades.cel ||
+    fail "pixfold -m of shades.ppm does not fold as the picture of its result"
 # PNG: pixspill -p of the artwork cell keeps every index, so pixfold gives the cell back; the
 # PNGs of pnmtopng and ImageMagick show the same picture; -p's file is at most 1.1 times
 # pnmtopng's plus 1 KiB (pnmtopng keeps only the 40 colours used, -p the whole table of 256).
@@ -216,6 +224,11 @@ time_group fold_depth 1 \
     fold_art16_d4 "$fold -d 4 art16.ppm" \
     fold_art_d8 "$fold art.ppm" \
     fold_art_o "$fold -o art.ppm"
+time_group touchup 1 \
+    fold_u "$fold -c fold_art.kcf -u fold_art.cel art.ppm" \
+    fold_c "$fold -c fold_art.kcf art.ppm" \
+    fold_m "$fold -c rand8.kcf -m shades.ppm" \
+    fold_snapped "$fold -c rand8.kcf snapped.ppm"
 time_group png 1 \
     spill_png "$spill -p -c fold_art.kcf fold_art.cel" \
     spill_pnmtopng "sh -c '$spill -c fold_art.kcf fold_art.cel | pnmtopng'" \
@@ -265,6 +278,9 @@ peak_rss() {
     echo "fold_large $(peak_rss "$fold" rand8.ppm)"
     echo "fold_alpha_large $(peak_rss "$fold" art_alpha.pam)"
     echo "fold_o_large $(peak_rss "$fold" -o art.ppm)"
+    echo "fold_m_small $(peak_rss "$fold" -c rand8.kcf -m small.ppm)"
+    echo "fold_m_large $(peak_rss "$fold" -c rand8.kcf -m shades.ppm)"
+    echo "fold_u_large $(peak_rss "$fold" -c fold_art.kcf -u fold_art.cel art.ppm)"
     echo "spill_png_small $(peak_rss "$spill" -p -c fold_small.kcf fold_small.cel)"
     echo "spill_png_large $(peak_rss "$spill" -p -c fold_art.kcf fold_art.cel)"
     echo "fold_png_small $(peak_rss "$fold" small_p.png)"
@@ -321,6 +337,10 @@ awk -v size="$size" '
         # -d 4 and -o against plain pixfold on the same picture, timed in the same rounds.
         row("pixfold -d 4, art 16 col.", "fold_art16_d4", "fold_art16_d8", "pixfold -d 8", "1.5", "", "")
         row("pixfold -o, artwork", "fold_art_o", "fold_art_d8", "pixfold", "1.5", "", "")
+        # -u onto the cell of the artwork against plain pixfold with the same colour file; -m on 5000
+        # shades against plain pixfold on the picture of its result, whose colours are in the file.
+        row("pixfold -u, artwork", "fold_u", "fold_c", "pixfold -c", "1.3", "", "")
+        row("pixfold -m, 5000 shades", "fold_m", "fold_snapped", "pixfold, its colours", "2", "", "")
         row("pixfold random, 256 col.", "fold_rand", "ppmtobmp_rand", "ppmtobmp -bpp 8", "0.2", "cat_rand", "")
         row("pixfold random, 2 col.", "fold_rand2", "ppmtobmp_rand2", "ppmtobmp -bpp 8", "0.2", "cat_rand2", "")
         # 256 colours that share one slot of a fixed hash, against the random picture of 256.
@@ -344,6 +364,8 @@ awk -v size="$size" '
         mem("pixfold", "fold_small", "fold_large", "ppmtobmp -bpp 8", "ppmtobmp_large")
         mem("pixfold PAM alpha", "fold_small", "fold_alpha_large", "ppmtobmp -bpp 8", "ppmtobmp_large")
         mem("pixfold -o", "fold_o_small", "fold_o_large", "", "")
+        mem("pixfold -m", "fold_m_small", "fold_m_large", "", "")
+        mem("pixfold -u", "fold_small", "fold_u_large", "", "")
         mem("pixspill -p", "spill_png_small", "spill_png_large", "", "")
         mem("pixfold PNG", "fold_png_small", "fold_png_large", "", "")
         print ""

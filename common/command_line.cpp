@@ -103,3 +103,19 @@ int take_shared_option(char letter, const char* const* option_lines, bool* verbo
         return 1;
     }
 }
+
+int parse_group(const char* word, int* group)
+{
+    long value = 0;
+    if (*word == '\0')
+        return 1;
+    for (const char* c = word; *c; ++c) {
+        if (*c < '0' || *c > '9')
+            return 1;
+        value = value * 10 + (*c - '0');
+        if (value > 65535)
+            return 1;
+    }
+    *group = static_cast<int>(value);
+    return 0;
+}

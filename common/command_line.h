@@ -35,4 +35,7 @@ int scan_command_line(int argc, char** argv, const CommandLineTexts& texts, void
 // the program's table before the usage text, and returns 1.
 int take_shared_option(char letter, const char* const* option_lines, bool* verbose);
 
+// Takes a palette group word (-g): decimal digits only, 0 to 65535. 0 and the number, or 1.
+int parse_group(const char* word, int* group);
+
 #endif

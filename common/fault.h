@@ -22,6 +22,11 @@ enum class Fault {
     no_page,           // a page that the set has no page line for
     no_color_file,     // a colour file number that the set has no % line for
     too_large,         // a picture larger than the program draws in memory, or empty
+    wrong_size,        // a picture that is neither size of the cell it is folded onto
+    outside_frame,     // a visible pixel outside the frame of the cell it is folded onto
+    no_colors,         // a palette cell folded onto with no colours to compare its pixels with
+    short_cell,        // the cell folded onto ends before its last row
+    offset_range,      // an offset past the 65535 that a cell holds
 };
 
 #endif

@@ -11,7 +11,7 @@ Fault read_cell_header(FILE* stream, CellHeader* cell)
         return Fault::header;
     if (!has_kiss_magic(bytes)) {
         // Headerless: width and height, then 4-bit rows.
-        *cell = CellHeader{4, get_le16(bytes), get_le16(bytes + 2), 0, 0};
+        *cell = CellHeader{4, get_le16(bytes), get_le16(bytes + 2), 0, 0, 0};
         return Fault::none;
     }
     KissHeader header{};
@@ -20,10 +20,22 @@ Fault read_cell_header(FILE* stream, CellHeader* cell)
     const bool color_cell = header.bits == 32;
     if (header.mark != cell_file_mark && !(header.mark == cell32_file_mark && color_cell))
         return Fault::format;
-    *cell = CellHeader{header.bits, header.width, header.height, header.x_offset, header.y_offset};
+    *cell = CellHeader{header.bits,     header.width,    header.height,
+                       header.x_offset, header.y_offset, header.mark};
     if (cell->bits != 4 && cell->bits != 8 && !color_cell)
         return Fault::header;
     return Fault::none;
+}
+
+void unpack_indices4(const uint8_t* packed, long n, uint8_t* indices)
+{
+    long x = 0;
+    for (; x + 1 < n; x += 2, ++packed) {
+        indices[x] = static_cast<uint8_t>(*packed >> 4);
+        indices[x + 1] = static_cast<uint8_t>(*packed & 0x0F);
+    }
+    if (x < n)
+        indices[x] = static_cast<uint8_t>(*packed >> 4);
 }
 
 void start_cell_rows(CellReader* reader, FILE* in, const CellHeader& cell, bool draw_offsets)

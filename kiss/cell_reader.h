@@ -18,6 +18,7 @@ struct CellHeader {
     long height;
     long x_offset;
     long y_offset;
+    int mark;  // the file mark: 32, or 33 for a 32-bit cell; 0 for the headerless layout
 };
 
 // Consumes the cell header and checks every field before anything is written. Fault::header
@@ -27,6 +28,9 @@ struct CellHeader {
 Fault read_cell_header(FILE* stream, CellHeader* cell);
 
 enum class CellPixels { indices, packed4, bgra };
+
+// The n indices of a row of packed 4-bit pairs (the left one in the high half), a byte each.
+void unpack_indices4(const uint8_t* packed, long n, uint8_t* indices);
 
 // One row of the picture: margin pixels of index 0, then n pixels of the cell, of the form
 // pixels says; in_top_margin for the rows above the cell, which are all margin.

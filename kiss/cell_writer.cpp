@@ -3,15 +3,27 @@
 #include <cstring>
 
 #include "kiss/header.h"
+#include "kiss/le16.h"
 
 Fault write_cell_header(FILE* stream, int depth, long width, long height, long x_offset,
                         long y_offset)
 {
+    return write_cell_layout(stream, depth == 32 ? cell32_file_mark : cell_file_mark, depth, width,
+                             height, x_offset, y_offset);
+}
+
+Fault write_cell_layout(FILE* stream, int mark, int depth, long width, long height, long x_offset,
+                        long y_offset)
+{
     uint8_t header[kiss_header_size];
-    put_kiss_header(KissHeader{depth == 32 ? cell32_file_mark : cell_file_mark,
-                               static_cast<uint8_t>(depth), static_cast<uint16_t>(width),
-                               static_cast<uint16_t>(height), static_cast<uint16_t>(x_offset),
-                               static_cast<uint16_t>(y_offset)},
+    if (mark == 0) {
+        put_le16(header, static_cast<uint16_t>(width));
+        put_le16(header + 2, static_cast<uint16_t>(height));
+        return std::fwrite(header, 1, 4, stream) == 4 ? Fault::none : Fault::write;
+    }
+    put_kiss_header(KissHeader{static_cast<uint8_t>(mark), static_cast<uint8_t>(depth),
+                               static_cast<uint16_t>(width), static_cast<uint16_t>(height),
+                               static_cast<uint16_t>(x_offset), static_cast<uint16_t>(y_offset)},
                     header);
     return std::fwrite(header, 1, kiss_header_size, stream) == kiss_header_size ? Fault::none
                                                                                 : Fault::write;

@@ -14,6 +14,12 @@
 Fault write_cell_header(FILE* stream, int depth, long width, long height, long x_offset,
                         long y_offset);
 
+// Writes the start of a cell in the layout of another: the 4 bytes of width and height for
+// the headerless layout (mark 0, 4 bits only), else the 32-byte header with that file mark;
+// Fault::write when the stream does not take it.
+Fault write_cell_layout(FILE* stream, int mark, int depth, long width, long height, long x_offset,
+                        long y_offset);
+
 // Bytes of a stored row of width pixels at depth bits a pixel (4, 8 or 32).
 size_t cell_row_size(int depth, long width);
 

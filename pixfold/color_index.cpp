@@ -65,12 +65,40 @@ uint32_t find_slot(const ColorIndex& index, uint32_t key)
     return s;
 }
 
-// The index of the colour that key stands for, appended when new; -1 when new and the palette
-// is full, or when its index is one the cell cannot hold.
+// -m: the nearest entry to the colour of key, from the snap slots or searched once and kept
+// there; -1 when there is no entry to snap to.
+int snapped(ColorIndex* index, uint32_t key)
+{
+    const auto slot_of_snap = [index](uint32_t k) {
+        return ((k ^ index->slot_xor) * index->slot_multiplier) >> (32 - snap_slot_bits);
+    };
+    uint32_t s = slot_of_snap(key);
+    while (index->snap_key[s] != 0 && index->snap_key[s] != key)
+        s = (s + 1) & (snap_slot_count - 1);
+    if (index->snap_key[s] == key)
+        return index->snap_index[s];
+    const int found = nearest_entry(*index->palette, index->limit, color_of(key));
+    if (found < 0)
+        return -1;
+    if (index->snap_used >= static_cast<long>(snap_slot_count) / 4 * 3) {
+        std::memset(index->snap_key, 0, sizeof index->snap_key);
+        index->snap_used = 0;
+        s = slot_of_snap(key);
+    }
+    index->snap_key[s] = key;
+    index->snap_index[s] = static_cast<uint8_t>(found);
+    ++index->snap_used;
+    return found;
+}
+
+// The index of the colour that key stands for, appended when new (with -m, snapped); -1 when
+// new and the palette is full, or when its index is one the cell cannot hold.
 int lookup(ColorIndex* index, uint32_t key)
 {
     const uint32_t s = find_slot(*index, key);
     if (index->slot_key[s] != key) {
+        if (index->snap)
+            return snapped(index, key);
         Palette& palette = *index->palette;
         if (palette.count >= index->limit)
             return -1;
@@ -87,16 +115,40 @@ int lookup(ColorIndex* index, uint32_t key)
 // wins. Entries at or past the limit are left out: a colour held only there is then new, and
 // the palette, which holds that entry, has no room for it, so such a pixel fails as a new
 // colour does, and the lookup needs no second test.
-void start_color_index(ColorIndex* index, Palette* palette, int first, int limit)
+int nearest_entry(const Palette& palette, int end, Rgb colour)
+{
+    int best = -1;
+    long best_distance = 0;
+    for (int i = 1; i < end; ++i) {
+        const Rgb& e = palette.entries[i];
+        const long red = e.red - colour.red;
+        const long green = e.green - colour.green;
+        const long blue = e.blue - colour.blue;
+        const long distance = red * red + green * green + blue * blue;
+        if (best < 0 || distance < best_distance) {
+            best = i;
+            best_distance = distance;
+        }
+    }
+    return best;
+}
+
+void start_color_index(ColorIndex* index, Palette* palette, int first, int limit, bool snap)
 {
     index->palette = palette;
-    index->limit = limit;
+    index->limit = limit < palette->count || !snap ? limit : palette->count;
+    index->snap = snap;
+    index->snap_used = 0;
+    index->partial_transparent = 0;
+    index->partial_opaque = 0;
+    if (snap)
+        std::memset(index->snap_key, 0, sizeof index->snap_key);
     index->last_index = -1;
     index->last_color = Rgb{};
     index->mostly_runs = true;
     key_slots(index);
     std::memset(index->slot_key, 0, sizeof index->slot_key);
-    const int indexed = palette->count < limit ? palette->count : limit;
+    const int indexed = palette->count < index->limit ? palette->count : index->limit;
     for (int i = first; i < indexed; ++i) {
         const uint32_t key = key_of(palette->entries[i]);
         const uint32_t s = find_slot(*index, key);
@@ -194,8 +246,11 @@ long index_rgba_pixels(ColorIndex* index, const uint8_t* rgba, long n, uint8_t* 
     const bool runs = index->mostly_runs;
     long repeats = 0;
     long x = 0;
+    long partial_transparent = 0;
+    long partial_opaque = 0;
     for (; x < n; ++x) {
         const uint8_t* p = rgba + 4 * x;
+        const bool partial = static_cast<uint8_t>(p[3] - 1) < 254;
         int found = 0;
         if (p[3] < 128) {
             if (*fill_entry0) {
@@ -214,15 +269,21 @@ long index_rgba_pixels(ColorIndex* index, const uint8_t* rgba, long n, uint8_t* 
             found = cached;
         }
         indices[x] = static_cast<uint8_t>(found);
+        long same = 1;  // this pixel and the run of it that follows
         if (runs) {
             const long run = repeats_from<4>(p + 4, n - x - 1);
             std::memset(indices + x + 1, found, static_cast<size_t>(run));
             x += run;
             repeats += run;
+            same += run;
         } else {
             repeats += x > 0 && std::memcmp(p, p - 4, 4) == 0;
         }
+        if (partial)
+            (p[3] < 128 ? partial_transparent : partial_opaque) += same;
     }
+    index->partial_transparent += partial_transparent;
+    index->partial_opaque += partial_opaque;
     index->mostly_runs = repeats * 8 >= n * 7;
     if (cached_key != 0) {
         index->last_color = color_of(cached_key);

@@ -10,6 +10,11 @@
 
 constexpr int color_slot_bits = 12;  // 4096 slots for at most 256 colours: most probes hit at once
 constexpr int color_slot_count = 1 << color_slot_bits;
+// -m: the nearest entry found for each colour not in the palette, kept so that each distinct
+// colour is searched for once. 65536 slots, cleared when three quarters are taken, so a
+// picture of up to 49152 such colours searches each once and any picture stays in this memory.
+constexpr int snap_slot_bits = 16;
+constexpr int snap_slot_count = 1 << snap_slot_bits;
 
 // The lookup's state for one picture, in step with its palette.
 struct ColorIndex {
@@ -24,13 +29,30 @@ struct ColorIndex {
     int last_index;  // of the last colour looked up, -1 for none yet
     Rgb last_color;
     bool mostly_runs;  // the row indexed last was nearly all runs
+    // -m: a new colour takes the nearest of entries 1 to limit - 1 (never 0, the transparent
+    // pixels'), found once and kept in the snap slots; the palette is not added to.
+    bool snap;
+    long snap_used;
+    uint32_t snap_key[snap_slot_count];  // colour | used, or 0 for an empty slot
+    uint8_t snap_index[snap_slot_count];
+    // Pixels of index_rgba_pixels whose alpha is neither 0 nor 255: made transparent (alpha
+    // below 128) and made opaque.
+    long partial_transparent;
+    long partial_opaque;
 };
 
 // Starts the lookup for palette, whose entries from first on it sees (1 keeps entry 0 out of
 // it, for the transparent pixels alone); called before the first pixel. Colours get indices
 // below limit only (at most palette_size): a new colour once the palette holds limit entries,
 // or one found at limit or above, counts as a full palette.
-void start_color_index(ColorIndex* index, Palette* palette, int first, int limit);
+// With snap (-m), a colour not among the entries below limit takes the nearest of entries 1 to
+// limit - 1 (distance in RGB, ties to the lower index) and the palette stays as it is.
+void start_color_index(ColorIndex* index, Palette* palette, int first, int limit,
+                       bool snap = false);
+
+// The entry of entries 1 to end - 1 of palette nearest to colour: the least sum of squared
+// differences of red, green and blue, the lowest such index on a tie; -1 when end is below 2.
+int nearest_entry(const Palette& palette, int end, Rgb colour);
 
 // The palette indices of n pixels of 3 samples each, into n index bytes: the lowest index of an
 // equal colour in the palette, or the colour appended when new. Returns n, or the position of

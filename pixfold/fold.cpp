@@ -74,103 +74,389 @@ long index_own(Fold* fold, const uint8_t* own, long n, uint8_t* indices)
     return n;
 }
 
-// Makes the next row of the cell in its stored form, into stored_row, and points visible at a
-// byte a pixel that is 0 where the pixel is transparent.
-Fault make_row(Fold* fold, const PictureSource& source, int depth, const uint8_t** visible)
+// An indexed picture's row: its pixels' colours and transparency from its palette, for -u to
+// compare, and the pixels of entries of partial alpha counted.
+void spread_own(Fold* fold, const uint8_t* own, long n, bool keep_rgb)
+{
+    const PictureColors& palette = *fold->own;
+    for (long x = 0; keep_rgb && x < n; ++x) {
+        const Rgb& c = palette.colors[own[x]];
+        fold->own_rgb[3 * x] = c.red;
+        fold->own_rgb[3 * x + 1] = c.green;
+        fold->own_rgb[3 * x + 2] = c.blue;
+        fold->own_transparent[x] = palette.alpha[own[x]] < 128;
+    }
+    for (long x = 0; fold->own_partial && x < n; ++x) {
+        const uint8_t a = palette.alpha[own[x]];
+        if (static_cast<uint8_t>(a - 1) < 254)
+            ++(a < 128 ? fold->partial_transparent : fold->partial_opaque);
+    }
+}
+
+// Counts the pixels of a row whose alpha, scaled to 0..255, is neither 0 nor 255, as the mask
+// made them transparent or opaque: what a palette cell cannot keep.
+void count_partial_alpha(Fold* fold, const uint8_t* alpha, const uint8_t* transparent, long n)
+{
+    for (long x = 0; x < n; ++x)
+        if (static_cast<uint8_t>(alpha[x] - 1) < 254)
+            ++(transparent[x] ? fold->partial_transparent : fold->partial_opaque);
+}
+
+// One row of the picture as read, and what pixfold made of it, the whole width: indices in
+// index_row, or 32-bit pixels in stored_row.
+struct PictureRow {
+    const uint8_t* rgb;          // nullptr for a row read as RGBA
+    const uint8_t* transparent;  // nullptr without alpha
+    const uint8_t* visible;      // a byte a pixel, 0 where the pixel is transparent
+};
+
+// Makes the next row of the picture in index_row (4 and 8 bits) or stored_row (32 bits).
+// With keep_rgb the row is read as RGB, so that its colours can be compared afterwards.
+Fault make_row(Fold* fold, const PictureSource& source, int depth, bool keep_rgb, PictureRow* row)
 {
     const long width = source.width();
     long done = 0;
+    *row = PictureRow{nullptr, nullptr, fold->index_row};
     if (fold->own) {
         const uint8_t* own = nullptr;
         if (source.read_index_row(&own) != Fault::none)
             return Fault::pixels;
+        spread_own(fold, own, width, keep_rgb);
+        if (keep_rgb) {
+            row->rgb = fold->own_rgb;
+            row->transparent = source.has_alpha() ? fold->own_transparent : nullptr;
+        }
         done = index_own(fold, own, width, fold->index_row);
-    } else if (depth != 32 && source.rgba8_rows()) {
+    } else if (depth != 32 && source.rgba8_rows() && !keep_rgb) {
         // Raw RGB_ALPHA of maxval 255 is indexed as read, 4 bytes a pixel, without a mask.
         const uint8_t* rgba = nullptr;
         if (source.read_rgba8_row(&rgba) != Fault::none)
             return Fault::pixels;
         done = index_rgba_pixels(&fold->index, rgba, width, fold->index_row, &fold->entry0_open);
     } else {
-        const uint8_t* rgb = nullptr;
-        const uint8_t* transparent = nullptr;
-        if (source.read_rgb_row(&rgb, &transparent) != Fault::none)
+        if (source.read_rgb_row(&row->rgb, &row->transparent) != Fault::none)
             return Fault::pixels;
         if (depth == 32) {
             const uint8_t* alpha = source.alpha_row();
-            put_bgra(rgb, alpha, width, fold->stored_row);
-            *visible = alpha;
+            put_bgra(row->rgb, alpha, width, fold->stored_row);
+            row->visible = alpha;
             return Fault::none;
         }
-        done = transparent ? index_masked(fold, rgb, transparent, width, fold->index_row)
-                           : index_pixels(&fold->index, rgb, width, fold->index_row);
+        if (row->transparent) {
+            count_partial_alpha(fold, source.alpha_row(), row->transparent, width);
+            done = index_masked(fold, row->rgb, row->transparent, width, fold->index_row);
+        } else {
+            done = index_pixels(&fold->index, row->rgb, width, fold->index_row);
+        }
     }
-    if (done != width)
-        return Fault::too_many_colors;
-    if (depth == 4)
-        pack_indices4(fold->index_row, width, fold->stored_row);
-    *visible = fold->index_row;
+    return done == width ? Fault::none : Fault::too_many_colors;
+}
+
+// Where the new cell's pixels lie in the picture, and the header it gets.
+struct Frame {
+    long left;  // in the picture
+    long top;
+    long width;
+    long height;
+    long x_offset;  // as written
+    long y_offset;
+    int mark;  // 0: the headerless layout; -1: the depth's own mark
+};
+
+// Writes the header of the cell of depth and frame.
+Fault write_header(FILE* out, int depth, const Frame& frame)
+{
+    const int mark = frame.mark >= 0 ? frame.mark : depth == 32 ? 33 : 32;
+    return write_cell_layout(out, mark, depth, frame.width, frame.height, frame.x_offset,
+                             frame.y_offset);
+}
+
+// -u: the frame of the old cell in the picture, which is drawn with the offset or alone;
+// Fault::wrong_size for a picture of neither size.
+Fault old_frame(const PictureSource& source, const CellHeader& cell, int depth, Frame* frame)
+{
+    const long w = source.width();
+    const long h = source.height();
+    long left = 0;
+    long top = 0;
+    if (w == cell.x_offset + cell.width && h == cell.y_offset + cell.height) {
+        left = cell.x_offset;
+        top = cell.y_offset;
+    } else if (w != cell.width || h != cell.height) {
+        return Fault::wrong_size;
+    }
+    // The old layout, the mark too, while the depth is the old one.
+    const int mark = depth == cell.bits ? cell.mark : -1;
+    *frame = Frame{left, top, cell.width, cell.height, cell.x_offset, cell.y_offset, mark};
     return Fault::none;
 }
 
-// The rows straight to out after the header, as they are made.
-Fault write_rows(Fold* fold, const PictureSource& source, int depth, FILE* out)
+// -u on a palette cell: each pixel of the frame's row whose colour is that of the old cell's
+// index there keeps the index, unless it is transparent (index 0 then) or, in a picture with
+// alpha, the old index is 0, which an opaque pixel never gets; an index the cell cannot hold
+// (limit) is not kept. indices and rgb start at the frame's left edge.
+void keep_old_indices(const Fold& fold, const uint8_t* old, const uint8_t* rgb,
+                      const uint8_t* transparent, long n, int limit, uint8_t* indices)
 {
-    const long width = source.width();
-    if (write_cell_header(out, depth, width, source.height(), 0, 0) != Fault::none)
-        return Fault::write;
-    const size_t size = cell_row_size(depth, width);
-    const uint8_t* row = depth == 8 ? fold->index_row : fold->stored_row;
-    for (long y = 0; y < source.height(); ++y) {
-        const uint8_t* visible = nullptr;
-        if (const Fault fault = make_row(fold, source, depth, &visible); fault != Fault::none)
-            return fault;
-        if (std::fwrite(row, 1, size, out) != size)
-            return Fault::write;
+    // An unchanged row, the common case, at the speed of a compare.
+    if (std::memcmp(old, indices, static_cast<size_t>(n)) == 0)
+        return;
+    for (long x = 0; x < n; ++x) {
+        // Most pixels already have the old index: eight at a time pass.
+        if (x + 8 <= n) {
+            uint64_t a = 0;
+            uint64_t b = 0;
+            std::memcpy(&a, old + x, 8);
+            std::memcpy(&b, indices + x, 8);
+            if (a == b) {
+                x += 7;
+                continue;
+            }
+        }
+        const int o = old[x];
+        if (o == indices[x] || o >= limit || (transparent && (transparent[x] || o == 0)))
+            continue;
+        const Rgb& c = fold.compared[o];
+        const uint8_t* p = rgb + 3 * x;
+        if (p[0] == c.red && p[1] == c.green && p[2] == c.blue)
+            indices[x] = static_cast<uint8_t>(o);
+    }
+}
+
+// -u on a 32-bit cell: each pixel whose colour, and in a picture with alpha its alpha, is the
+// old pixel's keeps the old pixel (its alpha too, which a picture without alpha does not
+// show). Both rows are stored, from the frame's left edge.
+void keep_old_pixels(const uint8_t* old, long n, bool alpha, uint8_t* pixels)
+{
+    for (long x = 0; x < n; ++x, old += 4, pixels += 4)
+        if (old[0] == pixels[0] && old[1] == pixels[1] && old[2] == pixels[2] &&
+            (!alpha || old[3] == pixels[3]))
+            std::memcpy(pixels, old, 4);
+}
+
+// Reads the old cell's next row, pointed at by *pixels: indices (a 4-bit row unpacked into
+// old_indices) or 32-bit pixels. Fault::short_cell when it does not arrive whole.
+Fault read_old_row(Fold* fold, OldCell* old, const uint8_t** pixels)
+{
+    CellRow row{};
+    if (next_cell_row(&old->reader, &row) != Fault::none)
+        return Fault::short_cell;
+    *pixels = row.pixels;
+    if (row.form == CellPixels::packed4) {
+        unpack_indices4(row.pixels, row.n, fold->old_indices);
+        *pixels = fold->old_indices;
     }
     return Fault::none;
+}
+
+// The first pixel of [from, to) of the row that is visible where the cell holds no pixel, as
+// the margin is drawn: for a palette cell one that is not transparent or, in a picture without
+// alpha, not of entry 0's colour (whatever index it got); for a 32-bit cell one of alpha other
+// than 0 or, without alpha, other than black. to when none.
+long first_outside(const Fold& fold, const PictureRow& row, int depth, bool alpha, long from,
+                   long to)
+{
+    for (long x = from; x < to; ++x) {
+        if (depth != 32) {
+            if (row.transparent ? row.transparent[x] == 0
+                                : std::memcmp(row.rgb + 3 * x, &fold.margin_color, 3) != 0)
+                return x;
+            continue;
+        }
+        const uint8_t* p = fold.stored_row + 4 * x;
+        if (alpha ? p[3] != 0 : (p[0] | p[1] | p[2]) != 0)
+            return x;
+    }
+    return to;
+}
+
+// The part of the row in the frame, in its stored form: into stored_row, or in place.
+const uint8_t* frame_row(Fold* fold, int depth, const Frame& frame)
+{
+    if (depth == 8)
+        return fold->index_row + frame.left;
+    if (depth == 32)
+        return fold->stored_row + 4 * frame.left;
+    pack_indices4(fold->index_row + frame.left, frame.width, fold->stored_row);
+    return fold->stored_row;
+}
+
+// What a run does with the rows: the cell's frame, the old cell, and where the rows go.
+struct Plan {
+    int depth;
+    Frame frame;
+    OldCell* old;        // nullptr without -u
+    bool keep_indices;   // -u, from a palette cell to a palette cell
+    bool keep_pixels;    // -u, from a 32-bit cell to a 32-bit cell
+    bool check_outside;  // -u without -o: what lies outside the frame must not show
+    int limit;           // indices the cell can hold
+};
+
+// Makes row y of the picture and, in the frame, applies what the old cell keeps; checks the
+// pixels outside the frame.
+Fault make_plan_row(Fold* fold, const PictureSource& source, const Plan& plan, long y,
+                    PictureRow* row)
+{
+    if (const Fault fault = make_row(fold, source, plan.depth, plan.old != nullptr, row);
+        fault != Fault::none)
+        return fault;
+    if (!plan.old)
+        return Fault::none;
+    const Frame& f = plan.frame;
+    const bool in_frame = y >= f.top && y < f.top + f.height;
+    if (in_frame) {
+        const uint8_t* old_pixels = nullptr;
+        if (const Fault fault = read_old_row(fold, plan.old, &old_pixels); fault != Fault::none)
+            return fault;
+        if (plan.keep_indices)
+            keep_old_indices(*fold, old_pixels, row->rgb + 3 * f.left,
+                             row->transparent ? row->transparent + f.left : nullptr, f.width,
+                             plan.limit, fold->index_row + f.left);
+        else if (plan.keep_pixels)
+            keep_old_pixels(old_pixels, f.width, source.has_alpha(), fold->stored_row + 4 * f.left);
+    }
+    if (plan.check_outside) {
+        const long end = in_frame ? f.left : source.width();
+        const long x = first_outside(*fold, *row, plan.depth, source.has_alpha(), 0, end);
+        if (x < end) {
+            fold->outside_x = x;
+            fold->outside_y = y;
+            return Fault::outside_frame;
+        }
+    }
+    return Fault::none;
+}
+
+// The frame's rows to out (or to the spool, which then goes to out after the header, so that
+// nothing reaches out before the whole picture is read), the header before the first of
+// them: the rows above the frame are only checked.
+Fault write_frame(Fold* fold, const PictureSource& source, const Plan& plan, FILE* spool, FILE* out)
+{
+    const Frame& f = plan.frame;
+    const size_t size = cell_row_size(plan.depth, f.width);
+    FILE* to = spool ? spool : out;
+    const Fault write_fault = spool ? Fault::temporary_file : Fault::write;
+    // The header waits only for rows above the frame that are checked.
+    bool header_written = spool != nullptr;
+    if (!header_written && !(plan.check_outside && f.top > 0)) {
+        if (write_header(out, plan.depth, f) != Fault::none)
+            return Fault::write;
+        header_written = true;
+    }
+    for (long y = 0; y < source.height(); ++y) {
+        PictureRow row{};
+        if (const Fault fault = make_plan_row(fold, source, plan, y, &row); fault != Fault::none)
+            return fault;
+        if (y < f.top || y >= f.top + f.height)
+            continue;
+        if (!header_written) {
+            if (write_header(out, plan.depth, f) != Fault::none)
+                return Fault::write;
+            header_written = true;
+        }
+        if (std::fwrite(frame_row(fold, plan.depth, f), 1, size, to) != size)
+            return write_fault;
+    }
+    if (!header_written && write_header(out, plan.depth, f) != Fault::none)
+        return Fault::write;
+    if (!spool)
+        return Fault::none;
+    // Back at the start before the header, so that a spool that does not read back leaves
+    // standard output empty.
+    if (std::fflush(spool) != 0 || std::fseek(spool, 0, SEEK_SET) != 0)
+        return Fault::temporary_file;
+    if (write_header(out, plan.depth, f) != Fault::none)
+        return Fault::write;
+    start_visible_box(&fold->visible, f.width);
+    return copy_visible_rows(&fold->visible, spool, VisibleBox{0, 0, f.width, f.height}, plan.depth,
+                             size, out);
 }
 
 // -o: the rows into the spool while the visible box grows, then the header and the box's rows
-// to out; nothing reaches it before the whole picture is read.
-Fault write_visible_part(Fold* fold, const PictureSource& source, const FoldOptions& options,
+// to out; nothing reaches it before the whole picture is read. The offsets are the box's
+// place in the drawing the picture is of: with -u, that of the old cell.
+Fault write_visible_part(Fold* fold, const PictureSource& source, const Plan& plan, bool verbose,
                          FILE* spool, FILE* out)
 {
-    const int depth = options.depth;
+    const int depth = plan.depth;
     const long width = source.width();
     const long height = source.height();
     const size_t size = cell_row_size(depth, width);
-    const uint8_t* row = depth == 8 ? fold->index_row : fold->stored_row;
     start_visible_box(&fold->visible, width);
     for (long y = 0; y < height; ++y) {
-        const uint8_t* visible = nullptr;
-        if (const Fault fault = make_row(fold, source, depth, &visible); fault != Fault::none)
+        PictureRow row{};
+        if (const Fault fault = make_plan_row(fold, source, plan, y, &row); fault != Fault::none)
             return fault;
-        note_visible_row(&fold->visible, visible, y);
-        if (std::fwrite(row, 1, size, spool) != size)
+        note_visible_row(&fold->visible, row.visible, y);
+        if (depth == 4)
+            pack_indices4(fold->index_row, width, fold->stored_row);
+        const uint8_t* stored = depth == 8 ? fold->index_row : fold->stored_row;
+        if (std::fwrite(stored, 1, size, spool) != size)
             return Fault::temporary_file;
     }
     if (std::fflush(spool) != 0)
         return Fault::temporary_file;
     const VisibleBox box = visible_box(fold->visible, width, height);
-    if (options.verbose)
-        std::fprintf(stderr, "offset: %ld %ld\n", box.left, box.top);
+    Frame cut = plan.frame;
+    cut.x_offset = box.left + plan.frame.x_offset - plan.frame.left;
+    cut.y_offset = box.top + plan.frame.y_offset - plan.frame.top;
+    cut.width = box.right - box.left;
+    cut.height = box.bottom - box.top;
+    if (cut.x_offset > 65535 || cut.y_offset > 65535)
+        return Fault::offset_range;
+    // The headerless layout holds no offsets.
+    if (cut.mark == 0 && (cut.x_offset != 0 || cut.y_offset != 0))
+        cut.mark = -1;
+    if (verbose)
+        std::fprintf(stderr, "offset: %ld %ld\n", cut.x_offset, cut.y_offset);
     // Before the header, so that a spool that does not read back leaves standard output empty.
     if (std::fseek(spool, box.top * static_cast<long>(size), SEEK_SET) != 0)
         return Fault::temporary_file;
-    if (write_cell_header(out, depth, box.right - box.left, box.bottom - box.top, box.left,
-                          box.top) != Fault::none)
+    if (write_header(out, depth, cut) != Fault::none)
         return Fault::write;
     return copy_visible_rows(&fold->visible, spool, box, depth, size, out);
+}
+
+// The plan of a run: without -u the whole picture at (0, 0) in the depth's own layout.
+Fault make_plan(const PictureSource& source, const Palette& palette, const FoldOptions& options,
+                OldCell* old, Plan* plan)
+{
+    const int depth = options.depth;
+    *plan = Plan{depth,
+                 Frame{0, 0, source.width(), source.height(), 0, 0, -1},
+                 old,
+                 false,
+                 false,
+                 false,
+                 depth == 4 ? 16 : palette_size};
+    if (!old)
+        return Fault::none;
+    if (const Fault fault = old_frame(source, old->cell, depth, &plan->frame); fault != Fault::none)
+        return fault;
+    plan->keep_indices = old->cell.bits != 32 && depth != 32;
+    plan->keep_pixels = old->cell.bits == 32 && depth == 32;
+    plan->check_outside = !options.cut_to_visible;
+    if (plan->keep_indices && palette.count == 0 && !source.own_palette())
+        return Fault::no_colors;
+    start_cell_rows(&old->reader, old->in, old->cell, false);
+    return Fault::none;
 }
 
 }  // namespace
 
 Fault fold_picture(Fold* fold, const PictureSource& source, Palette* palette, bool entry0_given,
-                   const FoldOptions& options, FILE* out)
+                   const FoldOptions& options, FILE* out, OldCell* old)
 {
+    fold->partial_transparent = 0;
+    fold->partial_opaque = 0;
+    Plan plan{};
+    if (const Fault fault = make_plan(source, *palette, options, old, &plan); fault != Fault::none)
+        return fault;
+    // Without -o, -u needs the spool only where pixels beside the frame (its left margin) come
+    // in the same rows as its own: those above it come before the header is written.
+    const bool spool_frame = old && !options.cut_to_visible && plan.frame.left > 0;
     FILE* spool = nullptr;
-    if (options.cut_to_visible) {
+    if (options.cut_to_visible || spool_frame) {
         // Already unlinked: nothing is left behind, whichever way the run ends.
         spool = std::tmpfile();
         if (!spool)
@@ -180,10 +466,17 @@ Fault fold_picture(Fold* fold, const PictureSource& source, Palette* palette, bo
     }
     fold->entry0_open = false;
     fold->own = options.depth != 32 ? source.own_palette() : nullptr;
+    int limit = plan.limit;
+    if (options.snap && options.group_end < limit)
+        limit = options.group_end;
     if (fold->own) {
         // Entry 0 is the picture's, or the align file's: it waits for no pixel.
         fold->aligned_count = palette->count;
         fold->own_aligned = options.aligned;
+        fold->own_partial = false;
+        for (int k = 0; k < fold->own->count; ++k)
+            fold->own_partial =
+                fold->own_partial || static_cast<uint8_t>(fold->own->alpha[k] - 1) < 254;
         if (options.aligned) {
             std::memset(fold->own_index, 0xFF, sizeof fold->own_index);
             if (palette->count == 0 && source.has_alpha()) {
@@ -191,17 +484,15 @@ Fault fold_picture(Fold* fold, const PictureSource& source, Palette* palette, bo
                 palette->count = 1;
             }
         } else {
-            const int limit = options.depth == 4 ? 16 : palette_size;
             palette->count = fold->own->count;
             for (int k = 0; k < fold->own->count; ++k) {
                 palette->entries[k] = fold->own->colors[k];
-                fold->own_index[k] = static_cast<int16_t>(k >= limit                  ? -1
+                fold->own_index[k] = static_cast<int16_t>(k >= plan.limit             ? -1
                                                           : fold->own->alpha[k] < 128 ? 0
                                                                                       : k);
             }
         }
-        start_color_index(&fold->index, palette, source.has_alpha() ? 1 : 0,
-                          options.depth == 4 ? 16 : palette_size);
+        start_color_index(&fold->index, palette, source.has_alpha() ? 1 : 0, limit, options.snap);
     } else if (options.depth != 32) {
         if (source.has_alpha()) {
             fold->entry0_open = !(palette->count > 0 && entry0_given);
@@ -210,13 +501,24 @@ Fault fold_picture(Fold* fold, const PictureSource& source, Palette* palette, bo
             if (palette->count == 0)
                 palette->count = 1;
         }
-        start_color_index(&fold->index, palette, source.has_alpha() ? 1 : 0,
-                          options.depth == 4 ? 16 : palette_size);
+        start_color_index(&fold->index, palette, source.has_alpha() ? 1 : 0, limit, options.snap);
     }
-    const Fault fault = spool ? write_visible_part(fold, source, options, spool, out)
-                              : write_rows(fold, source, options.depth, out);
+    fold->margin_color = palette->entries[0];
+    if (plan.keep_indices) {
+        // The colours the old cell's indices were drawn in: black past the palette's entries.
+        std::memset(fold->compared, 0, sizeof fold->compared);
+        std::memcpy(fold->compared, palette->entries,
+                    sizeof(Rgb) * static_cast<size_t>(palette->count));
+    }
+    const Fault fault = options.cut_to_visible
+                            ? write_visible_part(fold, source, plan, options.verbose, spool, out)
+                            : write_frame(fold, source, plan, spool, out);
     if (spool)
         std::fclose(spool);
+    if (options.depth != 32) {
+        fold->partial_transparent += fold->index.partial_transparent;
+        fold->partial_opaque += fold->index.partial_opaque;
+    }
     if (fault != Fault::none)
         return fault;
     if (std::fflush(out) != 0 || std::ferror(out))

@@ -8,6 +8,7 @@
 
 #include "common/fault.h"
 #include "common/picture.h"
+#include "kiss/cell_reader.h"
 #include "kiss/palette.h"
 #include "pixfold/color_index.h"
 #include "pixfold/visible_part.h"
@@ -17,6 +18,18 @@ struct FoldOptions {
     bool cut_to_visible;   // -o: cut the transparent margins, their size the offsets
     bool verbose;          // -v: the offset found, on standard error
     bool aligned = false;  // -c: the palette starts as the align colour file
+    bool snap = false;     // -m: a colour not in the palette's first group_end entries takes
+    int group_end = 0;     // the nearest of them (never entry 0) instead of a new index
+};
+
+// -u: the cell the picture was drawn from, whose rows are read in step with the picture's.
+// Its header was read from in; the new cell takes its layout (mark, frame) unless -d or -o
+// name another depth or frame.
+struct OldCell {
+    FILE* in;
+    CellHeader cell;
+    CellReader reader;
+    char buffer[1 << 17];  // the stream's: large blocks, as the picture's
 };
 
 // The state and buffers of one conversion; one instance lives in main as a static.
@@ -35,6 +48,21 @@ struct Fold {
     int16_t own_index[palette_size];
     bool own_aligned;   // indices looked up (-c); else each is its own or 0
     int aligned_count;  // entries of the align colour file, which an index keeps when equal
+    bool own_partial;   // an entry of the picture's palette has partial alpha
+    // -u on an indexed picture: a row's colours and transparency from its palette.
+    uint8_t own_rgb[3 * 65535];
+    uint8_t own_transparent[65535];
+    // -u: the old cell's row as indices, and the colours its indices had in the picture (the
+    // palette as given, black past its entries).
+    uint8_t old_indices[65535];
+    Rgb compared[palette_size];
+    Rgb margin_color;  // entry 0's, as the margin is drawn in a picture without alpha
+    // What a failure or the end of the run tells: the first visible pixel outside the old
+    // frame, and the pixels of partial alpha made transparent and made opaque.
+    long outside_x;
+    long outside_y;
+    long partial_transparent;
+    long partial_opaque;
 };
 
 // Consumes the rows of source, whose header was read, and writes the cell to out, its colours
@@ -43,11 +71,20 @@ struct Fold {
 // options.aligned its palette becomes the cell's and each pixel keeps its index; with it, an
 // index whose colour is the align file's at that index keeps it, any other takes the index
 // its colour gets as a pixel's would. A pixel of a transparent entry (alpha below 128) gets 0.
-// Fault::pixels on a short or bad row, Fault::too_many_colors for a colour the cell cannot hold,
-// Fault::temporary_file when -o's temporary file fails, Fault::write when out does not take the
-// cell whole (checked up to the final flush). With -o nothing reaches out before the whole picture
-// is read.
+// Fault::pixels on a short or bad row,
+// Fault::too_many_colors for a colour the cell cannot hold, Fault::temporary_file when -o's
+// temporary file fails, Fault::write when out does not take the cell whole (checked up to the
+// final flush). With -o nothing reaches out before the whole picture is read.
+//
+// With old (-u), the picture is the old cell drawn with its offset or alone (-i), and the new
+// cell takes the old one's layout: a pixel whose colour is that of the old cell's index there
+// (32 bits: whose colour and alpha are the old pixel's) keeps it. Fault::wrong_size for a
+// picture of another size and, without -o, Fault::outside_frame (at fold->outside_x, _y) for a
+// visible pixel outside the old frame, both before anything reaches out; Fault::no_colors when
+// a palette cell has no colours to compare (palette is empty); Fault::short_cell when the old
+// cell's rows run out; Fault::offset_range when -o cuts a frame whose offsets pass 65535. The
+// colours compared are palette's (the align file's or the hints'), else an indexed picture's.
 Fault fold_picture(Fold* fold, const PictureSource& source, Palette* palette, bool entry0_given,
-                   const FoldOptions& options, FILE* out);
+                   const FoldOptions& options, FILE* out, OldCell* old = nullptr);
 
 #endif

@@ -1,5 +1,6 @@
 // pixfold: indexes a netpbm or PNG picture into a KiSS cell of 4 or 8 bits, keeping palette order,
 // or stores its colours in a 32-bit cell, and can write the palette as a KiSS colour file.
+// With -u it folds a touched-up picture back onto the cell it was drawn from.
 #include <cstdio>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "common/report.h"
 #include "common/stream_io.h"
 #include "common/terminal.h"
+#include "kiss/cell_reader.h"
 #include "kiss/color_file_reader.h"
 #include "kiss/color_file_writer.h"
 #include "netpbm/pnm_reader.h"
@@ -33,8 +35,11 @@ const char* const help_lines[] = {
     "\n",
     "  -c FILE     keep the colours' indices from this colour file\n",
     "  -d N        make a cell of N bits a pixel: 8 (default), 4 or 32 (full colour)\n",
+    "  -g N        read the colour file from its palette group N (0 is the first)\n",
     "  -k FILE     also write the cell's palette as this colour file\n",
+    "  -m          give a colour not in the colour file its nearest colour's index\n",
     "  -o          cut off the transparent edges and keep their size as the offset\n",
+    "  -u CELL     fold onto the cell drawn: its layout, and its indices where unchanged\n",
     "  -v          name the files, the size and the palette on standard error\n",
     "  -?          show the short usage text on standard error and exit\n",
     "  -V          the same as -?\n",
@@ -55,30 +60,44 @@ const char* const help_lines[] = {
 // *stdin*.
 constexpr FileTexts align_texts{"input (kcf)", "-", false};
 constexpr FileTexts picture_texts{"input (ppm)", "*stdin*", true};
+constexpr FileTexts old_cell_texts{"input (cel)", "-", false};
 
 struct Options {
     const char* align_name;    // colour file loaded before the image; hints are ignored while set
     const char* palette_name;  // -k: the palette written as a colour file after the cell
     const char* depth_word;    // -d, checked once the command line is read
+    const char* group_word;    // -g: the align colour file from this palette group
+    const char* old_name;      // -u: the cell the picture was drawn from
     FoldOptions fold;
 };
 
 // Which file a fault is about.
-enum class Subject { align_file, picture, palette_file };
+enum class Subject { align_file, picture, palette_file, old_cell };
+
+// What a message shows beside a file's name.
+enum class Shows {
+    name,      // ``%s'' the file's name
+    group,     // the -g word, then the name
+    sizes,     // the picture's name and size, then the old cell's two sizes and its name
+    outside,   // the picture's name, the pixel's x and y, the old cell's name and frame
+    name_old,  // the old cell's name
+};
 
 // What each fault says, byte for byte: the line first (nullptr: none; "%d" is the palette's
-// size), then the line about (``%s'' the file's name; nullptr: none). The align colour file's
-// messages end in a newline of their own.
+// size), then the line about (nullptr: none), which shows what shows says. The align colour
+// file's own messages end in a newline of their own.
 struct FaultText {
     Subject subject;
     Fault fault;
     const char* first;
     const char* about;
+    Shows shows = Shows::name;
 };
 constexpr const char* convert_error = "``%s'' convert error!";
 const FaultText fault_texts[] = {
     {Subject::align_file, Fault::open, nullptr, "``%s'' open error!\n"},
     {Subject::align_file, Fault::read, nullptr, "``%s'' read error!\n"},
+    {Subject::align_file, Fault::no_group, nullptr, "no palette group %s in ``%s''!", Shows::group},
     {Subject::picture, Fault::open, nullptr, "``%s'' open error!"},
     {Subject::picture, Fault::same_file, nullptr, "``%s'' is the input or the output!"},
     {Subject::picture, Fault::header, nullptr, "``%s'' ppm header read error!"},
@@ -87,21 +106,67 @@ const FaultText fault_texts[] = {
     {Subject::picture, Fault::temporary_file, "temporary file error!", convert_error},
     {Subject::picture, Fault::write, nullptr, convert_error},
     {Subject::picture, Fault::close, nullptr, nullptr},
+    {Subject::picture, Fault::wrong_size, nullptr,
+     "``%s'' is %ld x %ld, not %ld x %ld (``%s'' with its offset) or %ld x %ld (alone)!",
+     Shows::sizes},
+    {Subject::picture, Fault::outside_frame, nullptr,
+     "``%s'' shows pixel (%ld, %ld) outside the frame of ``%s'' (%ld x %ld at %ld, %ld): give -o!",
+     Shows::outside},
+    {Subject::picture, Fault::no_colors, nullptr,
+     "``%s'' has no colors to compare with ``%s'': give -c!", Shows::name_old},
+    {Subject::picture, Fault::offset_range, "offset past 65535!", convert_error},
+    {Subject::old_cell, Fault::open, nullptr, "``%s'' open error!"},
+    {Subject::old_cell, Fault::same_file, nullptr, "``%s'' is the input or the output!"},
+    {Subject::old_cell, Fault::header, "cell header error!", convert_error},
+    {Subject::old_cell, Fault::format, nullptr, convert_error},
+    {Subject::old_cell, Fault::short_cell, "pixel read error!", convert_error},
     {Subject::palette_file, Fault::open, nullptr, "``%s'' open error!"},
     {Subject::palette_file, Fault::same_file, nullptr, "``%s'' is the input or the output!"},
     {Subject::palette_file, Fault::write, nullptr, "``%s'' write error!"},
 };
 
+// What -u's messages tell of the picture and the old cell.
+struct TouchUpFacts {
+    long width;  // the picture's
+    long height;
+    const CellHeader* cell;  // the old cell's, or nullptr
+    long outside_x;          // the first visible pixel outside its frame
+    long outside_y;
+    long partial_transparent;  // pixels of partial alpha made transparent, and made opaque
+    long partial_opaque;
+};
+
 // Reports the fault about the file of that name; returns the exit status.
-int report(Subject subject, Fault fault, const char* name, const Options& options)
+int report(Subject subject, Fault fault, const char* name, const Options& options,
+           const TouchUpFacts& facts = {})
 {
+    const char* old = options.old_name ? options.old_name : "-";
     for (const FaultText& t : fault_texts) {
         if (t.subject != subject || t.fault != fault)
             continue;
         if (t.first)
             report_error(t.first, options.fold.depth == 4 ? 16 : palette_size);
-        if (t.about)
-            report_error(t.about, name);
+        const CellHeader c = facts.cell ? *facts.cell : CellHeader{};
+        switch (t.about ? t.shows : Shows::name) {
+        case Shows::name:
+            if (t.about)
+                report_error(t.about, name);
+            break;
+        case Shows::group:
+            report_error(t.about, options.group_word ? options.group_word : "", name);
+            break;
+        case Shows::sizes:
+            report_error(t.about, name, facts.width, facts.height, c.x_offset + c.width,
+                         c.y_offset + c.height, old, c.width, c.height);
+            break;
+        case Shows::outside:
+            report_error(t.about, name, facts.outside_x, facts.outside_y, old, c.width, c.height,
+                         c.x_offset, c.y_offset);
+            break;
+        case Shows::name_old:
+            report_error(t.about, name, old);
+            break;
+        }
         break;
     }
     return -1;
@@ -119,6 +184,15 @@ int take_option(void* context, char letter, const char* name)
         break;
     case 'd':
         options.depth_word = name;
+        break;
+    case 'g':
+        options.group_word = name;
+        break;
+    case 'm':
+        options.fold.snap = true;
+        break;
+    case 'u':
+        options.old_name = name;
         break;
     case 'o':
         options.fold.cut_to_visible = true;
@@ -145,20 +219,69 @@ int check_depth(Options* options)
     }
     if (options->fold.depth == 32 && options->palette_name)
         return report_error("no palette to write with -d 32!");
+    // -g and -m are about the colour file's groups: without one they would do nothing.
+    if (!options->align_name && options->group_word)
+        return report_error("no -c color file for -g!");
+    if (!options->align_name && options->fold.snap)
+        return report_error("no -c color file for -m!");
     return 0;
 }
 
-// -c: the align colour file into the palette first; 0, or the status of a reported failure.
-int load_align_file(Inputs& inputs, const Options& options, Palette* palette)
+// -c: the align colour file into the palette first, from the palette group of -g on, as
+// pixspill -g reads it; 0, or the status of a reported failure. A -g word that is no group
+// number, or a group past the file's last (group 0 reads whatever the file holds), is
+// pixspill's "no palette group" failure. With -m, sets the end of the group, which new
+// colours snap to.
+int load_align_file(Inputs& inputs, Options* options, Palette* palette)
 {
     Opened file{};
     Fault fault =
-        open_named(inputs, options.align_name, nullptr, align_texts, options.fold.verbose, &file);
+        open_named(inputs, options->align_name, nullptr, align_texts, options->fold.verbose, &file);
+    int group = 0;
+    if (fault == Fault::none && options->group_word &&
+        parse_group(options->group_word, &group) != 0)
+        fault = Fault::no_group;
     if (fault == Fault::none) {
-        fault = read_color_file(file.stream, palette, 0, nullptr);
-        close_named(inputs, file.stream);
+        long groups = 0;
+        fault = read_color_file(file.stream, palette, group, &groups);
+        if (fault == Fault::none && group != 0 && group >= groups)
+            fault = Fault::no_group;
     }
-    return fault == Fault::none ? 0 : report(Subject::align_file, fault, file.shown, options);
+    if (file.stream)
+        close_named(inputs, file.stream);
+    options->fold.group_end =
+        palette->colors_per_group < palette_size ? palette->colors_per_group : palette_size;
+    return fault == Fault::none ? 0 : report(Subject::align_file, fault, file.shown, *options);
+}
+
+// -u: opens the old cell and reads its header, before the picture is opened; its rows are read
+// as the picture's are. Without -d the new cell gets its depth. 0, or the status of a reported
+// failure. A cell that is the file standard output goes to was emptied by the shell: it is
+// refused as -k's name is, the run writing nothing.
+int open_old_cell(Inputs& inputs, Options* options, OldCell* old)
+{
+    Opened file{};
+    Fault fault = open_named(inputs, options->old_name, nullptr, old_cell_texts,
+                             options->fold.verbose, &file);
+    if (fault == Fault::none) {
+        if (file.stream == stdin)
+            inputs.stdin_closed = true;  // the picture cannot come from there too
+        const GuardedFiles g = guarded_files(fileno(file.stream));
+        if (g.input.known && g.output.known && g.input.device == g.output.device &&
+            g.input.inode == g.output.inode)
+            fault = Fault::same_file;
+    }
+    // Large blocks, as the picture's, set before the first read; standard input has its own.
+    if (fault == Fault::none && file.stream != stdin)
+        std::setvbuf(file.stream, old->buffer, _IOFBF, sizeof old->buffer);
+    if (fault == Fault::none)
+        fault = read_cell_header(file.stream, &old->cell);
+    if (fault != Fault::none)
+        return report(Subject::old_cell, fault, file.shown, *options);
+    old->in = file.stream;
+    if (!options->depth_word)
+        options->fold.depth = old->cell.bits;
+    return 0;
 }
 
 // With -v, after the cell is out: every entry of the palette in the palette comment form that
@@ -182,10 +305,11 @@ void show_hint(int index, int red, int green, int blue)
 PngSource png;
 
 // Consumes the opened picture, its header and then its rows, and writes the cell to standard
-// output. A -k name that is the picture or the file standard output goes to fails before
-// anything is read or written: the colour file would destroy it. *guarded is set to the files
-// that the -k file must not reach.
-Fault fold_input(FILE* in, const Options& options, Palette* palette, GuardedFiles* guarded)
+// output (with -u, onto old). A -k name that is the picture or the file standard output goes
+// to fails before anything is read or written: the colour file would destroy it. *guarded is
+// set to the files that the -k file must not reach, *facts to what -u's messages tell.
+Fault fold_input(FILE* in, const Options& options, Palette* palette, OldCell* old,
+                 GuardedFiles* guarded, TouchUpFacts* facts)
 {
     static PnmReader pnm;
     static Fold fold;
@@ -206,7 +330,11 @@ Fault fold_input(FILE* in, const Options& options, Palette* palette, GuardedFile
     if (options.fold.verbose)
         std::fprintf(stderr, "%ld x %ld %d\n", source.width(), source.height(), source.maxval());
     const bool entry0_given = options.align_name || hints.entry0;
-    const Fault fault = fold_picture(&fold, source, palette, entry0_given, options.fold, stdout);
+    const Fault fault =
+        fold_picture(&fold, source, palette, entry0_given, options.fold, stdout, old);
+    *facts = TouchUpFacts{source.width(),     source.height(), old ? &old->cell : nullptr,
+                          fold.outside_x,     fold.outside_y,  fold.partial_transparent,
+                          fold.partial_opaque};
     if (fault == Fault::none && options.fold.verbose && options.fold.depth != 32)
         list_palette(*palette);
     return fault;
@@ -240,8 +368,9 @@ int write_palette_file(const Options& options, const Palette& palette, const Gua
 int main(int argc, char** argv)
 {
     set_program_name(base_name(argc > 0 ? argv[0] : "pixfold"));
-    static Options options{nullptr, nullptr, nullptr, FoldOptions{8, false, false}};
-    const CommandLineTexts texts{"pixfold", "ckd", take_option, option_lines, help_lines};
+    static Options options{nullptr, nullptr, nullptr,
+                           nullptr, nullptr, FoldOptions{8, false, false, false, 0}};
+    const CommandLineTexts texts{"pixfold", "ckdgu", take_option, option_lines, help_lines};
     const char* input_name = nullptr;
     if (int status = 0; scan_command_line(argc, argv, texts, &options, &input_name, &status) != 0)
         return status;
@@ -255,19 +384,35 @@ int main(int argc, char** argv)
     static Palette palette;
     Inputs inputs{false};
     if (options.align_name)
-        if (const int status = load_align_file(inputs, options, &palette))
+        if (const int status = load_align_file(inputs, &options, &palette))
+            return status;
+    static OldCell old;
+    if (options.old_name)
+        if (const int status = open_old_cell(inputs, &options, &old))
             return status;
 
     GuardedFiles guarded;
+    TouchUpFacts facts{};
     Opened input{};
     Fault fault =
         open_named(inputs, input_name, nullptr, picture_texts, options.fold.verbose, &input);
     if (fault == Fault::none)
         fault = close_input(inputs, input.stream,
-                            fold_input(input.stream, options, &palette, &guarded));
+                            fold_input(input.stream, options, &palette,
+                                       options.old_name ? &old : nullptr, &guarded, &facts));
+    if (options.old_name)
+        close_named(inputs, old.in);
+    if (fault == Fault::short_cell)
+        return report(Subject::old_cell, fault, options.old_name, options);
     if (fault != Fault::none)
         return report(Subject::picture, fault,
-                      fault == Fault::same_file ? options.palette_name : input.shown, options);
+                      fault == Fault::same_file ? options.palette_name : input.shown, options,
+                      facts);
+    // What a palette cell could not keep is said once, the status unchanged: soft edges made
+    // hard.
+    if (facts.partial_transparent > 0 || facts.partial_opaque > 0)
+        report_error("``%s'' pixels of partial alpha: %ld made transparent, %ld opaque!",
+                     input.shown, facts.partial_transparent, facts.partial_opaque);
     if (options.palette_name)
         return write_palette_file(options, palette, guarded);
     return 0;

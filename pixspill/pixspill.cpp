@@ -142,23 +142,6 @@ int take_option(void* context, char letter, const char* name)
     return 0;
 }
 
-// Takes a palette group word: decimal digits only, 0 to 65535. 0 and the number, or 1.
-int parse_group(const char* word, int* group)
-{
-    long value = 0;
-    if (*word == '\0')
-        return 1;
-    for (const char* c = word; *c; ++c) {
-        if (*c < '0' || *c > '9')
-            return 1;
-        value = value * 10 + (*c - '0');
-        if (value > 65535)
-            return 1;
-    }
-    *group = static_cast<int>(value);
-    return 0;
-}
-
 // Loads the palette from the colour file, from the group of -g on: the -c file ("-" is
 // standard input), or without -c col.kcf of the current folder, else the one beside the cell
 // (a set keeps them together), shown as col.kcf when neither is there. Writes the -v lines;

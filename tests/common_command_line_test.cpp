@@ -140,8 +140,11 @@ const std::string help_text =
     "\n"
     "  -c FILE     keep the colours' indices from this colour file\n"
     "  -d N        make a cell of N bits a pixel: 8 (default), 4 or 32 (full colour)\n"
+    "  -g N        read the colour file from its palette group N (0 is the first)\n"
     "  -k FILE     also write the cell's palette as this colour file\n"
+    "  -m          give a colour not in the colour file its nearest colour's index\n"
     "  -o          cut off the transparent edges and keep their size as the offset\n"
+    "  -u CELL     fold onto the cell drawn: its layout, and its indices where unchanged\n"
     "  -v          name the files, the size and the palette on standard error\n"
     "  -?          show the short usage text on standard error and exit\n"
     "  -V          the same as -?\n" +

@@ -10,6 +10,13 @@ namespace {
 
 const std::vector<std::string> keep{"-k", "-"};
 
+// The one line about alpha between 0 and 255 (as scaled) that a palette cell cannot keep.
+std::string partial(int transparent, int opaque)
+{
+    return message("``*stdin*'' pixels of partial alpha: " + std::to_string(transparent) +
+                   " made transparent, " + std::to_string(opaque) + " opaque!");
+}
+
 Color grey(int g)
 {
     return {g, g, g};
@@ -26,20 +33,20 @@ TEST(PixfoldAlpha, TransparentBelowHalfOfMaxval)
     run_cases({
         {"maxval 255: 127 transparent, 128 opaque", keep,
          rgba_pam(4, 1, {{grey(10), 127}, {grey(20), 128}, {grey(30), 0}, {grey(40), 255}}),
-         cel8(4, 1, {0, 1, 0, 2}) + kcf24({grey(10), grey(20), grey(40)}), "", 0},
+         cel8(4, 1, {0, 1, 0, 2}) + kcf24({grey(10), grey(20), grey(40)}), partial(1, 1), 0},
         {"maxval 1: 0 transparent, 1 opaque", keep,
          pam_header(2, 1, 4, 1, "RGB_ALPHA") + bytes({1, 0, 0, 0, 0, 1, 0, 1}),
          cel8(2, 1, {0, 1}) + kcf24({{255, 0, 0}, {0, 255, 0}}), "", 0},
         {"maxval 2: 1, half of it, is opaque", keep,
          pam_header(2, 1, 4, 2, "RGB_ALPHA") + bytes({2, 2, 2, 1, 0, 0, 0, 0}),
-         cel8(2, 1, {1, 0}) + kcf24({black, white}), "", 0},
+         cel8(2, 1, {1, 0}) + kcf24({black, white}), partial(0, 1), 0},
         {"maxval 65535: 32767 transparent, 32768 opaque", keep,
          pam_header(2, 1, 4, 65535, "RGB_ALPHA") +
              be16_samples({65535, 0, 0, 32767, 0, 65535, 0, 32768}),
-         cel8(2, 1, {0, 1}) + kcf24({{255, 0, 0}, {0, 255, 0}}), "", 0},
+         cel8(2, 1, {0, 1}) + kcf24({{255, 0, 0}, {0, 255, 0}}), partial(1, 1), 0},
         {"maxval 1000", keep,
          pam_header(2, 1, 4, 1000, "RGB_ALPHA") + be16_samples({1000, 0, 0, 499, 0, 1000, 0, 500}),
-         cel8(2, 1, {0, 1}) + kcf24({{255, 0, 0}, {0, 255, 0}}), "", 0},
+         cel8(2, 1, {0, 1}) + kcf24({{255, 0, 0}, {0, 255, 0}}), partial(1, 1), 0},
         {"alpha above maxval", keep, pam_header(1, 1, 4, 15, "RGB_ALPHA") + bytes({1, 1, 1, 16}),
          cel8(1, 1, {}), convert_error, 255},
         {"two-byte alpha above maxval", keep,
@@ -52,7 +59,7 @@ TEST(PixfoldAlpha, GreyWithAlpha)
 {
     run_cases({
         {"GRAYSCALE_ALPHA", keep, pam_header(3, 1, 2, 255, "GRAYSCALE_ALPHA") + bytes({9, 255, 99, 0, 9, 200}),
-         cel8(3, 1, {1, 0, 1}) + kcf24({grey(99), grey(9)}), "", 0},
+         cel8(3, 1, {1, 0, 1}) + kcf24({grey(99), grey(9)}), partial(0, 1), 0},
         {"BLACKANDWHITE_ALPHA", keep,
          pam_header(3, 1, 2, 1, "BLACKANDWHITE_ALPHA") + bytes({1, 1, 0, 1, 1, 0}),
          cel8(3, 1, {1, 2, 0}) + kcf24({white, white, black}), "", 0},

@@ -21,13 +21,14 @@ bool have_tools(const std::vector<std::string>& tools)
 // Checks that command writes a picture that pamfile describes by what it says, then that
 // pixfold makes of it the cell and table out.
 void expect_folded(const TempFolder& folder, const std::string& command, const std::string& described,
-                   const std::string& out, const std::string& fold_options = "-k -")
+                   const std::string& out, const std::string& fold_options = "-k -",
+                   const std::string& err = "")
 {
     SCOPED_TRACE(command);
     const RunResult file = run_shell(command + " | pamfile", folder.path);
     EXPECT_EQ(file.status, 0) << file.err;
     EXPECT_NE(file.out.find(described), std::string::npos) << file.out;
-    expect_run(run_shell(command + " | '" + fold_path + "' " + fold_options, folder.path), out, "", 0);
+    expect_run(run_shell(command + " | '" + fold_path + "' " + fold_options, folder.path), out, err, 0);
 }
 
 TEST(PixfoldNetpbm, EveryFormAndType)
@@ -87,7 +88,8 @@ TEST(PixfoldNetpbm, AlphaThroughPng)
     folder.write("grey.pam", pam_header(3, 1, 2, 255, "GRAYSCALE_ALPHA") + bytes({9, 255, 99, 0, 9, 200}));
     ASSERT_EQ(run_shell("pamtopng grey.pam > grey.png", folder.path).status, 0);
     expect_folded(folder, "pngtopam -alphapam grey.png", "GRAYSCALE_ALPHA",
-                  cel8(3, 1, {1, 0, 1}) + kcf24({{99, 99, 99}, {9, 9, 9}}));
+                  cel8(3, 1, {1, 0, 1}) + kcf24({{99, 99, 99}, {9, 9, 9}}), "-k -",
+                  framed("pixfold", "``*stdin*'' pixels of partial alpha: 0 made transparent, 1 opaque!"));
     expect_folded(folder, "pngtopnm grey.png", "PGM raw", cel8(3, 1, {0, 1, 0}) + kcf24({{9, 9, 9}, {99, 99, 99}}));
 }
 

@@ -197,7 +197,8 @@ TEST(PixfoldPng, TransparentEntriesGiveIndexZero)
     const std::string cell = cel_header(8, 7, 1, 0, 0);
     run_cases({
         {"entry 2 of alpha 127, entry 3 of 128", {}, head + chunk("tRNS", bytes({255, 255, 127, 128})) + data + iend,
-         cell + indices8({0, 1, 0, 3, 0, 1, 0}), "", 0},
+         cell + indices8({0, 1, 0, 3, 0, 1, 0}),
+         message("``*stdin*'' pixels of partial alpha: 2 made transparent, 1 opaque!"), 0},
         {"-o cuts what is index 0", {"-o"}, head + chunk("tRNS", bytes({0})) + data + iend,
          cel_header(8, 5, 1, 1, 0) + indices8({1, 2, 3, 2, 1}), "", 0},
         {"no tRNS", {"-c", "grey.kcf"}, head + data + iend, cell + indices, "", 0},

@@ -121,7 +121,7 @@ TEST(PixfoldWalkthrough, GuideRoundTripRunsAsWritten)
     lay_out_clone(clone);
     const RunResult run = run_shell("set -e\n" + commands, clone.path);
     EXPECT_EQ(run.err, "");
-    EXPECT_SAME_BYTES(run.out, "same picture\nsame bytes\n");
+    EXPECT_SAME_BYTES(run.out, "same picture\nsame bytes\nsame cell\n");
     ASSERT_EQ(run.status, 0);
 
     // The folded cell: 8 bits, the whole picture at offset (0, 0), every old pixel with the
@@ -133,6 +133,25 @@ TEST(PixfoldWalkthrough, GuideRoundTripRunsAsWritten)
     const std::string header = cel_header(8, 40, 36, 0, 0);
     EXPECT_SAME_BYTES(clone.read("examples/sun-edited.cel"), header + indices);
     EXPECT_SAME_BYTES(clone.read("examples/sun-again.cel"), header + sun_picture_indices());
+    // -u: back onto sun.cel, whole; with -m the kite's 9 pixels (33..35, 6..8 of the picture,
+    // 25..27, 2..4 of the cell) take one index of the group and nothing else changes.
+    const std::string sun = read_file(fs::path(SOURCE_DIR) / "examples" / "sun.cel");
+    EXPECT_SAME_BYTES(clone.read("examples/sun-back.cel"), sun);
+    const std::string touched = clone.read("examples/sun-touched.cel");
+    ASSERT_EQ(touched.size(), sun.size());
+    const auto pixel = [](const std::string& cel, int x, int y) {
+        const unsigned char packed = static_cast<unsigned char>(cel[32 + y * 16 + x / 2]);
+        return x % 2 ? packed & 0x0F : packed >> 4;
+    };
+    EXPECT_EQ(touched.substr(0, 32), sun.substr(0, 32));
+    const int kite = pixel(touched, 25, 2);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const bool in_kite = x >= 25 && x <= 27 && y >= 2 && y <= 4;
+            EXPECT_EQ(pixel(touched, x, y), in_kite ? kite : pixel(sun, x, y)) << x << ", " << y;
+        }
+    EXPECT_NE(kite, 0);
+    EXPECT_NE(kite, pixel(sun, 25, 2));
 
     // The colour file written: one group of the 160 colours of col.kcf and the new red.
     std::string colors;
@@ -161,8 +180,9 @@ TEST(PixfoldWalkthrough, GuideSameCellBackRunsAsWritten)
 }
 
 // The guide's batch conversions, each block on its own in a fresh copy of examples/ that also
-// holds a cell cut off after its header and a few rows: the whole cell becomes its picture, the
-// cut one fails with its messages, and only the plain loop keeps a partial picture of it.
+// holds a cell cut off after its header and a few rows: each works on a copy of the cells in
+// examples/batch/, where the whole cell becomes its picture, the cut one fails with its
+// messages, and only the plain loop keeps a partial picture of it; examples/ gets no picture.
 TEST(PixfoldWalkthrough, GuideBatchConversionsKeepOnlyWholePictures)
 {
     const std::vector<std::string> blocks = doc_blocks(guide, "## Batch conversion");
@@ -195,9 +215,10 @@ TEST(PixfoldWalkthrough, GuideBatchConversionsKeepOnlyWholePictures)
         EXPECT_EQ(run.err, expected[i].err);
         EXPECT_SAME_BYTES(run.out, "");
         EXPECT_EQ(run.status, expected[i].status);
-        EXPECT_SAME_BYTES(clone.read("examples/sun.ppm"), whole.out);
-        EXPECT_EQ(clone.exists("examples/torn.ppm"), expected[i].keeps_partial);
-        for (const auto& entry : fs::directory_iterator(clone.path / "examples"))
+        EXPECT_SAME_BYTES(clone.read("examples/batch/sun.ppm"), whole.out);
+        EXPECT_EQ(clone.exists("examples/batch/torn.ppm"), expected[i].keeps_partial);
+        EXPECT_FALSE(clone.exists("examples/sun.ppm"));
+        for (const auto& entry : fs::directory_iterator(clone.path / "examples" / "batch"))
             EXPECT_NE(entry.path().extension(), ".part") << entry.path().filename() << " left behind";
     }
 }
@@ -244,7 +265,7 @@ TEST(PixfoldWalkthrough, ReadmeCellToPngAndBackRunsAsWritten)
     const std::string commands = doc_commands(readme, "## A cell to PNG and back");
     ASSERT_NE(commands.find("cd examples\n"), std::string::npos) << commands;
     ASSERT_NE(commands.find("pixspill -p sun.cel > sun.png"), std::string::npos) << commands;
-    ASSERT_NE(commands.find("pixfold -d 4 -o sun.png > sun-new.cel"), std::string::npos) << commands;
+    ASSERT_NE(commands.find("pixfold -u sun.cel sun.png > sun-new.cel"), std::string::npos) << commands;
     for (const char* other : {"pamtopng", "pngtopam", "pnmtopng", "pngtopnm"})
         EXPECT_EQ(commands.find(other), std::string::npos) << other;
     TempFolder clone;
