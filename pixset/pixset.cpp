@@ -51,7 +51,7 @@ const char* const help_lines[] = {
     "  -x DIR      write each cell file as a PNG into the folder DIR, named after the\n",
     "              cell in lower case (shirt.cel: DIR/shirt.png), through the colour\n",
     "              file of its first cell line: the indexed PNG of pixspill -p (RGBA\n",
-    "              for a 32-bit cell), which pixfold takes back; nothing goes to\n",
+    "              for a 32-bit cell), which pixfold -u takes back; nothing goes to\n",
     "              standard output\n",
     "  -l          list the set's screen, colour files, pages and cells, then every\n",
     "              problem with its line; given a cell or a colour file, describe it\n",

@@ -378,8 +378,8 @@ TEST(PixfoldWalkthrough, ReadmePicturesShowTheExample)
 }
 
 // The guide's whole set: the check finds no problem, both pages are those pixset draws, the
-// first as P6, the second as PNG, and -x writes each cell as pixspill -p does, the dress folding
-// back into its cell.
+// first as P6, the second as PNG, and -x writes each cell as pixspill -p does, the body folding
+// back onto its cell through pixfold -u.
 TEST(PixsetWalkthrough, GuideWholeSetRunsAsWritten)
 {
     if (!have_tool("pngtopnm"))

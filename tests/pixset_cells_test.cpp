@@ -1,6 +1,6 @@
 // pixset -p and -x: the page as a PNG of the same pixels as the P6 page; each cell file as the
 // PNG that pixspill -p makes of it through its colour file and group, one per cell file,
-// replaced whole, and folded back by pixfold into the cell.
+// replaced whole, and folded back by pixfold onto the cell.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -203,8 +203,8 @@ TEST(PixsetCells, AnOldFileIsReplacedOnlyByAWholeOne)
     EXPECT_EQ(entries(folder.path / "out"), std::set<std::string>{"a.png"});
 }
 
-// The PNGs fold back into the cells they came from: the doll's cells without transparent
-// edges through pixfold -d and -o.
+// Plain pixfold takes the PNGs back too, keeping their indices: the doll's cells without
+// transparent edges through -d and -o.
 TEST(PixsetCells, PixfoldTakesThePngsBack)
 {
     TempFolder folder;
@@ -221,14 +221,12 @@ TEST(PixsetCells, PixfoldTakesThePngsBack)
     }
 }
 
-// Where pixfold has -u, every cell of the doll folds back onto itself, transparent edges and
-// 32 bits included.
+// pixfold -u folds every cell of the doll back onto itself, transparent edges and 32 bits
+// included.
 TEST(PixsetCells, PixfoldFoldsThePngsOntoTheirCells)
 {
     TempFolder folder;
     copy_doll(folder.path);
-    if (run_program(PIXFOLD_PATH, {"--help"}, folder.path).out.find("\n  -u ") == std::string::npos)
-        GTEST_SKIP() << "pixfold has no -u";
     fs::create_directory(folder.path / "out");
     ASSERT_EQ(run_program(PIXSET_PATH, {"-s", "1", "-x", "out", "doll.cnf"}, folder.path).status, 0);
     for (const DollCell& c : doll_cells) {
