@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "doc_walkthrough.h"
 #include "kiss_bytes.h"
 #include "png_support.h"
 #include "program_cases.h"
@@ -16,76 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* const readme = "README.md";
-const char* const guide = "doc/guide.md";
-
-// The headings of the sections of a document (a path in the sources), in order.
-std::vector<std::string> section_headings(const char* document)
-{
-    std::istringstream text(read_file(fs::path(SOURCE_DIR) / document));
-    std::vector<std::string> headings;
-    for (std::string line; std::getline(text, line);)
-        if (line.rfind("## ", 0) == 0)
-            headings.push_back(line);
-    return headings;
-}
-
-// The shell blocks (fenced as ```sh) of the section of a document (a path in the sources) that
-// starts with heading, up to the next section, one string each: the commands a reader types.
-std::vector<std::string> doc_blocks(const char* document, const std::string& heading)
-{
-    const std::string text = read_file(fs::path(SOURCE_DIR) / document);
-    const size_t start = text.find("\n" + heading + "\n");
-    if (start == std::string::npos)
-        return {};
-    const size_t end = text.find("\n## ", start + 1);
-    std::istringstream section(text.substr(start, end - start));
-    std::vector<std::string> blocks;
-    bool inside = false;
-    for (std::string line; std::getline(section, line);) {
-        if (!inside && line == "```sh") {
-            blocks.emplace_back();
-            inside = true;
-        } else if (inside && line == "```") {
-            inside = false;
-        } else if (inside) {
-            blocks.back() += line + "\n";
-        }
-    }
-    return blocks;
-}
-
-// All the shell blocks of a section, in order, as one script.
-std::string doc_commands(const char* document, const std::string& heading)
-{
-    std::string commands;
-    for (const std::string& block : doc_blocks(document, heading))
-        commands += block;
-    return commands;
-}
-
-bool have_netpbm()
-{
-    for (const char* tool : {"pnmtopng", "pngtopnm", "ppmmake", "pnmpaste", "ppmtoppm", "pamscale"})
-        if (!have_tool(tool))
-            return false;
-    return true;
-}
-
-// A folder laid out like a fresh clone after the quick start's build: examples/ with the
-// project's files only, and build/ holding the programs.
-void lay_out_clone(const TempFolder& clone)
-{
-    fs::create_directory(clone.path / "examples");
-    for (const char* name : {"col.kcf", "sun.cel", "sun24.kcf", "make_examples.py"})
-        fs::copy_file(fs::path(SOURCE_DIR) / "examples" / name, clone.path / "examples" / name);
-    fs::copy(fs::path(SOURCE_DIR) / "examples" / "doll", clone.path / "examples" / "doll");
-    const fs::path programs = fs::path(PIXSPILL_PATH).parent_path();
-    ASSERT_EQ(programs, fs::path(PIXFOLD_PATH).parent_path());
-    ASSERT_EQ(programs, fs::path(PIXSET_PATH).parent_path());
-    fs::create_directory_symlink(programs, clone.path / "build");
-}
 
 // The cell's indices on the 40 x 36 picture: colour 0 in the margin, the 4-bit pixels of
 // sun.cel at (8, 4).
@@ -374,67 +305,6 @@ TEST(PixfoldWalkthrough, ReadmePicturesShowTheExample)
         ASSERT_EQ(made.status, 0) << made.err;
         ASSERT_EQ(shown.status, 0) << shown.err;
         EXPECT_SAME_BYTES(shown.out, made.out) << "doc/" << picture;
-    }
-}
-
-// The guide's whole set: the check finds no problem, both pages are those pixset draws, the
-// first as P6, the second as PNG, and -x writes each cell as pixspill -p does, the body folding
-// back onto its cell through pixfold -u.
-TEST(PixsetWalkthrough, GuideWholeSetRunsAsWritten)
-{
-    if (!have_tool("pngtopnm"))
-        GTEST_SKIP() << "netpbm is not installed";
-    const std::string commands = doc_commands(guide, "## A whole set: pixset");
-    ASSERT_NE(commands.find("pixset -l doll/doll.cnf\n"), std::string::npos) << commands;
-    TempFolder clone;
-    lay_out_clone(clone);
-    const RunResult run = run_shell("set -e\n" + commands, clone.path);
-    EXPECT_EQ(run.err, "");
-    ASSERT_EQ(run.status, 0);
-    EXPECT_EQ(run.out.rfind("set: doll/doll.cnf\nscreen: 80 x 110\n", 0), 0u) << run.out;
-    EXPECT_NE(run.out.find("\ncell line 8: object 1, SHIRT.CEL (shirt.cel): headered, 4 bits"),
-              std::string::npos)
-        << run.out;
-    EXPECT_NE(run.out.find("problems: none\nbody.png\ndress.png\nshirt.png\nveil.png\n"),
-              std::string::npos)
-        << run.out;
-    EXPECT_EQ(run.out.substr(run.out.size() - 10), "same cell\n");
-    for (const auto& [cell, kcf] : {std::pair{"body", "body.kcf"}, std::pair{"shirt", "body.kcf"},
-                                    std::pair{"dress", "clothes.kcf"}, std::pair{"veil", "body.kcf"}}) {
-        const RunResult spilled = run_program(
-            PIXSPILL_PATH, {"-p", "-c", kcf, "-g", "1", std::string(cell) + ".cel"},
-            clone.path / "examples" / "doll");
-        EXPECT_SAME_BYTES(clone.read(std::string("examples/cells/") + cell + ".png"), spilled.out);
-    }
-
-    const fs::path doll = clone.path / "examples" / "doll";
-    const RunResult page0 = run_program(PIXSET_PATH, {"doll.cnf"}, doll);
-    const RunResult page1 = run_program(PIXSET_PATH, {"-s", "1", "doll.cnf"}, doll);
-    ASSERT_EQ(page0.status, 0);
-    ASSERT_EQ(page1.status, 0);
-    EXPECT_EQ(difference(clone.read("examples/doll-page0.ppm"), page0.out), "");
-    const RunResult shown = run_shell("pngtopnm examples/doll-page1.png", clone.path);
-    EXPECT_EQ(difference(shown.out, page1.out), "");
-    EXPECT_NE(page0.out, page1.out);
-}
-
-// The guide's pictures of the doll are its two pages, three times their size.
-TEST(PixsetWalkthrough, GuidePicturesShowTheDollsPages)
-{
-    if (!have_netpbm())
-        GTEST_SKIP() << "netpbm is not installed";
-    TempFolder clone;
-    lay_out_clone(clone);
-    const fs::path doc = fs::path(SOURCE_DIR) / "doc";
-    for (const auto& [page, picture] : {std::pair{"0", "doll-page0.png"}, std::pair{"1", "doll-page1.png"}}) {
-        SCOPED_TRACE(picture);
-        const RunResult shown = run_shell("pngtopnm '" + (doc / picture).string() + "'", clone.path);
-        const RunResult made = run_shell(
-            std::string("cd examples && ../build/pixset -s ") + page + " doll/doll.cnf | pamscale 3 -nomix",
-            clone.path);
-        ASSERT_EQ(made.status, 0) << made.err;
-        ASSERT_EQ(shown.status, 0) << shown.err;
-        EXPECT_EQ(difference(shown.out, made.out), "") << "doc/" << picture;
     }
 }
 

@@ -1,0 +1,79 @@
+// The guide's walk-through of a whole set (doc/guide.md, "A whole set: pixset"), run as written
+// on a fresh copy of examples/, and the guide's pictures of the example doll, which must stay
+// its pages.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+
+#include "doc_walkthrough.h"
+#include "program_cases.h"
+#include "run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The guide's whole set: the check finds no problem, both pages are those pixset draws, the
+// first as P6, the second as PNG, and -x writes each cell as pixspill -p does, the body folding
+// back onto its cell through pixfold -u.
+TEST(PixsetWalkthrough, GuideWholeSetRunsAsWritten)
+{
+    if (!have_tool("pngtopnm"))
+        GTEST_SKIP() << "netpbm is not installed";
+    const std::string commands = doc_commands(guide, "## A whole set: pixset");
+    ASSERT_NE(commands.find("pixset -l doll/doll.cnf\n"), std::string::npos) << commands;
+    TempFolder clone;
+    lay_out_clone(clone);
+    const RunResult run = run_shell("set -e\n" + commands, clone.path);
+    EXPECT_EQ(run.err, "");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.rfind("set: doll/doll.cnf\nscreen: 80 x 110\n", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("\ncell line 8: object 1, SHIRT.CEL (shirt.cel): headered, 4 bits"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("problems: none\nbody.png\ndress.png\nshirt.png\nveil.png\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.substr(run.out.size() - 10), "same cell\n");
+    for (const auto& [cell, kcf] : {std::pair{"body", "body.kcf"}, std::pair{"shirt", "body.kcf"},
+                                    std::pair{"dress", "clothes.kcf"}, std::pair{"veil", "body.kcf"}}) {
+        const RunResult spilled = run_program(
+            PIXSPILL_PATH, {"-p", "-c", kcf, "-g", "1", std::string(cell) + ".cel"},
+            clone.path / "examples" / "doll");
+        EXPECT_SAME_BYTES(clone.read(std::string("examples/cells/") + cell + ".png"), spilled.out);
+    }
+
+    const fs::path doll = clone.path / "examples" / "doll";
+    const RunResult page0 = run_program(PIXSET_PATH, {"doll.cnf"}, doll);
+    const RunResult page1 = run_program(PIXSET_PATH, {"-s", "1", "doll.cnf"}, doll);
+    ASSERT_EQ(page0.status, 0);
+    ASSERT_EQ(page1.status, 0);
+    EXPECT_EQ(difference(clone.read("examples/doll-page0.ppm"), page0.out), "");
+    const RunResult shown = run_shell("pngtopnm examples/doll-page1.png", clone.path);
+    EXPECT_EQ(difference(shown.out, page1.out), "");
+    EXPECT_NE(page0.out, page1.out);
+}
+
+// The guide's pictures of the doll are its two pages, three times their size.
+TEST(PixsetWalkthrough, GuidePicturesShowTheDollsPages)
+{
+    if (!have_netpbm())
+        GTEST_SKIP() << "netpbm is not installed";
+    TempFolder clone;
+    lay_out_clone(clone);
+    const fs::path doc = fs::path(SOURCE_DIR) / "doc";
+    for (const auto& [page, picture] : {std::pair{"0", "doll-page0.png"}, std::pair{"1", "doll-page1.png"}}) {
+        SCOPED_TRACE(picture);
+        const RunResult shown = run_shell("pngtopnm '" + (doc / picture).string() + "'", clone.path);
+        const RunResult made = run_shell(
+            std::string("cd examples && ../build/pixset -s ") + page + " doll/doll.cnf | pamscale 3 -nomix",
+            clone.path);
+        ASSERT_EQ(made.status, 0) << made.err;
+        ASSERT_EQ(shown.status, 0) << shown.err;
+        EXPECT_EQ(difference(shown.out, made.out), "") << "doc/" << picture;
+    }
+}
+
+}  // namespace
