@@ -110,10 +110,12 @@ TEST(PixfoldWalkthrough, GuideSameCellBackRunsAsWritten)
                       read_file(fs::path(SOURCE_DIR) / "examples" / "sun.cel"));
 }
 
-// The guide's batch conversions, each block on its own in a fresh copy of examples/ that also
-// holds a cell cut off after its header and a few rows: each works on a copy of the cells in
-// examples/batch/, where the whole cell becomes its picture, the cut one fails with its
-// messages, and only the plain loop keeps a partial picture of it; examples/ gets no picture.
+// The guide's batch conversions in a fresh copy of examples/ that also holds a cell cut off
+// after its header and a few rows. The first block copies the cells into examples/batch/ and
+// leaves the shell there; each later block is run on its own in that folder, and then the whole
+// section as one session, as typed in order. In each the whole cell becomes its picture, the
+// cut one fails with its messages, and only the plain loop keeps a partial picture of it;
+// examples/ gets no picture and no .part file is left.
 TEST(PixfoldWalkthrough, GuideBatchConversionsKeepOnlyWholePictures)
 {
     const std::vector<std::string> blocks = doc_blocks(guide, "## Batch conversion");
@@ -131,27 +133,76 @@ TEST(PixfoldWalkthrough, GuideBatchConversionsKeepOnlyWholePictures)
         {"xargs -0", failed, 123, false},
     };
     ASSERT_EQ(blocks.size(), std::size(expected));
+    ASSERT_EQ(blocks[0].rfind("cd examples\n", 0), 0u) << blocks[0];
     const std::string cel = read_file(fs::path(SOURCE_DIR) / "examples" / "sun.cel");
+    const std::string torn = cel.substr(0, 32 + 16 * 5 + 3);
+    const auto check_batch = [](const TempFolder& clone, const std::string& whole, bool keeps_partial) {
+        EXPECT_SAME_BYTES(clone.read("examples/batch/sun.ppm"), whole);
+        EXPECT_EQ(clone.exists("examples/batch/torn.ppm"), keeps_partial);
+        EXPECT_FALSE(clone.exists("examples/sun.ppm"));
+        for (const auto& entry : fs::directory_iterator(clone.path / "examples" / "batch"))
+            EXPECT_NE(entry.path().extension(), ".part") << entry.path().filename() << " left behind";
+    };
     for (size_t i = 0; i < blocks.size(); ++i) {
         SCOPED_TRACE(blocks[i]);
         ASSERT_NE(blocks[i].find(expected[i].command), std::string::npos);
         TempFolder clone;
         lay_out_clone(clone);
-        clone.write("examples/torn.cel", cel.substr(0, 32 + 16 * 5 + 3));
+        clone.write("examples/torn.cel", torn);
         const RunResult whole =
             run_program(PIXSPILL_PATH, {"sun.cel"}, clone.path / "examples");
         ASSERT_EQ(whole.status, 0);
+        const fs::path batch = clone.path / "examples" / "batch";
+        if (i > 0) {
+            fs::create_directory(batch);
+            for (const char* name : {"sun.cel", "torn.cel", "col.kcf"})
+                fs::copy_file(clone.path / "examples" / name, batch / name);
+        }
 
-        const RunResult run = run_shell(blocks[i], clone.path);
+        const RunResult run = run_shell(blocks[i], i == 0 ? clone.path : batch);
         EXPECT_EQ(run.err, expected[i].err);
         EXPECT_SAME_BYTES(run.out, "");
         EXPECT_EQ(run.status, expected[i].status);
-        EXPECT_SAME_BYTES(clone.read("examples/batch/sun.ppm"), whole.out);
-        EXPECT_EQ(clone.exists("examples/batch/torn.ppm"), expected[i].keeps_partial);
-        EXPECT_FALSE(clone.exists("examples/sun.ppm"));
-        for (const auto& entry : fs::directory_iterator(clone.path / "examples" / "batch"))
-            EXPECT_NE(entry.path().extension(), ".part") << entry.path().filename() << " left behind";
+        check_batch(clone, whole.out, expected[i].keeps_partial);
     }
+
+    // Typed in order: the later loops replace what they convert, and the plain loop's partial
+    // picture of the cut cell stays.
+    TempFolder clone;
+    lay_out_clone(clone);
+    clone.write("examples/torn.cel", torn);
+    const RunResult whole = run_program(PIXSPILL_PATH, {"sun.cel"}, clone.path / "examples");
+    ASSERT_EQ(whole.status, 0);
+    const RunResult run = run_shell(doc_commands(guide, "## Batch conversion"), clone.path);
+    EXPECT_EQ(run.err, expected[0].err + expected[1].err + expected[2].err);
+    EXPECT_SAME_BYTES(run.out, "");
+    EXPECT_EQ(run.status, 123);
+    check_batch(clone, whole.out, true);
+}
+
+// The guide's pixspill section: a word after the cell's name is named as ignored, the status
+// and the picture unchanged (the margin kept); then from the top folder, the loop over the
+// cells of examples/ finds their col.kcf beside them.
+TEST(PixfoldWalkthrough, GuidePixspillSectionRunsAsWritten)
+{
+    const std::vector<std::string> blocks = doc_blocks(guide, "## pixspill");
+    ASSERT_EQ(blocks.size(), 2u);
+    ASSERT_NE(blocks[0].find("pixspill sun.cel -i > sun.ppm"), std::string::npos) << blocks[0];
+    ASSERT_NE(blocks[1].find("for c in examples/*.cel"), std::string::npos) << blocks[1];
+    TempFolder clone;
+    lay_out_clone(clone);
+    const RunResult drawn = run_program(PIXSPILL_PATH, {"sun.cel"}, clone.path / "examples");
+    ASSERT_EQ(drawn.status, 0);
+
+    expect_run(run_shell(blocks[0], clone.path),
+               "", framed("pixspill", "``-i'' after the input name ignored!"), 0);
+    EXPECT_SAME_BYTES(clone.read("examples/sun.ppm"), drawn.out);
+    fs::remove(clone.path / "examples" / "sun.ppm");
+    expect_run(run_shell(blocks[1], clone.path / "examples"), "", "", 0);
+    EXPECT_SAME_BYTES(clone.read("examples/sun.ppm"), drawn.out);
+    // Typed in order, the second block starts where the first left the shell.
+    expect_run(run_shell(doc_commands(guide, "## pixspill"), clone.path),
+               "", framed("pixspill", "``-i'' after the input name ignored!"), 0);
 }
 
 TEST(PixfoldWalkthrough, GuideTransparentRoundTripRunsAsWritten)
@@ -247,13 +298,15 @@ TEST(PixfoldWalkthrough, GuideAnotherPaletteGroupRunsAsWritten)
     EXPECT_SAME_BYTES(shown.out, "P6\n40 36\n255\n" + pixels);
 }
 
-// Every section of the README and the guide that holds shell commands is one that a test
-// above runs, or one of those that build and install, which CI runs (.ci/run, the quick start
-// on a fresh copy of the sources) or which need root; so a new walk-through cannot go untested.
+// Every section of the README and the guide that holds commands (a sh or a console block) is
+// one that a test runs (above, or in pixset_walkthrough_test.cpp for the whole set), or one of
+// those that build and install, which CI runs (.ci/run, the quick start on a fresh copy of the
+// sources) or which need root; so a new walk-through cannot go untested.
 TEST(PixfoldWalkthrough, EverySectionWithCommandsIsRun)
 {
     const std::vector<std::pair<const char*, std::string>> run_here = {
         {readme, "## A cell to PNG and back"},
+        {guide, "## pixspill"},
         {guide, "## Back without a colour file"},
         {guide, "## A round trip through an edit"},
         {guide, "## The same cell back: depth and offset"},
@@ -272,7 +325,8 @@ TEST(PixfoldWalkthrough, EverySectionWithCommandsIsRun)
         EXPECT_FALSE(doc_blocks(document, heading).empty()) << document << ": " << heading;
     for (const char* document : {readme, guide}) {
         for (const std::string& heading : section_headings(document)) {
-            if (doc_blocks(document, heading).empty())
+            if (doc_blocks(document, heading).empty() &&
+                doc_blocks(document, heading, "console").empty())
                 continue;
             const auto listed = [&](const std::vector<std::pair<const char*, std::string>>& list) {
                 for (const auto& entry : list)
