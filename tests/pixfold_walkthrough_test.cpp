@@ -188,7 +188,7 @@ TEST(PixfoldWalkthrough, GuidePixspillSectionRunsAsWritten)
     const std::vector<std::string> blocks = doc_blocks(guide, "## pixspill");
     ASSERT_EQ(blocks.size(), 2u);
     ASSERT_NE(blocks[0].find("pixspill sun.cel -i > sun.ppm"), std::string::npos) << blocks[0];
-    ASSERT_NE(blocks[1].find("for c in examples/*.cel"), std::string::npos) << blocks[1];
+    ASSERT_NE(blocks[1].find("for c in set/*.cel"), std::string::npos) << blocks[1];
     TempFolder clone;
     lay_out_clone(clone);
     const RunResult drawn = run_program(PIXSPILL_PATH, {"sun.cel"}, clone.path / "examples");
@@ -197,9 +197,11 @@ TEST(PixfoldWalkthrough, GuidePixspillSectionRunsAsWritten)
     expect_run(run_shell(blocks[0], clone.path),
                "", framed("pixspill", "``-i'' after the input name ignored!"), 0);
     EXPECT_SAME_BYTES(clone.read("examples/sun.ppm"), drawn.out);
-    fs::remove(clone.path / "examples" / "sun.ppm");
+    // The loop draws the copies in set/ and leaves the pictures of examples/ as they were.
+    clone.write("examples/sun.ppm", "an earlier section's picture");
     expect_run(run_shell(blocks[1], clone.path / "examples"), "", "", 0);
-    EXPECT_SAME_BYTES(clone.read("examples/sun.ppm"), drawn.out);
+    EXPECT_SAME_BYTES(clone.read("set/sun.ppm"), drawn.out);
+    EXPECT_SAME_BYTES(clone.read("examples/sun.ppm"), "an earlier section's picture");
     // Typed in order, the second block starts where the first left the shell.
     expect_run(run_shell(doc_commands(guide, "## pixspill"), clone.path),
                "", framed("pixspill", "``-i'' after the input name ignored!"), 0);
