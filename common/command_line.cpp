@@ -12,7 +12,7 @@
 namespace {
 
 // The texts below are the programs' own, kept byte for byte as users and scripts know them:
-// "[input.cel]" is the usage line of both programs, pixfold's too, and "unknow option" is
+// "[input.cel]" is the usage line of pixspill and of pixfold too, and "unknow option" is
 // spelt so. They are not typos to fix.
 void write_usage(FILE* stream, const char* const* option_lines)
 {
