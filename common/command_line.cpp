@@ -12,7 +12,7 @@
 namespace {
 
 // The texts below are the programs' own, kept byte for byte as users and scripts know them:
-// "[input.cel]" is the usage line of both programs, pixfold's too, and "unknow option" is
+// "[input.cel]" is the usage line of pixspill and of pixfold too, and "unknow option" is
 // spelt so. They are not typos to fix.
 void write_usage(FILE* stream, const char* const* option_lines)
 {
@@ -53,6 +53,18 @@ int take_long_option(const char* word, const CommandLineTexts& texts, int* exit_
     return 0;
 }
 
+// A strict program's answer to an option word it cannot take, an unknown "--word" or a naming
+// option with no word after it: the word named, then the usage text as -? writes it. Returns
+// the status of -?.
+int refuse_word(const char* word, bool unknown, const CommandLineTexts& texts, void* options)
+{
+    if (unknown)
+        report_error("unknown option ``%s''!", word);
+    else
+        report_error("option ``%s'' needs a word after it!", word);
+    return texts.handle(options, '?', nullptr);
+}
+
 }  // namespace
 
 int scan_command_line(int argc, char** argv, const CommandLineTexts& texts, void* options,
@@ -65,13 +77,14 @@ int scan_command_line(int argc, char** argv, const CommandLineTexts& texts, void
         if (argv[i][1] == '-' && take_long_option(argv[i], texts, exit_status) == 0)
             return 1;
         const char letter = argv[i][1];
-        const char* name = nullptr;
-        if (std::strchr(texts.naming_letters, letter)) {
-            if (i + 1 >= argc)
-                continue;
-            name = argv[++i];
-        }
-        if (const int status = texts.handle(options, letter, name)) {
+        const bool naming = std::strchr(texts.naming_letters, letter) != nullptr;
+        const bool last = i + 1 >= argc;
+        if (naming && last && !texts.strict)
+            continue;
+        const int status = texts.strict && (letter == '-' || (naming && last))
+                               ? refuse_word(argv[i], letter == '-', texts, options)
+                               : texts.handle(options, letter, naming ? argv[++i] : nullptr);
+        if (status != 0) {
             *exit_status = status;
             return 1;
         }

@@ -1,4 +1,4 @@
-// Command-line scanning, usage and help texts, the same in both programs.
+// Command-line scanning, usage and help texts, the same in all three programs.
 #ifndef COMMON_COMMAND_LINE_H
 #define COMMON_COMMAND_LINE_H
 
@@ -16,15 +16,21 @@ struct CommandLineTexts {
     option_handler handle;
     const char* const* option_lines;
     const char* const* help_lines;
+    // false: the old scan, which pixspill and pixfold keep (a naming option given as the last
+    // word is ignored, "--word" is the option '-'). true: each of those is reported, and the
+    // usage text follows as for -?.
+    bool strict = false;
 };
 
 // Scans the words after the program name while they begin with '-'. Only the letter after
 // the dash counts; a naming option given as the last word is ignored. The words "--help" and
 // "--version" write their text to standard output and end the run, with status 0 or, when the
-// text could not be written, 255. The first other word names the input, and "-" alone is
-// standard input; *input is set to that name, or nullptr for standard input. Each word after
-// the input name is reported as ignored. Returns 0 when the run goes on, or 1 when it ends
-// here with *exit_status.
+// text could not be written, 255. With texts.strict, a naming option given as the last word
+// ("option ``-x'' needs a word after it!") and any other word that begins with "--" ("unknown
+// option ``--word''!") are reported and end the run as -? does. The first other word names the
+// input, and "-" alone is standard input; *input is set to that name, or nullptr for standard
+// input. Each word after the input name is reported as ignored. Returns 0 when the run goes
+// on, or 1 when it ends here with *exit_status.
 // Each option is handed to texts.handle with options.
 int scan_command_line(int argc, char** argv, const CommandLineTexts& texts, void* options,
                       const char** input, int* exit_status);

@@ -1,4 +1,4 @@
-// The one way both programs open what they read: a picture or cell, or a colour file, by name
+// The one way every program opens what it reads: a picture or cell, or a colour file, by name
 // or as standard input, with the -v line that names it.
 #ifndef COMMON_OPEN_FILE_H
 #define COMMON_OPEN_FILE_H

@@ -229,7 +229,7 @@ int main(int argc, char** argv)
 {
     set_program_name(base_name(argc > 0 ? argv[0] : "pixset"));
     static Options options{Mode::render, OutputForm::raw, nullptr, nullptr, false};
-    const CommandLineTexts texts{"pixset", "sx", take_option, usage_lines, help_lines};
+    const CommandLineTexts texts{"pixset", "sx", take_option, usage_lines, help_lines, true};
     const char* set_name_given = nullptr;
     if (int status = 0;
         scan_command_line(argc, argv, texts, &options, &set_name_given, &status) != 0)

@@ -1,5 +1,6 @@
-// The manual pages: groff formats them without a warning, and each page has an entry for
-// every option that its program takes and for every option its --help lists.
+// The manual pages: groff formats them without a warning, each page has an entry for every
+// option that its program takes and for every option its --help lists, and pixset's examples
+// run as written.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -101,6 +102,47 @@ TEST(CommonManual, OptionsSectionHasAnEntryForEveryOption)
         }
         EXPECT_GT(listed, 2);
     }
+}
+
+// The commands of a page's EXAMPLES section (its .nf block), as a reader types them: "\\-"
+// as "-", one a line.
+std::string example_commands(const std::string& source)
+{
+    const size_t section = source.find("\n.SH EXAMPLES\n");
+    const size_t start = source.find("\n.nf\n", section);
+    const size_t end = source.find("\n.fi\n", start);
+    if (section == std::string::npos || start == std::string::npos || end == std::string::npos)
+        return {};
+    std::istringstream block(source.substr(start, end - start));
+    std::string commands;
+    for (std::string line; std::getline(block, line);) {
+        if (line.empty() || line[0] == '.')
+            continue;
+        for (size_t at = line.find("\\-"); at != std::string::npos; at = line.find("\\-", at))
+            line.erase(at, 1);
+        commands += line + "\n";
+    }
+    return commands;
+}
+
+// pixset.1's examples, each run as written in a copy of examples/doll: each succeeds without
+// a word on standard error (names on the command line are matched exactly, so they must be
+// the files' own).
+TEST(CommonManual, PixsetExamplesRunInTheExampleDoll)
+{
+    const std::string commands = example_commands(read_file(page_path(Page{"pixset.1", PIXSET_PATH, ""})));
+    ASSERT_NE(commands.find("pixset -l dress.cel\n"), std::string::npos) << commands;
+    TempFolder folder;
+    fs::copy(fs::path(SOURCE_DIR) / "examples" / "doll", folder.path);
+    const std::string programs = fs::path(PIXSET_PATH).parent_path().string();
+    std::istringstream lines(commands);
+    for (std::string line; std::getline(lines, line);) {
+        SCOPED_TRACE(line);
+        const RunResult run = run_shell("PATH='" + programs + "':$PATH; " + line, folder.path);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.status, 0);
+    }
+    EXPECT_TRUE(folder.exists("cells/dress.png"));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Program names and the framing of messages, the same in both programs.
+// Program names and the framing of messages, the same in every program.
 #include <gtest/gtest.h>
 
 #include "common/report.h"

@@ -55,6 +55,13 @@ TEST(PixsetDriver, FormsPagesAndTheCommandLine)
         {"-?", {"-?"}, "", "", usage, 1},
         {"-V", {"-V"}, "", "", usage, 1},
         {"an unknown option", {"-q", "s.cnf"}, "", "", message("unknown option ``-q''!") + usage, 1},
+        {"an unknown long option is named whole", {"--bogus", "s.cnf"}, "", "",
+         message("unknown option ``--bogus''!") + usage, 1},
+        {"-- alone is an unknown option", {"--", "s.cnf"}, "", "", message("unknown option ``--''!") + usage, 1},
+        {"-x as the last word", {"-x"}, "(2,1)\n%c.kcf\n#0 a.cel\n$0 0,0\n", "",
+         message("option ``-x'' needs a word after it!") + usage, 1},
+        {"-s as the last word, after the set's options", {"-p", "-s"}, "", "",
+         message("option ``-s'' needs a word after it!") + usage, 1},
         {"a word after the set", {"s.cnf", "-a"}, "", page, message("``-a'' after the input name ignored!"), 0},
     }, set_files);
 }
