@@ -305,16 +305,17 @@ void show_hint(int index, int red, int green, int blue)
 PngSource png;
 
 // Consumes the opened picture, its header and then its rows, and writes the cell to standard
-// output (with -u, onto old). A -k name that is the picture or the file standard output goes
-// to fails before anything is read or written: the colour file would destroy it. *guarded is
-// set to the files that the -k file must not reach, *facts to what -u's messages tell.
+// output (with -u, onto old). A -k name that is the picture, the old cell or the file standard
+// output goes to fails before anything is read or written: the colour file would destroy it.
+// *guarded is set to the files that the -k file must not reach, *facts to what -u's messages
+// tell.
 Fault fold_input(FILE* in, const Options& options, Palette* palette, OldCell* old,
                  GuardedFiles* guarded, TouchUpFacts* facts)
 {
     static PnmReader pnm;
     static Fold fold;
     if (options.palette_name && std::strcmp(options.palette_name, "-") != 0) {
-        *guarded = guarded_files(in == stdin ? 0 : fileno(in));
+        *guarded = guarded_files(fileno(in), old ? fileno(old->in) : -1);
         if (names_guarded_file(options.palette_name, *guarded))
             return Fault::same_file;
     }
