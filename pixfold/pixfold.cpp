@@ -116,6 +116,8 @@ const FaultText fault_texts[] = {
      "``%s'' has no colors to compare with ``%s'': give -c!", Shows::name_old},
     {Subject::picture, Fault::offset_range, "offset past 65535!", convert_error},
     {Subject::old_cell, Fault::open, nullptr, "``%s'' open error!"},
+    {Subject::old_cell, Fault::stdin_twice,
+     "the cell of -u and the picture cannot both come from standard input!", nullptr},
     {Subject::old_cell, Fault::same_file, nullptr, "``%s'' is the input or the output!"},
     {Subject::old_cell, Fault::header, "cell header error!", convert_error},
     {Subject::old_cell, Fault::format, nullptr, convert_error},
@@ -224,6 +226,20 @@ int check_depth(Options* options)
         return report_error("no -c color file for -g!");
     if (!options->align_name && options->fold.snap)
         return report_error("no -c color file for -m!");
+    return 0;
+}
+
+bool names_stdin(const char* name)
+{
+    return !name || std::strcmp(name, "-") == 0;
+}
+
+// -u - reads the cell from standard input, which then cannot give the picture too: refused
+// before anything is read. 0, or the status of the reported failure.
+int check_inputs(const Options& options, const char* input_name)
+{
+    if (options.old_name && names_stdin(options.old_name) && names_stdin(input_name))
+        return report(Subject::old_cell, Fault::stdin_twice, "-", options);
     return 0;
 }
 
@@ -376,6 +392,8 @@ int main(int argc, char** argv)
     if (int status = 0; scan_command_line(argc, argv, texts, &options, &input_name, &status) != 0)
         return status;
     if (const int status = check_depth(&options))
+        return status;
+    if (const int status = check_inputs(options, input_name))
         return status;
     options.fold.aligned = options.align_name != nullptr;
     if (const int status = refuse_binary_terminal(true, "cell", nullptr))

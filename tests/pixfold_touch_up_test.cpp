@@ -347,6 +347,26 @@ TEST(PixfoldTouchUp, TheOldCellAsStandardOutputIsRefused)
     expect_run(run, "", message("``hair.cel'' is the input or the output!"), 255);
 }
 
+// One standard input cannot give both the old cell and the picture: refused before either is
+// read, so what follows in the shell still finds the whole input there.
+TEST(PixfoldTouchUp, TheCellAndThePictureBothFromStandardInputAreRefused)
+{
+    TempFolder folder;
+    write_scenarios(folder);
+    const std::string refused =
+        message("the cell of -u and the picture cannot both come from standard input!");
+    const std::string hair = folder.read("hair.cel");
+    for (const char* picture : {"", " -"}) {
+        SCOPED_TRACE(std::string("pixfold -u -") + picture);
+        const RunResult run =
+            run_shell("(" + quoted(fold_path) + " -c hair.kcf -u -" + picture +
+                          " > new.cel; echo \"status $?\"; cat) < hair.cel",
+                      folder.path);
+        expect_run(run, "status 255\n" + hair, refused, 0);
+        EXPECT_EQ(folder.read("new.cel"), "");
+    }
+}
+
 // -m: each colour not in the group takes the nearest of its entries 1 on; ties go to the lower
 // index; entry 0, the transparent pixels', is never taken. A soft stroke's blends take the
 // stroke's colour or the background's.
