@@ -79,6 +79,7 @@ enum class Shows {
     name,      // ``%s'' the file's name
     group,     // the -g word, then the name
     sizes,     // the picture's name and size, then the old cell's two sizes and its name
+    size,      // the same for an old cell without offset, whose two sizes are one
     outside,   // the picture's name, the pixel's x and y, the old cell's name and frame
     name_old,  // the old cell's name
 };
@@ -109,6 +110,8 @@ const FaultText fault_texts[] = {
     {Subject::picture, Fault::wrong_size, nullptr,
      "``%s'' is %ld x %ld, not %ld x %ld (``%s'' with its offset) or %ld x %ld (alone)!",
      Shows::sizes},
+    {Subject::picture, Fault::wrong_size, nullptr, "``%s'' is %ld x %ld, not %ld x %ld (``%s'')!",
+     Shows::size},
     {Subject::picture, Fault::outside_frame, nullptr,
      "``%s'' shows pixel (%ld, %ld) outside the frame of ``%s'' (%ld x %ld at %ld, %ld): give -o!",
      Shows::outside},
@@ -143,12 +146,15 @@ int report(Subject subject, Fault fault, const char* name, const Options& option
            const TouchUpFacts& facts = {})
 {
     const char* old = options.old_name ? options.old_name : "-";
+    const CellHeader c = facts.cell ? *facts.cell : CellHeader{};
+    // An old cell without offset (a headerless cell has none) is drawn at one size only.
+    const bool one_size = c.x_offset == 0 && c.y_offset == 0;
     for (const FaultText& t : fault_texts) {
-        if (t.subject != subject || t.fault != fault)
+        if (t.subject != subject || t.fault != fault || (t.shows == Shows::sizes && one_size) ||
+            (t.shows == Shows::size && !one_size))
             continue;
         if (t.first)
             report_error(t.first, options.fold.depth == 4 ? 16 : palette_size);
-        const CellHeader c = facts.cell ? *facts.cell : CellHeader{};
         switch (t.about ? t.shows : Shows::name) {
         case Shows::name:
             if (t.about)
@@ -160,6 +166,9 @@ int report(Subject subject, Fault fault, const char* name, const Options& option
         case Shows::sizes:
             report_error(t.about, name, facts.width, facts.height, c.x_offset + c.width,
                          c.y_offset + c.height, old, c.width, c.height);
+            break;
+        case Shows::size:
+            report_error(t.about, name, facts.width, facts.height, c.width, c.height, old);
             break;
         case Shows::outside:
             report_error(t.about, name, facts.outside_x, facts.outside_y, old, c.width, c.height,
