@@ -84,6 +84,15 @@ enum class Shows {
     name_old,  // the old cell's name
 };
 
+// Which of a fault's texts applies, where it has more than one.
+enum class When {
+    always,
+    offset,     // the old cell has an offset
+    no_offset,  // it has none (a headerless cell never has): it is drawn at one size
+    colors,     // -c was given, or the new cell holds its colours itself (32 bits)
+    no_colors,  // a palette cell, its colours compared with the picture's own
+};
+
 // What each fault says, byte for byte: the line first (nullptr: none; "%d" is the palette's
 // size), then the line about (nullptr: none), which shows what shows says. The align colour
 // file's own messages end in a newline of their own.
@@ -93,6 +102,7 @@ struct FaultText {
     const char* first;
     const char* about;
     Shows shows = Shows::name;
+    When when = When::always;
 };
 constexpr const char* convert_error = "``%s'' convert error!";
 const FaultText fault_texts[] = {
@@ -109,12 +119,16 @@ const FaultText fault_texts[] = {
     {Subject::picture, Fault::close, nullptr, nullptr},
     {Subject::picture, Fault::wrong_size, nullptr,
      "``%s'' is %ld x %ld, not %ld x %ld (``%s'' with its offset) or %ld x %ld (alone)!",
-     Shows::sizes},
+     Shows::sizes, When::offset},
     {Subject::picture, Fault::wrong_size, nullptr, "``%s'' is %ld x %ld, not %ld x %ld (``%s'')!",
-     Shows::size},
+     Shows::size, When::no_offset},
     {Subject::picture, Fault::outside_frame, nullptr,
      "``%s'' shows pixel (%ld, %ld) outside the frame of ``%s'' (%ld x %ld at %ld, %ld): give -o!",
-     Shows::outside},
+     Shows::outside, When::colors},
+    {Subject::picture, Fault::outside_frame, nullptr,
+     "``%s'' shows pixel (%ld, %ld) outside the frame of ``%s'' (%ld x %ld at %ld, %ld): "
+     "give -o, or -c with the set's color file!",
+     Shows::outside, When::no_colors},
     {Subject::picture, Fault::no_colors, nullptr,
      "``%s'' has no colors to compare with ``%s'': give -c!", Shows::name_old},
     {Subject::picture, Fault::offset_range, "offset past 65535!", convert_error},
@@ -147,11 +161,25 @@ int report(Subject subject, Fault fault, const char* name, const Options& option
 {
     const char* old = options.old_name ? options.old_name : "-";
     const CellHeader c = facts.cell ? *facts.cell : CellHeader{};
-    // An old cell without offset (a headerless cell has none) is drawn at one size only.
-    const bool one_size = c.x_offset == 0 && c.y_offset == 0;
+    const bool offset = c.x_offset != 0 || c.y_offset != 0;
+    // Without -c a palette cell's colours are the picture's own, whose entry 0 may not be the
+    // set's: the colour file may be the fix.
+    const bool colors = options.align_name || options.fold.depth == 32;
+    const auto applies = [&](When when) {
+        switch (when) {
+        case When::always:
+            return true;
+        case When::offset:
+        case When::no_offset:
+            return offset == (when == When::offset);
+        case When::colors:
+        case When::no_colors:
+            return colors == (when == When::colors);
+        }
+        return true;
+    };
     for (const FaultText& t : fault_texts) {
-        if (t.subject != subject || t.fault != fault || (t.shows == Shows::sizes && one_size) ||
-            (t.shows == Shows::size && !one_size))
+        if (t.subject != subject || t.fault != fault || !applies(t.when))
             continue;
         if (t.first)
             report_error(t.first, options.fold.depth == 4 ? 16 : palette_size);

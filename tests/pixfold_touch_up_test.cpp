@@ -326,6 +326,18 @@ TEST(PixfoldTouchUp, APictureThatDoesNotFitFailsFirst)
              message("``*stdin*'' shows pixel (0, 3) outside the frame of ``hair.cel'' (6 x 3 at 2, 1): give -o!"), 255},
             {"a pixel above the frame", u, rows({{w, w, w, w, w, w, w, b}, blank, blank, blank}), "",
              message("``*stdin*'' shows pixel (7, 0) outside the frame of ``hair.cel'' (6 x 3 at 2, 1): give -o!"), 255},
+            // The picture's own entry 0 (its hints, as an editor may leave them) is black:
+            // the white margin shows, and the set's colour file is the fix.
+            {"a margin not of the picture's own entry 0, without -c", {"-u", "hair.cel"},
+             ppm6(8, 4, std::vector<Color>(32, w), "# color:0 0 0 0\n# color:1 255 255 255\n"), "",
+             message("``*stdin*'' shows pixel (0, 0) outside the frame of ``hair.cel'' (6 x 3 at 2, 1): "
+                     "give -o, or -c with the set's color file!"), 255},
+            // A 32-bit cell holds its colours: only -o is the fix.
+            {"a pixel beside a 32-bit cell's frame, without -c", {"-u", "mark32.cel"},
+             ppm6(4, 3, {w, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0},
+                         {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}), "",
+             message("``*stdin*'' shows pixel (0, 0) outside the frame of ``mark32.cel'' (3 x 2 at 1, 1): give -o!"),
+             255, {{"mark32.cel", mark32_cell()}}},
             {"no colours to compare", {"-u", "hair.cel"}, ppm6(6, 3, std::vector<Color>(18, w)), "",
              message("``*stdin*'' has no colors to compare with ``hair.cel'': give -c!"), 255},
             {"-g without -c", {"-g", "1", "-u", "hair.cel"}, "", "", message("no -c color file for -g!"), 255},
