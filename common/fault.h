@@ -27,6 +27,7 @@ enum class Fault {
     no_colors,         // a palette cell folded onto with no colours to compare its pixels with
     short_cell,        // the cell folded onto ends before its last row
     offset_range,      // an offset past the 65535 that a cell holds
+    stdin_twice,       // two inputs that are both to be read from standard input
 };
 
 #endif

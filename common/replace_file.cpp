@@ -53,7 +53,7 @@ bool is_guarded(const struct stat& status, const GuardedFiles& guarded)
         return file.known && other.known && file.device == other.device &&
                file.inode == other.inode;
     };
-    return same(guarded.input) || same(guarded.output);
+    return same(guarded.input) || same(guarded.second_input) || same(guarded.output);
 }
 
 // Opens the name itself as a plain open for writing does, and empties it only once the file
@@ -245,12 +245,14 @@ Fault replace(const char* target, mode_t mode, const GuardedFiles& guarded, file
 
 #ifndef _WIN32
 
-GuardedFiles guarded_files(int input_fd)
+GuardedFiles guarded_files(int input_fd, int second_fd)
 {
     GuardedFiles guarded;
     struct stat status;
     if (input_fd >= 0 && fstat(input_fd, &status) == 0)
         guarded.input = identity_of(status);
+    if (second_fd >= 0 && fstat(second_fd, &status) == 0)
+        guarded.second_input = identity_of(status);
     if (fstat(1, &status) == 0)
         guarded.output = identity_of(status);
     return guarded;
@@ -288,7 +290,7 @@ Fault write_file_safely(const char* name, const GuardedFiles& guarded, file_writ
 #else
 
 // No file identities to compare here, and no rename over a file: written as before.
-GuardedFiles guarded_files(int)
+GuardedFiles guarded_files(int, int)
 {
     return GuardedFiles{};
 }

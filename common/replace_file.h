@@ -17,16 +17,17 @@ struct FileIdentity {
     unsigned long long inode = 0;
 };
 
-// The files that a name to write must never reach: the one being read and the one standard
-// output writes to.
+// The files that a name to write must never reach: the one being read, a second one read
+// beside it (the cell that pixfold -u folds onto), and the one standard output writes to.
 struct GuardedFiles {
     FileIdentity input;
+    FileIdentity second_input;
     FileIdentity output;
 };
 
-// The regular files of descriptor input_fd and of standard output, as they are now: taken
-// while the input is open, so that they hold after it is closed.
-GuardedFiles guarded_files(int input_fd);
+// The regular files of descriptors input_fd and second_fd (-1: none) and of standard output,
+// as they are now: taken while the inputs are open, so that they hold after they are closed.
+GuardedFiles guarded_files(int input_fd, int second_fd = -1);
 
 // True when name resolves to one of the guarded files, so that writing it would destroy what
 // is being read or written.

@@ -197,6 +197,23 @@ crasher("ppm_to_cel", "run-differs-only-in-blue.ppm",
         b"P6\n40 1\n255\n" + bytes([1, 2, 3] * 20 + [1, 2, 4] * 20))
 # The widest text row overran a sample buffer sized for 2 samples a pixel.
 crasher("ppm_to_cel", "widest-text-row-overrun.ppm", b"P3\n65535 1\n255\n" + b"0 0 0\n" * 65535)
+# A NUL byte ended a PAM header word: the part before it was read as the whole word, and the
+# picture converted.
+pam_rest = b"HEIGHT 1\nDEPTH 3\nMAXVAL 255\n"
+crasher("ppm_to_cel", "nul-in-a-pam-number-word.pam",
+        b"P7\nWIDTH\0zz 1\n" + pam_rest + b"ENDHDR\n" + bytes([5, 5, 5]))
+crasher("ppm_to_cel", "nul-in-the-pam-tuple-type.pam",
+        b"P7\nWIDTH 1\n" + pam_rest + b"TUPLTYPE RGB\0CMYK\nENDHDR\n" + bytes([5, 5, 5]))
+crasher("ppm_to_cel", "nul-in-the-pam-endhdr-line.pam",
+        b"P7\nWIDTH 1\n" + pam_rest + b"ENDHDR\0x\n" + bytes([5, 5, 5]))
+# A PAM header without MAXVAL took the maxval 1 that a P1 or P4 format line before it set.
+crasher("ppm_to_cel", "pam-without-maxval-after-p1.pam",
+        b"P1\nP7\nWIDTH 2\nHEIGHT 1\nDEPTH 1\nENDHDR\n" + bytes([0, 1]))
+crasher("ppm_to_cel", "pam-without-maxval-after-p4.pam",
+        b"P4\nP7\nWIDTH 2\nHEIGHT 1\nDEPTH 1\nENDHDR\n" + bytes([0, 1]))
+# Found by differential fuzzing against netpbm: numbers glued to the format line (P6 then
+# "1 1 255") failed as a header error, where netpbm reads a 1 x 1 picture.
+crasher("ppm_to_cel", "numbers-glued-to-the-format-line.ppm", b"P61 1 255\n" + bytes([5, 5, 5]))
 
 # PNGs of every colour type and bit depth, small and of odd width, so each depth ends its rows
 # mid-byte: written here with zlib, unfiltered but for one row of each filter type in the 8-bit

@@ -79,8 +79,18 @@ enum class Shows {
     name,      // ``%s'' the file's name
     group,     // the -g word, then the name
     sizes,     // the picture's name and size, then the old cell's two sizes and its name
+    size,      // the same for an old cell without offset, whose two sizes are one
     outside,   // the picture's name, the pixel's x and y, the old cell's name and frame
     name_old,  // the old cell's name
+};
+
+// Which of a fault's texts applies, where it has more than one.
+enum class When {
+    always,
+    offset,     // the old cell has an offset
+    no_offset,  // it has none (a headerless cell never has): it is drawn at one size
+    colors,     // -c was given, or the new cell holds its colours itself (32 bits)
+    no_colors,  // a palette cell, its colours compared with the picture's own
 };
 
 // What each fault says, byte for byte: the line first (nullptr: none; "%d" is the palette's
@@ -92,6 +102,7 @@ struct FaultText {
     const char* first;
     const char* about;
     Shows shows = Shows::name;
+    When when = When::always;
 };
 constexpr const char* convert_error = "``%s'' convert error!";
 const FaultText fault_texts[] = {
@@ -108,14 +119,22 @@ const FaultText fault_texts[] = {
     {Subject::picture, Fault::close, nullptr, nullptr},
     {Subject::picture, Fault::wrong_size, nullptr,
      "``%s'' is %ld x %ld, not %ld x %ld (``%s'' with its offset) or %ld x %ld (alone)!",
-     Shows::sizes},
+     Shows::sizes, When::offset},
+    {Subject::picture, Fault::wrong_size, nullptr, "``%s'' is %ld x %ld, not %ld x %ld (``%s'')!",
+     Shows::size, When::no_offset},
     {Subject::picture, Fault::outside_frame, nullptr,
      "``%s'' shows pixel (%ld, %ld) outside the frame of ``%s'' (%ld x %ld at %ld, %ld): give -o!",
-     Shows::outside},
+     Shows::outside, When::colors},
+    {Subject::picture, Fault::outside_frame, nullptr,
+     "``%s'' shows pixel (%ld, %ld) outside the frame of ``%s'' (%ld x %ld at %ld, %ld): "
+     "give -o, or -c with the set's color file!",
+     Shows::outside, When::no_colors},
     {Subject::picture, Fault::no_colors, nullptr,
      "``%s'' has no colors to compare with ``%s'': give -c!", Shows::name_old},
     {Subject::picture, Fault::offset_range, "offset past 65535!", convert_error},
     {Subject::old_cell, Fault::open, nullptr, "``%s'' open error!"},
+    {Subject::old_cell, Fault::stdin_twice,
+     "the cell of -u and the picture cannot both come from standard input!", nullptr},
     {Subject::old_cell, Fault::same_file, nullptr, "``%s'' is the input or the output!"},
     {Subject::old_cell, Fault::header, "cell header error!", convert_error},
     {Subject::old_cell, Fault::format, nullptr, convert_error},
@@ -141,12 +160,29 @@ int report(Subject subject, Fault fault, const char* name, const Options& option
            const TouchUpFacts& facts = {})
 {
     const char* old = options.old_name ? options.old_name : "-";
+    const CellHeader c = facts.cell ? *facts.cell : CellHeader{};
+    const bool offset = c.x_offset != 0 || c.y_offset != 0;
+    // Without -c a palette cell's colours are the picture's own, whose entry 0 may not be the
+    // set's: the colour file may be the fix.
+    const bool colors = options.align_name || options.fold.depth == 32;
+    const auto applies = [&](When when) {
+        switch (when) {
+        case When::always:
+            return true;
+        case When::offset:
+        case When::no_offset:
+            return offset == (when == When::offset);
+        case When::colors:
+        case When::no_colors:
+            return colors == (when == When::colors);
+        }
+        return true;
+    };
     for (const FaultText& t : fault_texts) {
-        if (t.subject != subject || t.fault != fault)
+        if (t.subject != subject || t.fault != fault || !applies(t.when))
             continue;
         if (t.first)
             report_error(t.first, options.fold.depth == 4 ? 16 : palette_size);
-        const CellHeader c = facts.cell ? *facts.cell : CellHeader{};
         switch (t.about ? t.shows : Shows::name) {
         case Shows::name:
             if (t.about)
@@ -158,6 +194,9 @@ int report(Subject subject, Fault fault, const char* name, const Options& option
         case Shows::sizes:
             report_error(t.about, name, facts.width, facts.height, c.x_offset + c.width,
                          c.y_offset + c.height, old, c.width, c.height);
+            break;
+        case Shows::size:
+            report_error(t.about, name, facts.width, facts.height, c.width, c.height, old);
             break;
         case Shows::outside:
             report_error(t.about, name, facts.outside_x, facts.outside_y, old, c.width, c.height,
@@ -224,6 +263,20 @@ int check_depth(Options* options)
         return report_error("no -c color file for -g!");
     if (!options->align_name && options->fold.snap)
         return report_error("no -c color file for -m!");
+    return 0;
+}
+
+bool names_stdin(const char* name)
+{
+    return !name || std::strcmp(name, "-") == 0;
+}
+
+// -u - reads the cell from standard input, which then cannot give the picture too: refused
+// before anything is read. 0, or the status of the reported failure.
+int check_inputs(const Options& options, const char* input_name)
+{
+    if (options.old_name && names_stdin(options.old_name) && names_stdin(input_name))
+        return report(Subject::old_cell, Fault::stdin_twice, "-", options);
     return 0;
 }
 
@@ -305,16 +358,17 @@ void show_hint(int index, int red, int green, int blue)
 PngSource png;
 
 // Consumes the opened picture, its header and then its rows, and writes the cell to standard
-// output (with -u, onto old). A -k name that is the picture or the file standard output goes
-// to fails before anything is read or written: the colour file would destroy it. *guarded is
-// set to the files that the -k file must not reach, *facts to what -u's messages tell.
+// output (with -u, onto old). A -k name that is the picture, the old cell or the file standard
+// output goes to fails before anything is read or written: the colour file would destroy it.
+// *guarded is set to the files that the -k file must not reach, *facts to what -u's messages
+// tell.
 Fault fold_input(FILE* in, const Options& options, Palette* palette, OldCell* old,
                  GuardedFiles* guarded, TouchUpFacts* facts)
 {
     static PnmReader pnm;
     static Fold fold;
     if (options.palette_name && std::strcmp(options.palette_name, "-") != 0) {
-        *guarded = guarded_files(in == stdin ? 0 : fileno(in));
+        *guarded = guarded_files(fileno(in), old ? fileno(old->in) : -1);
         if (names_guarded_file(options.palette_name, *guarded))
             return Fault::same_file;
     }
@@ -375,6 +429,8 @@ int main(int argc, char** argv)
     if (int status = 0; scan_command_line(argc, argv, texts, &options, &input_name, &status) != 0)
         return status;
     if (const int status = check_depth(&options))
+        return status;
+    if (const int status = check_inputs(options, input_name))
         return status;
     options.fold.aligned = options.align_name != nullptr;
     if (const int status = refuse_binary_terminal(true, "cell", nullptr))

@@ -350,7 +350,7 @@ ListedFile listed_file_kind(const char* path)
 {
     uint8_t bytes[kiss_mark_at + 1];
     size_t n = 0;
-    if (FILE* stream = open_file(path, false)) {
+    if (FILE* stream = open_set_file(SetFolder{nullptr, false}, path, nullptr)) {
         n = read_block(bytes, sizeof bytes, stream);
         std::fclose(stream);
     }

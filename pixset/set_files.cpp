@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/open_file.h"
 #include "common/stream_io.h"
 #include "kiss/color_file_reader.h"
 #include "kiss/header.h"
@@ -15,9 +16,20 @@ FindFile find_set_file(const SetFolder& folder, const char* name, char* path)
 
 FILE* open_set_file(const SetFolder& folder, const char* path, const char* label)
 {
-    if (folder.verbose && label)
-        std::fprintf(stderr, "%s: %s\n", label, path);
-    return open_file(path, false);
+    // The set's files are files: one called "-" is that file, never standard input, which
+    // only the .cnf is read from.
+    const Inputs inputs{true};
+    const FileTexts texts{label, "-", false};
+    const bool verbose = folder.verbose && label;
+    Opened opened{};
+    if (std::strcmp(path, "-") == 0) {
+        open_named(inputs, "./-", nullptr, texts, false, &opened);
+        if (verbose)
+            show_opened(Opened{opened.stream, path}, texts);
+    } else {
+        open_named(inputs, path, nullptr, texts, verbose, &opened);
+    }
+    return opened.stream;
 }
 
 namespace {

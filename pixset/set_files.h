@@ -25,8 +25,9 @@ struct SetFolder {
 // path (set_path_size bytes). found, missing or too_long, as find_file.
 FindFile find_set_file(const SetFolder& folder, const char* name, char* path);
 
-// Opens the file at path for reading, naming it with -v under label; nullptr when it does not
-// open or is a folder.
+// Opens the file at path for reading through the programs' one opener, naming it with -v under
+// label (nullptr: never named); nullptr when it does not open or is a folder. A path "-" is
+// the file of that name.
 FILE* open_set_file(const SetFolder& folder, const char* path, const char* label);
 
 // A colour file's layout, from its header or the headerless layout.

@@ -101,6 +101,12 @@ std::vector<Replay> ppm_to_cel_cases()
              kcf24({{1, 2, 3}, {1, 2, 4}}),
          "", 0},
         {"widest-text-row-overrun.ppm", {}, cel_header(8, 65535, 1, 0, 0) + zeros(65535), "", 0},
+        {"nul-in-a-pam-number-word.pam", {}, "", header_error("nul-in-a-pam-number-word.pam"), 255},
+        {"nul-in-the-pam-tuple-type.pam", {}, "", header_error("nul-in-the-pam-tuple-type.pam"), 255},
+        {"nul-in-the-pam-endhdr-line.pam", {}, "", header_error("nul-in-the-pam-endhdr-line.pam"), 255},
+        {"pam-without-maxval-after-p1.pam", {}, "", header_error("pam-without-maxval-after-p1.pam"), 255},
+        {"pam-without-maxval-after-p4.pam", {}, "", header_error("pam-without-maxval-after-p4.pam"), 255},
+        {"numbers-glued-to-the-format-line.ppm", {"-k", "-"}, cel_header(8, 1, 1, 0, 0) + zeros(1) + kcf24({{5, 5, 5}}), "", 0},
     };
 }
 

@@ -1,7 +1,7 @@
 // Binary output is refused when standard output is a terminal, before anything is read; text
-// (pixspill -a) and the texts of --help, --version and -? still reach the terminal. The
-// programs run with a pseudo-terminal as standard output; the tests are skipped where the
-// system gives none.
+// (pixspill -a, pixset -a and -l), pixset -x, which writes into its folder, and the texts of
+// --help, --version and -? still reach the terminal. The programs run with a pseudo-terminal
+// as standard output; the tests are skipped where the system gives none.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -105,6 +105,9 @@ TEST(CommonTerminal, BinaryOutputIsRefusedBeforeAnythingIsRead)
     const std::string a_cel = bytes({2, 0, 1, 0, 0x12});  // pixels 1, 2
     const std::string a_text = spill::ppm_head("P3", four_colors, 2, 1) + "255 255 255 0 0 0\n";
     const std::string version = std::string(" ") + PIXTOOLS_VERSION + "\n";
+    TempFolder listing;
+    listing.write("a.cel", a_cel);
+    const std::string listed = run_program(PIXSET_PATH, {"-l", "a.cel"}, listing.path).out;
     const TerminalCase cases[] = {
         {"P6, the default", PIXSPILL_PATH, {"a.cel"}, "", spill_refused, 255},
         {"-b", PIXSPILL_PATH, {"-b", "a.cel"}, "", spill_refused, 255},
@@ -113,6 +116,8 @@ TEST(CommonTerminal, BinaryOutputIsRefusedBeforeAnythingIsRead)
         {"before the colour file is opened", PIXSPILL_PATH, {"-c", "none.kcf", "a.cel"}, "",
          spill_refused, 255},
         {"before the cell is opened", PIXSPILL_PATH, {"none.cel"}, "", spill_refused, 255},
+        {"-p, PNG", PIXSPILL_PATH, {"-p", "a.cel"}, "", spill_refused, 255},
+        {"-a, then -p wins", PIXSPILL_PATH, {"-a", "-p", "a.cel"}, "", spill_refused, 255},
         {"-a: text goes through", PIXSPILL_PATH, {"-a", "a.cel"}, a_text, "", 0},
         {"pixspill --version", PIXSPILL_PATH, {"--version"}, "pixspill" + version, "", 0},
         {"pixspill -? on standard error", PIXSPILL_PATH, {"-?"}, "", spill::usage_text, 1},
@@ -129,9 +134,14 @@ TEST(CommonTerminal, BinaryOutputIsRefusedBeforeAnythingIsRead)
          fold::message("bad cell depth ``7''!"), 255},
         {"pixfold --version", PIXFOLD_PATH, {"--version"}, "pixfold" + version, "", 0},
         {"pixfold -V on standard error", PIXFOLD_PATH, {"-V"}, "", fold::usage_text, 1},
+        {"a P6 page, the default", PIXSET_PATH, {"s.cnf"}, "", set_refused, 255},
         {"a PNG page", PIXSET_PATH, {"-p", "s.cnf"}, "", set_refused, 255},
+        {"before the set is opened", PIXSET_PATH, {"none.cnf"}, "", set_refused, 255},
+        {"-a: a text page goes through", PIXSET_PATH, {"-a", "s.cnf"},
+         "P3\n2 1\n255\n255 255 255 0 0 0\n", "", 0},
         {"a P6 page, after -p", PIXSET_PATH, {"-p", "-b", "s.cnf"}, "", set_refused, 255},
         {"-x writes no picture there", PIXSET_PATH, {"-x", ".", "s.cnf"}, "", "", 0},
+        {"-l, a text listing, goes through", PIXSET_PATH, {"-l", "a.cel"}, listed, "", 0},
     };
     for (const TerminalCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -146,13 +156,14 @@ TEST(CommonTerminal, BinaryOutputIsRefusedBeforeAnythingIsRead)
         expect_run(got, c.out, c.err, c.status);
         EXPECT_FALSE(folder.exists("out.kcf"));
     }
+    EXPECT_FALSE(listed.empty());
 }
 
 // --help is text and reaches the terminal whole.
 TEST(CommonTerminal, HelpIsShown)
 {
     TempFolder folder;
-    for (const char* program : {PIXSPILL_PATH, PIXFOLD_PATH}) {
+    for (const char* program : {PIXSPILL_PATH, PIXFOLD_PATH, PIXSET_PATH}) {
         SCOPED_TRACE(program);
         RunResult got;
         if (!run_on_terminal(program, {"--help"}, folder.path, &got))

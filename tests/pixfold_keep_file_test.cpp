@@ -1,5 +1,5 @@
-// The -k colour file never costs data: a name that is the picture or the file standard output
-// goes to is refused before anything is read or written, a file is replaced only once the new
+// The -k colour file never costs data: a name that is the picture, the cell of -u or the file
+// standard output goes to is refused before anything is read or written, a file is replaced only once the new
 // one is written whole, and devices and FIFOs are written directly.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -57,19 +57,32 @@ TEST(PixfoldKeepFile, TheInputOrTheOutputIsRefused)
          "/dev/stdout"},
         {"standard output appended to", "echo old > out.cel; " + pixfold + " -k out.cel in.ppm >> out.cel",
          "out.cel"},
+        // -u's cell is read along with the picture.
+        {"the cell of -u by name", pixfold + " -c col.kcf -u old.cel -k old.cel in.ppm > out.cel",
+         "old.cel"},
+        {"the cell of -u by a link", pixfold + " -c col.kcf -u old.cel -k link.cel in.ppm > out.cel",
+         "link.cel"},
+        {"the cell of -u as standard input",
+         pixfold + " -c col.kcf -u - -k old.cel in.ppm < old.cel > out.cel", "old.cel"},
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.what);
         TempFolder folder;
         folder.write("in.ppm", picture);
         fs::create_symlink("in.ppm", folder.path / "link.ppm");
+        folder.write("old.cel", cell);
+        fs::create_symlink("old.cel", folder.path / "link.cel");
+        folder.write("col.kcf", colors);
         const RunResult got = run_shell(r.command, folder.path);
         EXPECT_EQ(got.err, message("``" + r.name + "'' is the input or the output!"));
         EXPECT_EQ(got.status, 255);
         EXPECT_SAME_BYTES(folder.read("in.ppm"), picture);
+        EXPECT_SAME_BYTES(folder.read("old.cel"), cell);
         const std::string out = folder.read("out.cel");
         EXPECT_TRUE(out.empty() || out == "old\n") << out;
-        EXPECT_EQ(names_in(folder.path), (std::vector<std::string>{"in.ppm", "link.ppm", "out.cel"}));
+        EXPECT_EQ(names_in(folder.path),
+                  (std::vector<std::string>{"col.kcf", "in.ppm", "link.cel", "link.ppm", "old.cel",
+                                            "out.cel"}));
     }
 
     // Captured standard output too, with -v: its line for the input comes first.

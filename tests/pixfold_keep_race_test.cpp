@@ -1,6 +1,6 @@
-// A -k name that comes to be the picture or standard output's file while pixfold runs (a link
-// made after the check at the start) is refused at the end as at the start: the file keeps its
-// bytes. Each run is held at a point the test knows to be past the first check, through a pipe.
+// A -k name that comes to be the picture, the cell of -u or standard output's file while pixfold
+// runs (a link made after the check at the start) is refused at the end as at the start: the
+// file keeps its bytes. Each run is held at a point the test knows to be past the first check, through a pipe.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -146,6 +146,39 @@ TEST(PixfoldKeepRace, ALinkToTheOutputMadeDuringTheRunIsRefused)
         EXPECT_TRUE(fs::is_symlink(folder.path / "pal.kcf"));
         EXPECT_EQ(names_in(folder.path), (std::vector<std::string>{"out.cel", "pal.kcf"}));
     }
+}
+
+// The cell of -u: a link to it made while pixfold waits for the picture's pixels.
+TEST(PixfoldKeepRace, ALinkToTheOldCellMadeDuringTheRunIsRefused)
+{
+    TempFolder folder;
+    folder.write("old.cel", cell);
+    folder.write("col.kcf", colors);
+    const int out = open((folder.path / "out.cel").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                         0644);
+    ASSERT_GE(out, 0);
+    Pipe in;
+    Pipe err;
+    const pid_t pid = start_fold(folder.path, {"-v", "-c", "col.kcf", "-u", "old.cel", "-k", "pal.kcf"},
+                                 in.read, out, err.write);
+    close(out);
+    in.close_read();
+    err.close_write();
+    const std::string header = "P6\n2 1\n255\n";
+    write_all(in.write, header);
+    std::string errors = read_until(err.read, "2 x 1 255\n");
+    fs::create_symlink("old.cel", folder.path / "pal.kcf");
+    write_all(in.write, picture.substr(header.size()));
+    in.close_write();
+    errors += read_until(err.read);
+    EXPECT_EQ(exit_status(pid), 255);
+    EXPECT_EQ(errors, "input (kcf): col.kcf\ninput (cel): old.cel\ninput (ppm): *stdin*\n"
+                      "2 x 1 255\n# color:0 255 0 0\n# color:1 0 0 255\noutput (kcf): pal.kcf\n" +
+                          refused);
+    EXPECT_EQ(folder.read("out.cel"), cell);
+    EXPECT_EQ(folder.read("old.cel"), cell);
+    EXPECT_EQ(names_in(folder.path),
+              (std::vector<std::string>{"col.kcf", "old.cel", "out.cel", "pal.kcf"}));
 }
 
 // The picture itself, by name: pixfold is held writing a cell larger than the pipe and its own

@@ -308,11 +308,36 @@ TEST(PixfoldTouchUp, APictureThatDoesNotFitFailsFirst)
         {
             {"another size", u, ppm6(7, 4, std::vector<Color>(28, w)), "",
              message("``*stdin*'' is 7 x 4, not 8 x 4 (``hair.cel'' with its offset) or 6 x 3 (alone)!"), 255},
+            // Without offset the two sizes are one, named once.
+            {"another size than a headerless cell's", {"-c", "hair.kcf", "-u", "headerless.cel"},
+             ppm6(7, 4, std::vector<Color>(28, w)), "",
+             message("``*stdin*'' is 7 x 4, not 6 x 3 (``headerless.cel'')!"), 255,
+             {{"headerless.cel", cel4(0, 0, hair_rows, false)}}},
+            {"another size than a cell's at (0, 0)", {"-c", "hair.kcf", "-u", "zero.cel"},
+             ppm6(7, 4, std::vector<Color>(28, w)), "",
+             message("``*stdin*'' is 7 x 4, not 6 x 3 (``zero.cel'')!"), 255,
+             {{"zero.cel", cel4(0, 0, hair_rows)}}},
+            {"another size than a cell's at (0, 1)", {"-c", "hair.kcf", "-u", "low.cel"},
+             ppm6(7, 4, std::vector<Color>(28, w)), "",
+             message("``*stdin*'' is 7 x 4, not 6 x 4 (``low.cel'' with its offset) or 6 x 3 (alone)!"), 255,
+             {{"low.cel", cel4(0, 1, hair_rows)}}},
             {"a pixel beside the frame, after rows of it",
              u, rows({blank, blank, blank, {b, w, w, w, w, w, w, w}}), "",
              message("``*stdin*'' shows pixel (0, 3) outside the frame of ``hair.cel'' (6 x 3 at 2, 1): give -o!"), 255},
             {"a pixel above the frame", u, rows({{w, w, w, w, w, w, w, b}, blank, blank, blank}), "",
              message("``*stdin*'' shows pixel (7, 0) outside the frame of ``hair.cel'' (6 x 3 at 2, 1): give -o!"), 255},
+            // The picture's own entry 0 (its hints, as an editor may leave them) is black:
+            // the white margin shows, and the set's colour file is the fix.
+            {"a margin not of the picture's own entry 0, without -c", {"-u", "hair.cel"},
+             ppm6(8, 4, std::vector<Color>(32, w), "# color:0 0 0 0\n# color:1 255 255 255\n"), "",
+             message("``*stdin*'' shows pixel (0, 0) outside the frame of ``hair.cel'' (6 x 3 at 2, 1): "
+                     "give -o, or -c with the set's color file!"), 255},
+            // A 32-bit cell holds its colours: only -o is the fix.
+            {"a pixel beside a 32-bit cell's frame, without -c", {"-u", "mark32.cel"},
+             ppm6(4, 3, {w, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0},
+                         {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}), "",
+             message("``*stdin*'' shows pixel (0, 0) outside the frame of ``mark32.cel'' (3 x 2 at 1, 1): give -o!"),
+             255, {{"mark32.cel", mark32_cell()}}},
             {"no colours to compare", {"-u", "hair.cel"}, ppm6(6, 3, std::vector<Color>(18, w)), "",
              message("``*stdin*'' has no colors to compare with ``hair.cel'': give -c!"), 255},
             {"-g without -c", {"-g", "1", "-u", "hair.cel"}, "", "", message("no -c color file for -g!"), 255},
@@ -345,6 +370,26 @@ TEST(PixfoldTouchUp, TheOldCellAsStandardOutputIsRefused)
     const RunResult run =
         run_shell(quoted(fold_path) + " -u hair.cel hair.kcf >> hair.cel", folder.path);
     expect_run(run, "", message("``hair.cel'' is the input or the output!"), 255);
+}
+
+// One standard input cannot give both the old cell and the picture: refused before either is
+// read, so what follows in the shell still finds the whole input there.
+TEST(PixfoldTouchUp, TheCellAndThePictureBothFromStandardInputAreRefused)
+{
+    TempFolder folder;
+    write_scenarios(folder);
+    const std::string refused =
+        message("the cell of -u and the picture cannot both come from standard input!");
+    const std::string hair = folder.read("hair.cel");
+    for (const char* picture : {"", " -"}) {
+        SCOPED_TRACE(std::string("pixfold -u -") + picture);
+        const RunResult run =
+            run_shell("(" + quoted(fold_path) + " -c hair.kcf -u -" + picture +
+                          " > new.cel; echo \"status $?\"; cat) < hair.cel",
+                      folder.path);
+        expect_run(run, "status 255\n" + hair, refused, 0);
+        EXPECT_EQ(folder.read("new.cel"), "");
+    }
 }
 
 // -m: each colour not in the group takes the nearest of its entries 1 on; ties go to the lower

@@ -1,6 +1,5 @@
-// pixset -p and -x: the page as a PNG of the same pixels as the P6 page; each cell file as the
-// PNG that pixspill -p makes of it through its colour file and group, one per cell file,
-// replaced whole, and folded back by pixfold onto the cell.
+// pixset -x: each cell file as the PNG that pixspill -p makes of it through its colour file
+// and group, one per cell file, replaced whole, and folded back by pixfold onto the cell.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "kiss_bytes.h"
+#include "pixset_fixtures.h"
 #include "png_support.h"
 #include "program_cases.h"
 #include "run_program.h"
@@ -21,12 +21,6 @@ namespace {
 std::string message(const std::string& text)
 {
     return framed("pixset", text);
-}
-
-void copy_doll(const fs::path& to)
-{
-    for (const auto& entry : fs::directory_iterator(fs::path(SOURCE_DIR) / "examples" / "doll"))
-        fs::copy_file(entry.path(), to / entry.path().filename());
 }
 
 // The names of the entries of a folder.
@@ -51,42 +45,6 @@ const DollCell doll_cells[] = {
     {"dress", "clothes.kcf", 8},
     {"veil", "body.kcf", 32},
 };
-
-// Both pages of the doll as PNG: RGB of 8 bits, the pixels of the P6 page, as png/'s reader
-// and netpbm's pngtopam read them; the last of -a, -b and -p counts.
-TEST(PixsetPng, ThePageIsThePixelsOfTheP6Page)
-{
-    TempFolder folder;
-    copy_doll(folder.path);
-    for (const char* page : {"0", "1"}) {
-        SCOPED_TRACE(std::string("page ") + page);
-        const RunResult ppm = run_program(PIXSET_PATH, {"-s", page, "doll.cnf"}, folder.path);
-        const RunResult png = run_program(PIXSET_PATH, {"-a", "-s", page, "-p", "doll.cnf"}, folder.path);
-        ASSERT_EQ(ppm.status, 0);
-        expect_run(png, png.out, "", 0);
-        const std::string head = "P6\n80 110\n255\n";
-        ASSERT_EQ(ppm.out.compare(0, head.size(), head), 0);
-        const Decoded decoded = decode(png.out);
-        ASSERT_EQ(decoded.fault, PngFault::none);
-        EXPECT_EQ(decoded.info.color_type, PngColorType::rgb);
-        EXPECT_EQ(decoded.info.bit_depth, 8);
-        EXPECT_FALSE(decoded.info.has_alpha);
-        std::string rgba;
-        for (size_t i = head.size(); i < ppm.out.size(); i += 3)
-            rgba += ppm.out.substr(i, 3) + '\xff';
-        EXPECT_SAME_BYTES(decoded.pixels, rgba);
-        if (have_tool("pngtopam")) {
-            folder.write("page.png", png.out);
-            EXPECT_SAME_BYTES(run_shell("pngtopam page.png", folder.path).out, ppm.out);
-        }
-        if (have_tool("pngcheck")) {
-            folder.write("page.png", png.out);
-            EXPECT_EQ(run_shell("pngcheck -q page.png", folder.path).status, 0);
-        }
-        expect_run(run_program(PIXSET_PATH, {"-p", "-s", page, "-b", "doll.cnf"}, folder.path),
-                   ppm.out, "", 0);
-    }
-}
 
 // Each of the doll's cells, on either page, is the PNG pixspill -p makes of it through its
 // colour file in the page's group, byte for byte: one file a cell file, named in lower case

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kiss_bytes.h"
+#include "pixset_fixtures.h"
 #include "run_program.h"
 
 namespace fs = std::filesystem;
@@ -67,12 +68,6 @@ std::string pixset_page(const fs::path& folder, const std::vector<std::string>& 
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 0);
     return raster(run.out, width, height);
-}
-
-void copy_doll(const fs::path& to)
-{
-    for (const auto& entry : fs::directory_iterator(fs::path(SOURCE_DIR) / "examples" / "doll"))
-        fs::copy_file(entry.path(), to / entry.path().filename());
 }
 
 // The doll's pages without the veil: palette cells only, so the pixels are the same exactly.

@@ -51,6 +51,10 @@ TEST(PixsetDriver, FormsPagesAndTheCommandLine)
          {{"s.cnf", "(2,1)\n%c.kcf\n#0 a.cel\n$0 *\n"}}},
         {"-v names the files read", {"-v", "s.cnf"}, "", page,
          "set: s.cnf\ncolor file: c.kcf\ncell file: a.cel\n", 0},
+        // A set's file called "-" is that file: only the .cnf comes from standard input.
+        {"a cell file called -", {"-v"}, "(2,1)\n%c.kcf\n#0 -\n$0 0,0\n", page,
+         "set: *stdin*\ncolor file: c.kcf\ncell file: -\n", 0,
+         {{"-", cel_header(8, 1, 1, 1, 0) + bytes({1})}}},
         {"--version", {"--version"}, "", "pixset " PIXTOOLS_VERSION "\n", "", 0},
         {"-?", {"-?"}, "", "", usage, 1},
         {"-V", {"-V"}, "", "", usage, 1},

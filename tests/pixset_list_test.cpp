@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kiss_bytes.h"
+#include "pixset_fixtures.h"
 #include "program_cases.h"
 #include "run_program.h"
 
@@ -23,8 +24,7 @@ std::string message(const std::string& text)
 TEST(PixsetList, TheExampleDollIsListedWithoutAProblem)
 {
     TempFolder folder;
-    for (const auto& entry : fs::directory_iterator(fs::path(SOURCE_DIR) / "examples" / "doll"))
-        fs::copy_file(entry.path(), folder.path / entry.path().filename());
+    copy_doll(folder.path);
     expect_run(run_program(PIXSET_PATH, {"-l", "doll.cnf"}, folder.path),
                "set: doll.cnf\n"
                "screen: 80 x 110\n"

@@ -40,12 +40,12 @@ void expect_color(const Palette& palette, int index, int red, int green, int blu
     EXPECT_EQ(palette.entries[index].blue, blue);
 }
 
-class CommonColorFile : public testing::Test {
+class KissColorFile : public testing::Test {
 protected:
     Palette palette{};
 };
 
-TEST_F(CommonColorFile, StopsReadingOnceTheTableIsFull)
+TEST_F(KissColorFile, StopsReadingOnceTheTableIsFull)
 {
     std::string file = kcf_header(24, 256, 10);
     for (int k = 0; k < 2560; ++k)
@@ -59,7 +59,7 @@ TEST_F(CommonColorFile, StopsReadingOnceTheTableIsFull)
     expect_color(palette, 255, 255, 0, 0x5A);
 }
 
-TEST_F(CommonColorFile, AppendsAfterTheEntriesAlreadyPresentUpToTheTablesEnd)
+TEST_F(KissColorFile, AppendsAfterTheEntriesAlreadyPresentUpToTheTablesEnd)
 {
     palette.count = 250;
     std::string file = kcf_header(24, 16, 1);
@@ -75,7 +75,7 @@ TEST_F(CommonColorFile, AppendsAfterTheEntriesAlreadyPresentUpToTheTablesEnd)
     expect_color(palette, 255, 6, 0, 0x5A);
 }
 
-TEST_F(CommonColorFile, HeaderlessFileIntoANearlyFullTable)
+TEST_F(KissColorFile, HeaderlessFileIntoANearlyFullTable)
 {
     palette.count = 255;
     std::string file = bytes({0x1E, 0x03, 0x45, 0x06});
@@ -94,7 +94,7 @@ TEST_F(CommonColorFile, HeaderlessFileIntoANearlyFullTable)
     expect_color(palette, 255, 17, 51, 238);
 }
 
-TEST_F(CommonColorFile, FailureKeepsTheGroupsReadBeforeIt)
+TEST_F(KissColorFile, FailureKeepsTheGroupsReadBeforeIt)
 {
     std::string file;
     for (int k = 0; k < 50; ++k)
@@ -109,7 +109,7 @@ TEST_F(CommonColorFile, FailureKeepsTheGroupsReadBeforeIt)
 }
 
 // The widening runs in place over a full group buffer: every colour must survive it.
-TEST_F(CommonColorFile, ExpandRgb12WidensAFullGroupInPlace)
+TEST_F(KissColorFile, ExpandRgb12WidensAFullGroupInPlace)
 {
     uint8_t buffer[3 * 256];
     for (int k = 0; k < 256; ++k) {

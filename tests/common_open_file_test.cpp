@@ -36,7 +36,7 @@ Fault close_after(bool close_ok, Fault fault)
     return close_input(inputs, stream, fault);
 }
 
-TEST(CommonDriver, AFailedCloseOfTheInputIsAFailureWithoutAMessage)
+TEST(CommonOpenFile, AFailedCloseOfTheInputIsAFailureWithoutAMessage)
 {
     struct Case {
         const char* name;
