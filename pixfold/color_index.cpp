@@ -91,30 +91,35 @@ int snapped(ColorIndex* index, uint32_t key)
     return found;
 }
 
+// The index of key, not in the slots, whose empty slot is s: appended (with -m, snapped); -1
+// when the palette is full, or when its index is one the cell cannot hold. Kept out of the
+// lookup, which every pixel inlines: with this path inside, the lookup became a call a pixel
+// and the plain run of random colours took 1.7 times the instructions.
+__attribute__((noinline)) int lookup_new(ColorIndex* index, uint32_t key, uint32_t s)
+{
+    if (index->snap)
+        return snapped(index, key);
+    Palette& palette = *index->palette;
+    if (palette.count >= index->limit)
+        return -1;
+    palette.entries[palette.count] = color_of(key);
+    index->slot_key[s] = key;
+    index->slot_index[s] = static_cast<uint8_t>(palette.count++);
+    return index->slot_index[s];
+}
+
 // The index of the colour that key stands for, appended when new (with -m, snapped); -1 when
 // new and the palette is full, or when its index is one the cell cannot hold.
-int lookup(ColorIndex* index, uint32_t key)
+inline int lookup(ColorIndex* index, uint32_t key)
 {
     const uint32_t s = find_slot(*index, key);
-    if (index->slot_key[s] != key) {
-        if (index->snap)
-            return snapped(index, key);
-        Palette& palette = *index->palette;
-        if (palette.count >= index->limit)
-            return -1;
-        palette.entries[palette.count] = color_of(key);
-        index->slot_key[s] = key;
-        index->slot_index[s] = static_cast<uint8_t>(palette.count++);
-    }
+    if (index->slot_key[s] != key)
+        return lookup_new(index, key, s);
     return index->slot_index[s];
 }
 
 }  // namespace
 
-// Indexes the entries already in the palette from first on, lowest index first so that it
-// wins. Entries at or past the limit are left out: a colour held only there is then new, and
-// the palette, which holds that entry, has no room for it, so such a pixel fails as a new
-// colour does, and the lookup needs no second test.
 int nearest_entry(const Palette& palette, int end, Rgb colour)
 {
     int best = -1;
@@ -133,6 +138,10 @@ int nearest_entry(const Palette& palette, int end, Rgb colour)
     return best;
 }
 
+// Indexes the entries already in the palette from first on, lowest index first so that it
+// wins. Entries at or past the limit are left out: a colour held only there is then new, and
+// the palette, which holds that entry, has no room for it, so such a pixel fails as a new
+// colour does, and the lookup needs no second test.
 void start_color_index(ColorIndex* index, Palette* palette, int first, int limit, bool snap)
 {
     index->palette = palette;
