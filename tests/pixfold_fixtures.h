@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,22 @@ inline RunResult run_fold(const TempFolder& folder, const std::vector<std::strin
 inline void run_cases(const std::vector<Case>& cases, const Files& files = {})
 {
     run_program_cases(PIXFOLD_PATH, cases, files);
+}
+
+// The program as a shell word, for the tests that run it through a shell.
+inline const std::string pixfold_word = "'" PIXFOLD_PATH "'";
+
+// What a file that -k is to replace holds before the run.
+inline const std::string old_bytes = "colours kept from before";
+
+// The names in a folder, sorted: what a run left there.
+inline std::vector<std::string> names_in(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 }  // namespace fold

@@ -18,19 +18,8 @@ namespace fs = std::filesystem;
 namespace {
 
 using namespace fold::red_blue;
-const std::string old_bytes = "colours kept from before";
 
-const std::string pixfold = "'" PIXFOLD_PATH "'";
 
-// The names in a folder, sorted.
-std::vector<std::string> names_in(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 unsigned mode_of(const fs::path& path)
 {
@@ -49,21 +38,21 @@ TEST(PixfoldKeepFile, TheInputOrTheOutputIsRefused)
         std::string name;     // the -k name as the message shows it
     };
     const Refusal refusals[] = {
-        {"the input by name", pixfold + " -k in.ppm in.ppm > out.cel", "in.ppm"},
-        {"the input by a link", pixfold + " -k link.ppm in.ppm > out.cel", "link.ppm"},
-        {"the input as standard input", pixfold + " -k in.ppm < in.ppm > out.cel", "in.ppm"},
-        {"the file standard output goes to", pixfold + " -k out.cel in.ppm > out.cel", "out.cel"},
-        {"standard output by its device name", pixfold + " -k /dev/stdout in.ppm > out.cel",
+        {"the input by name", pixfold_word + " -k in.ppm in.ppm > out.cel", "in.ppm"},
+        {"the input by a link", pixfold_word + " -k link.ppm in.ppm > out.cel", "link.ppm"},
+        {"the input as standard input", pixfold_word + " -k in.ppm < in.ppm > out.cel", "in.ppm"},
+        {"the file standard output goes to", pixfold_word + " -k out.cel in.ppm > out.cel", "out.cel"},
+        {"standard output by its device name", pixfold_word + " -k /dev/stdout in.ppm > out.cel",
          "/dev/stdout"},
-        {"standard output appended to", "echo old > out.cel; " + pixfold + " -k out.cel in.ppm >> out.cel",
+        {"standard output appended to", "echo old > out.cel; " + pixfold_word + " -k out.cel in.ppm >> out.cel",
          "out.cel"},
         // -u's cell is read along with the picture.
-        {"the cell of -u by name", pixfold + " -c col.kcf -u old.cel -k old.cel in.ppm > out.cel",
+        {"the cell of -u by name", pixfold_word + " -c col.kcf -u old.cel -k old.cel in.ppm > out.cel",
          "old.cel"},
-        {"the cell of -u by a link", pixfold + " -c col.kcf -u old.cel -k link.cel in.ppm > out.cel",
+        {"the cell of -u by a link", pixfold_word + " -c col.kcf -u old.cel -k link.cel in.ppm > out.cel",
          "link.cel"},
         {"the cell of -u as standard input",
-         pixfold + " -c col.kcf -u - -k old.cel in.ppm < old.cel > out.cel", "old.cel"},
+         pixfold_word + " -c col.kcf -u - -k old.cel in.ppm < old.cel > out.cel", "old.cel"},
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.what);
@@ -99,11 +88,11 @@ TEST(PixfoldKeepFile, APipeAsStandardOutputIsNoFileToRefuse)
 {
     TempFolder folder;
     folder.write("in.ppm", picture);
-    RunResult got = run_shell(pixfold + " -k /dev/stdout in.ppm | cat > both.bin", folder.path);
+    RunResult got = run_shell(pixfold_word + " -k /dev/stdout in.ppm | cat > both.bin", folder.path);
     expect_run(got, "", "", 0);
     EXPECT_SAME_BYTES(folder.read("both.bin"), cell + colors);
 
-    got = run_shell(pixfold + " -k o.kcf < in.ppm | cat > out.cel", folder.path);
+    got = run_shell(pixfold_word + " -k o.kcf < in.ppm | cat > out.cel", folder.path);
     expect_run(got, "", "", 0);
     EXPECT_SAME_BYTES(folder.read("out.cel"), cell);
     EXPECT_SAME_BYTES(folder.read("o.kcf"), colors);
@@ -126,7 +115,7 @@ TEST(PixfoldKeepFile, AFailedWriteKeepsTheOldFileAndLeavesNothingNew)
         if (existing)
             folder.write("o.kcf", old_bytes);
         const RunResult got = run_shell(
-            "trap '' XFSZ; ulimit -f 1; exec " + pixfold + " -k o.kcf in.ppm > /dev/null",
+            "trap '' XFSZ; ulimit -f 1; exec " + pixfold_word + " -k o.kcf in.ppm > /dev/null",
             folder.path);
         expect_run(got, "", message("``o.kcf'' write error!"), 255);
         if (existing) {
@@ -161,7 +150,7 @@ TEST(PixfoldKeepFile, ModesAreThoseOfAPlainCreateOrOfTheOldFile)
             fs::permissions(folder.path / "o.kcf", static_cast<fs::perms>(c.old_mode));
         }
         const RunResult got = run_shell(
-            std::string("umask ") + c.umask + "; exec " + pixfold + " -k o.kcf in.ppm", folder.path);
+            std::string("umask ") + c.umask + "; exec " + pixfold_word + " -k o.kcf in.ppm", folder.path);
         expect_run(got, cell, "", 0);
         EXPECT_SAME_BYTES(folder.read("o.kcf"), colors);
         EXPECT_EQ(mode_of(folder.path / "o.kcf"), c.mode);
@@ -206,7 +195,7 @@ TEST(PixfoldKeepFile, DevicesAndFifosAreWrittenDirectly)
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
 
     ASSERT_EQ(mkfifo((folder.path / "k.fifo").c_str(), 0600), 0);
-    const RunResult got = run_shell("cat k.fifo > got.kcf & " + pixfold +
+    const RunResult got = run_shell("cat k.fifo > got.kcf & " + pixfold_word +
                                         " -k k.fifo in.ppm > out.cel; status=$?; wait; exit $status",
                                     folder.path);
     expect_run(got, "", "", 0);

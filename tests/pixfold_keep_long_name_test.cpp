@@ -15,17 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using namespace fold::red_blue;
-const std::string old_bytes = "colours kept from before";
-const std::string pixfold = "'" PIXFOLD_PATH "'";
 
-std::vector<std::string> names_in(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // A name of length bytes ending in ".kcf".
 std::string name_of(size_t length)
@@ -66,7 +56,7 @@ TEST(PixfoldKeepLongName, AFailedWriteKeepsTheOldFile)
     folder.write("in.ppm", ppm6(16, 16, pixels));
     folder.write(name, old_bytes);
     const RunResult got = run_shell(
-        "trap '' XFSZ; ulimit -f 1; exec " + pixfold + " -k " + name + " in.ppm > /dev/null",
+        "trap '' XFSZ; ulimit -f 1; exec " + pixfold_word + " -k " + name + " in.ppm > /dev/null",
         folder.path);
     expect_run(got, "", message("``" + name + "'' write error!"), 255);
     EXPECT_EQ(folder.read(name), old_bytes);

@@ -20,14 +20,6 @@ namespace {
 
 using namespace fold::red_blue;
 
-std::vector<std::string> names_in(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // A pipe whose ends are closed on exec, so that only the descriptors given to a child stay open.
 struct Pipe {

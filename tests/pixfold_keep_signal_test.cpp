@@ -20,17 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using namespace fold::red_blue;
-const std::string old_bytes = "colours kept from before";
-const std::string pixfold = "'" PIXFOLD_PATH "'";
 
-std::vector<std::string> names_in(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // The limit stops the first write to the temporary file; the cell goes to /dev/null, which
 // no limit stops. No core file is left in the folder either.
@@ -43,7 +33,7 @@ TEST(PixfoldKeepSignal, TheFileSizeLimitLeavesNoTemporaryFile)
         if (existing)
             folder.write("o.kcf", old_bytes);
         const RunResult got = run_shell(
-            "ulimit -c 0; ulimit -f 0; exec " + pixfold + " -k o.kcf in.ppm > /dev/null",
+            "ulimit -c 0; ulimit -f 0; exec " + pixfold_word + " -k o.kcf in.ppm > /dev/null",
             folder.path);
         expect_run(got, "", "", 128 + SIGXFSZ);
         if (existing) {
