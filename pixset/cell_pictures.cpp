@@ -60,28 +60,17 @@ Fault write_cell_picture(const SetConfig& config, const SetFolder& folder, int i
                          const char* path, PageColors* colors, SetFailure* failure)
 {
     const SetCell& cell = config.cells[index];
-    const char* name = set_name(config, cell.name);
-    *failure = SetFailure{name, cell.line, 0, 0};
     char cell_path[set_path_size];
-    if (find_set_file(folder, name, cell_path) != FindFile::found)
-        return Fault::open;
     CellLayout layout{};
     FILE* in = nullptr;
-    Fault fault = open_cell(folder, cell_path, &layout, &in);
+    Fault fault =
+        open_cell_line(config, folder, index, group, colors, cell_path, &layout, &in, failure);
     static Palette palette;
     std::memset(&palette, 0, sizeof palette);
     if (fault == Fault::none && layout.cell.bits != 32) {
-        if (cell.color_file >= config.color_file_count) {
-            *failure = SetFailure{name, cell.line, cell.color_file, 0};
-            fault = Fault::no_color_file;
-        } else {
-            fault = load_page_colors(config, folder, cell.color_file, group, colors, failure);
-        }
-        if (fault == Fault::none) {
-            const ColorGroup& colors_of_cell = colors->groups[cell.color_file];
-            std::memcpy(palette.entries, colors_of_cell.entries, sizeof palette.entries);
-            palette.count = colors_of_cell.colors;
-        }
+        const ColorGroup& colors_of_cell = colors->groups[cell.color_file];
+        std::memcpy(palette.entries, colors_of_cell.entries, sizeof palette.entries);
+        palette.count = colors_of_cell.colors;
     }
     if (fault == Fault::none) {
         Fault cell_fault = Fault::none;

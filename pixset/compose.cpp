@@ -107,23 +107,11 @@ Fault compose_cell(const SetConfig& config, const SetFolder& folder, int index, 
 {
     const SetCell& cell = config.cells[index];
     const SetPosition& position = config.pages[page].positions[cell.object];
-    const char* name = set_name(config, cell.name);
-    *failure = SetFailure{name, cell.line, 0, 0};
     char path[set_path_size];
-    if (find_set_file(folder, name, path) != FindFile::found)
-        return Fault::open;
     CellLayout layout{};
     FILE* in = nullptr;
-    Fault fault = open_cell(folder, path, &layout, &in);
-    if (fault == Fault::none && layout.cell.bits != 32) {
-        if (cell.color_file >= config.color_file_count) {
-            *failure = SetFailure{name, cell.line, cell.color_file, 0};
-            fault = Fault::no_color_file;
-        } else {
-            fault = load_page_colors(config, folder, cell.color_file, config.pages[page].group,
-                                     colors, failure);
-        }
-    }
+    Fault fault = open_cell_line(config, folder, index, config.pages[page].group, colors, path,
+                                 &layout, &in, failure);
     if (fault == Fault::none) {
         const Rgb* entries =
             layout.cell.bits == 32 ? nullptr : colors->groups[cell.color_file].entries;
@@ -136,6 +124,26 @@ Fault compose_cell(const SetConfig& config, const SetFolder& folder, int index, 
 }
 
 }  // namespace
+
+Fault open_cell_line(const SetConfig& config, const SetFolder& folder, int index, int group,
+                     PageColors* colors, char* path, CellLayout* layout, FILE** stream,
+                     SetFailure* failure)
+{
+    const SetCell& cell = config.cells[index];
+    const char* name = set_name(config, cell.name);
+    *failure = SetFailure{name, cell.line, 0, 0};
+    *stream = nullptr;
+    if (find_set_file(folder, name, path) != FindFile::found)
+        return Fault::open;
+    const Fault fault = open_cell(folder, path, layout, stream);
+    if (fault != Fault::none || layout->cell.bits == 32)
+        return fault;
+    if (cell.color_file >= config.color_file_count) {
+        *failure = SetFailure{name, cell.line, cell.color_file, 0};
+        return Fault::no_color_file;
+    }
+    return load_page_colors(config, folder, cell.color_file, group, colors, failure);
+}
 
 Fault check_page(const SetConfig& config, int page, SetFailure* failure)
 {

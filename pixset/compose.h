@@ -42,6 +42,15 @@ struct PageColors {
 Fault load_page_colors(const SetConfig& config, const SetFolder& folder, int number, int group,
                        PageColors* colors, SetFailure* failure);
 
+// Finds and opens the cell file of cell line index, as open_cell, its name written into path
+// (set_path_size bytes), and for a palette cell loads its colour file in group into colors.
+// failure names the cell and its line, or the colour file as load_page_colors; Fault::open when
+// the file is not found, Fault::no_color_file for a colour file number without a % line. The
+// caller closes *stream when it is not nullptr.
+Fault open_cell_line(const SetConfig& config, const SetFolder& folder, int index, int group,
+                     PageColors* colors, char* path, CellLayout* layout, FILE** stream,
+                     SetFailure* failure);
+
 // Checks what is needed before the screen is allocated: that page has a page line
 // (Fault::no_page) and that the screen is 1 to most_screen_side pixels a side
 // (Fault::too_large, with the size and the line of its (W,H) line).
