@@ -5,13 +5,6 @@
 #include "kiss/header.h"
 #include "kiss/le16.h"
 
-Fault write_cell_header(FILE* stream, int depth, long width, long height, long x_offset,
-                        long y_offset)
-{
-    return write_cell_layout(stream, depth == 32 ? cell32_file_mark : cell_file_mark, depth, width,
-                             height, x_offset, y_offset);
-}
-
 Fault write_cell_layout(FILE* stream, int mark, int depth, long width, long height, long x_offset,
                         long y_offset)
 {

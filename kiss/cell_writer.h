@@ -9,11 +9,6 @@
 
 #include "common/fault.h"
 
-// Writes the 32-byte header of a cell of depth bits a pixel (4, 8 or 32), of that size and
-// offset; Fault::write when the stream does not take it.
-Fault write_cell_header(FILE* stream, int depth, long width, long height, long x_offset,
-                        long y_offset);
-
 // Writes the start of a cell in the layout of another: the 4 bytes of width and height for
 // the headerless layout (mark 0, 4 bits only), else the 32-byte header with that file mark;
 // Fault::write when the stream does not take it.
