@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #define main pixfold_main
-#include "pixfold/pixfold.cpp"
+// The program's own source, for report() and its table, which live in its unnamed namespace.
+#include "pixfold/pixfold.cpp"  // NOLINT(bugprone-suspicious-include)
 #undef main
 
 namespace {

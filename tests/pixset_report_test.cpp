@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 
 #define main pixset_main
-#include "pixset/pixset.cpp"
+// The program's own source, for report() and its table, which live in its unnamed namespace.
+#include "pixset/pixset.cpp"  // NOLINT(bugprone-suspicious-include)
 #undef main
 
 namespace {

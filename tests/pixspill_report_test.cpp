@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #define main pixspill_main
-#include "pixspill/pixspill.cpp"
+// The program's own source, for report() and its table, which live in its unnamed namespace.
+#include "pixspill/pixspill.cpp"  // NOLINT(bugprone-suspicious-include)
 #undef main
 
 namespace {
