@@ -261,18 +261,18 @@ int main(int argc, char** argv)
         fault = close_input(inputs, set.stream, failed ? Fault::read : Fault::none);
     }
     if (fault != Fault::none)
-        return report(fault, SetFailure{set.shown, 0, 0, 0}, set.shown);
+        return report(fault, SetFailure{set.display_name, 0, 0, 0}, set.display_name);
 
     if (options.mode == Mode::list) {
-        const long problems = list_set(config, folder, set.shown, stdout);
+        const long problems = list_set(config, folder, set.display_name, stdout);
         if (std::fflush(stdout) != 0 || std::ferror(stdout))
-            return report(Fault::write, SetFailure{"*stdout*", 0, 0, 0}, set.shown);
+            return report(Fault::write, SetFailure{"*stdout*", 0, 0, 0}, set.display_name);
         return problems == 0 ? 0 : -1;
     }
     if (options.mode == Mode::cells) {
         SetFailure failure{};
         const Fault written = write_cell_pictures(config, folder, page, options.cell_dir, &failure);
-        return written == Fault::none ? 0 : report(written, failure, set.shown);
+        return written == Fault::none ? 0 : report(written, failure, set.display_name);
     }
-    return render_page(config, folder, page, options, set.shown);
+    return render_page(config, folder, page, options, set.display_name);
 }
