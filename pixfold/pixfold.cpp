@@ -157,7 +157,8 @@ struct TouchUpFacts {
     long partial_opaque;
 };
 
-// Reports the fault about the file of that name; returns the exit status.
+// Reports the fault about the file of that name, or that it came unexpected where the table
+// has no row for it; returns the exit status.
 int report(Subject subject, Fault fault, const char* name, const Options& options,
            const TouchUpFacts& facts = {})
 {
@@ -208,9 +209,9 @@ int report(Subject subject, Fault fault, const char* name, const Options& option
             report_error(t.about, name, old);
             break;
         }
-        break;
+        return -1;
     }
-    return -1;
+    return report_error(unexpected_fault, name, fault_name(fault));
 }
 
 int take_option(void* context, char letter, const char* name)

@@ -94,7 +94,8 @@ const FaultText fault_texts[] = {
     {Fault::close, nullptr, nullptr, false},
 };
 
-// Reports the fault about the file of that name; returns the exit status.
+// Reports the fault about the file of that name, or that it came unexpected where the table
+// has no row for it; returns the exit status.
 int report(Fault fault, const char* name, const Options& options)
 {
     for (const FaultText& t : fault_texts) {
@@ -106,9 +107,9 @@ int report(Fault fault, const char* name, const Options& options)
             report_error(t.about, options.group_word, name);
         else if (t.about)
             report_error(t.about, name);
-        break;
+        return -1;
     }
-    return -1;
+    return report_error(unexpected_fault, name, fault_name(fault));
 }
 
 int take_option(void* context, char letter, const char* name)
