@@ -8,8 +8,8 @@
 #include <cstdio>
 
 #include "common/fault.h"
+#include "common/palette.h"
 #include "kiss/cell_reader.h"
-#include "kiss/palette.h"
 
 // Where the new cell's pixels lie in the picture, and the header it gets: without -u the
 // whole picture, with it the old cell's frame.
