@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/platform.h"
 #include "kiss/cell_writer.h"
 
 namespace {
@@ -399,8 +400,8 @@ Fault fold_picture(Fold* fold, const PictureSource& source, Palette* palette, bo
     const bool spool_frame = old && !options.cut_to_visible && plan.frame.left > 0;
     FILE* spool = nullptr;
     if (options.cut_to_visible || spool_frame) {
-        // Already unlinked: nothing is left behind, whichever way the run ends.
-        spool = std::tmpfile();
+        // Gone once closed: nothing is left behind, whichever way the run ends.
+        spool = temporary_stream();
         if (!spool)
             return Fault::temporary_file;
         // Large blocks: the whole cell goes out and back through it.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/platform.h"
 #include "common/replace_file.h"
 #include "kiss/cell_reader.h"
 #include "pixset/page_colors.h"
@@ -96,8 +97,7 @@ bool cell_picture_name(const char* name, char* picture, size_t size)
 {
     picture[0] = '\0';
     const size_t length = std::strlen(name);
-    if (length == 0 || std::strchr(name, '/') || std::strcmp(name, ".") == 0 ||
-        std::strcmp(name, "..") == 0)
+    if (!names_one_entry(name))
         return false;
     const bool cel = length >= 4 && same_without_case(name + length - 4, ".cel");
     const size_t kept = cel ? length - 4 : length;
@@ -106,6 +106,11 @@ bool cell_picture_name(const char* name, char* picture, size_t size)
     for (size_t i = 0; i < kept; ++i)
         picture[i] = lower(name[i]);
     std::memcpy(picture + kept, ".png", 5);
+    // "con.cel" is no device, but its picture "con.png" is one on Windows.
+    if (!names_one_entry(picture)) {
+        picture[0] = '\0';
+        return false;
+    }
     return true;
 }
 

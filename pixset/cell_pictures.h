@@ -12,8 +12,9 @@
 
 // The name of the PNG of the cell file called name (as the .cnf writes it) into picture
 // (size bytes): name in lower case, a last ".cel" (in any case) replaced by ".png", else
-// ".png" added. False, picture then empty, for a name that is no plain file name (empty, "."
-// or "..", or holding '/') or a picture name that does not fit.
+// ".png" added. False, picture then empty, for a name or picture name that is no entry of a
+// folder (names_one_entry in common/platform.h: empty, "." or "..", holding '/', and on Windows
+// a drive, a backslash or a device) or a picture name that does not fit.
 bool cell_picture_name(const char* name, char* picture, size_t size);
 
 // Writes one PNG for each cell file of the set into the folder dir, named by

@@ -8,6 +8,7 @@
 
 #include "common/command_line.h"
 #include "common/open_file.h"
+#include "common/platform.h"
 #include "common/report.h"
 #include "common/stream_io.h"
 #include "common/terminal.h"
@@ -223,11 +224,9 @@ int render_page(const SetConfig& config, const SetFolder& folder, int page, cons
     return fault == Fault::none ? 0 : report(fault, failure, set);
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// The run of the program, as main; -1 is a failure's status.
+int run(int argc, char** argv)
 {
-    set_program_name(base_name(argc > 0 ? argv[0] : "pixset"));
     static Options options{Mode::render, OutputForm::raw, nullptr, nullptr, false};
     const CommandLineTexts texts{"pixset", "sx", take_option, usage_lines, help_lines, true};
     const char* set_name_given = nullptr;
@@ -244,7 +243,7 @@ int main(int argc, char** argv)
     const bool binary = options.mode == Mode::render && options.form != OutputForm::text;
     if (const int status = refuse_binary_terminal(binary, "picture", "-a"))
         return status;
-    prepare_standard_streams(binary);
+    prepare_standard_streams();
 
     const SetFolder folder{set_name_given, options.verbose};
     if (options.mode == Mode::list && set_name_given) {
@@ -275,4 +274,11 @@ int main(int argc, char** argv)
         return written == Fault::none ? 0 : report(written, failure, set.display_name);
     }
     return render_page(config, folder, page, options, set.display_name);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return run_main(argc, argv, "pixset", run);
 }
