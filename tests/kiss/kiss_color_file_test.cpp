@@ -7,6 +7,7 @@
 
 #include "kiss/color_file_reader.h"
 #include "kiss_bytes.h"
+#include "byte_streams.h"
 #include "run_program.h"
 
 namespace {
@@ -24,7 +25,7 @@ struct ReadResult {
 
 ReadResult read_from_memory(std::string file, Palette* palette)
 {
-    FILE* stream = fmemopen(file.data(), file.size(), "rb");
+    FILE* stream = stream_of_bytes(file);
     EXPECT_NE(stream, nullptr);
     const Fault status = read_color_file(stream, palette, 0, nullptr);
     const long position = std::ftell(stream);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "kiss/set_config.h"
+#include "byte_streams.h"
 #include "kiss_bytes.h"
 #include "pixset/find_file.h"
 
@@ -97,8 +98,7 @@ std::unique_ptr<SetConfig> read_text(const std::string& text)
 {
     auto config = std::make_unique<SetConfig>();
     std::memset(config.get(), 0x5A, sizeof(SetConfig));
-    std::string copy = text.empty() ? std::string(1, '\0') : text;
-    FILE* stream = fmemopen(copy.data(), text.size(), "rb");
+    FILE* stream = stream_of_bytes(text);
     EXPECT_NE(stream, nullptr);
     EXPECT_EQ(read_set_config(stream, config.get()), 0);
     std::fclose(stream);

@@ -2,6 +2,15 @@
 // standard output goes to is refused before anything is read or written, a file is replaced only once the new
 // one is written whole, and devices and FIFOs are written directly.
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+// Windows keeps these promises by its own means; pixfold_keep_guard_test.cpp and the
+// other tests that run there check them.
+TEST(PixfoldKeepFile, NeedsPosix)
+{
+    GTEST_SKIP() << "needs a POSIX shell, FIFOs, symbolic links and file modes, which Windows lacks";
+}
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -205,3 +214,5 @@ TEST(PixfoldKeepFile, DevicesAndFifosAreWrittenDirectly)
 }
 
 }  // namespace
+
+#endif

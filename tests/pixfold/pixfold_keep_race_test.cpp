@@ -3,6 +3,15 @@
 // file keeps its bytes. Each run is held at a point the test knows to be past the first check, through a pipe.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+// Windows keeps these promises by its own means; pixfold_keep_guard_test.cpp and the
+// other tests that run there check them.
+TEST(PixfoldKeepRace, NeedsPosix)
+{
+    GTEST_SKIP() << "needs fork and symbolic links made while a program runs, which Windows lacks";
+}
+#else
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -207,3 +216,5 @@ TEST(PixfoldKeepRace, ALinkToTheInputMadeDuringTheRunIsRefused)
 }
 
 }  // namespace
+
+#endif

@@ -2,6 +2,15 @@
 // SIGTERM, or SIGXFSZ at the file size limit) removes that file first and then ends pixfold by
 // the same signal; an old file keeps its bytes. A signal that was ignored stays ignored.
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+// Windows keeps these promises by its own means; pixfold_keep_guard_test.cpp and the
+// other tests that run there check them.
+TEST(PixfoldKeepSignal, NeedsPosix)
+{
+    GTEST_SKIP() << "needs POSIX signals (SIGINT, SIGHUP, SIGTERM, SIGXFSZ) sent to a run, which Windows lacks";
+}
+#else
 #include <signal.h>
 
 #include <algorithm>
@@ -103,3 +112,5 @@ TEST(PixfoldKeepSignal, AnIgnoredSignalStaysIgnored)
 }
 
 }  // namespace
+
+#endif

@@ -68,7 +68,7 @@ TEST(CommonFindFile, TheFolderOfTheFileBeside)
     EXPECT_STREQ(path, "/bin");
     EXPECT_EQ(find_file("/", "TMP", path, sizeof path), FindFile::found);
     EXPECT_STREQ(path, "/tmp");
-    EXPECT_EQ(find_file_beside((folder.path / "nowhere/doll.cnf").c_str(), "x", path, sizeof path),
+    EXPECT_EQ(find_file_beside((folder.path / "nowhere/doll.cnf").string().c_str(), "x", path, sizeof path),
               FindFile::missing);
     EXPECT_STREQ(path, "");
 }

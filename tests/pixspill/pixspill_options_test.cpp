@@ -1,9 +1,12 @@
 // The command line of pixspill: option scanning, the usage text, -v lines, the default colour
 // file and the colour file read from standard input.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "pixspill_fixtures.h"
 
@@ -134,6 +137,7 @@ TEST(PixspillOptions, DefaultColorFileBesideTheCell)
     }, {{"set/a.cel", a_cel}, {"set/c.cel", c32}});
 }
 
+#ifndef _WIN32
 // Writes files into a chain of new folders under root that, with its slashes, is length
 // characters long (at least 2), each file given by name and bytes; the chain's relative path.
 // Folders are made one inside the other, so no path longer than the system takes is named.
@@ -190,6 +194,12 @@ TEST(PixspillOptions, DefaultColorFileBesideTheCellAtTheLengthLimit)
         expect_run(run_spill(folder, {chain + "a.cel"}), c.out, c.err, c.status);
     }
 }
+#else
+TEST(PixspillOptions, DefaultColorFileBesideTheCellAtTheLengthLimit)
+{
+    GTEST_SKIP() << "needs paths of 4096 bytes (openat, mkdirat), which Windows lacks";
+}
+#endif
 
 TEST(PixspillOptions, MessagesCarryTheBaseNameOfTheProgram)
 {
