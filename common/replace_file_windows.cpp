@@ -13,10 +13,28 @@ namespace {
 // The longest name, in UTF-16 units, that the calls here are given.
 constexpr int wide_size = 32768;
 
-// name (UTF-8) in UTF-16 into wide; false when it does not convert or fit.
+// The longest name of one entry that a folder takes, in UTF-16 units.
+constexpr int longest_name = 255;
+
+// name (UTF-8) as a full path in UTF-16 into wide, "\\?\" before a drive's path so that no
+// limit of 260 units applies; false when it does not convert or fit. (ReplaceFileW wants full
+// paths under wine.)
 bool widen(const char* name, wchar_t (&wide)[wide_size])
 {
-    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, wide, wide_size) > 0;
+    static wchar_t given[wide_size];
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, given, wide_size) <= 0)
+        return false;
+    constexpr int prefix = 4;
+    const DWORD length = GetFullPathNameW(given, wide_size - prefix, wide + prefix, nullptr);
+    if (length == 0 || length >= wide_size - prefix)
+        return false;
+    const wchar_t* full = wide + prefix;
+    if (full[0] && full[1] == L':' && full[2] == L'\\') {
+        std::memcpy(wide, L"\\\\?\\", prefix * sizeof(wchar_t));
+        return true;
+    }
+    std::memmove(wide, full, (length + 1) * sizeof(wchar_t));
+    return true;
 }
 
 FileIdentity identity_of(HANDLE file)
@@ -128,13 +146,17 @@ HANDLE make_temporary(const wchar_t* target)
         if (*c == L'/' || *c == L'\\' || *c == L':')
             name = c + 1;
     const int folder_length = static_cast<int>(name - target);
+    // The name cut short where the dot before it and the nine units after would not fit.
+    int kept = static_cast<int>(wcslen(name));
+    if (kept > longest_name - 10)
+        kept = longest_name - 10;
     for (int attempt = 0; attempt < 100; ++attempt) {
         unsigned int random = 0;
         if (!random_bytes(&random, sizeof random))
             random = GetTickCount() + static_cast<unsigned int>(attempt);
         wchar_t made[wide_size];
-        const int length = _snwprintf(made, wide_size, L"%.*ls.%ls.%08x", folder_length, target,
-                                      name, random);
+        const int length = _snwprintf(made, wide_size, L"%.*ls.%.*ls.%08x", folder_length,
+                                      target, kept, name, random);
         if (length < 0 || length >= wide_size)
             return INVALID_HANDLE_VALUE;
         EnterCriticalSection(&temporary_lock);
@@ -176,10 +198,11 @@ Fault replace(const wchar_t* target, bool old_exists, const GuardedFiles& guarde
         status = Fault::same_file;
     EnterCriticalSection(&temporary_lock);
     if (status == Fault::none && temporary_exists) {
+        // ReplaceFileW fails where the file system keeps no attributes to carry over.
         const bool moved =
-            old_exists ? ReplaceFileW(target, temporary_name, nullptr,
-                                      REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
-                       : MoveFileExW(temporary_name, target, MOVEFILE_REPLACE_EXISTING) != 0;
+            (old_exists && ReplaceFileW(target, temporary_name, nullptr,
+                                        REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) ||
+            MoveFileExW(temporary_name, target, MOVEFILE_REPLACE_EXISTING);
         if (!moved)
             status = Fault::write;
     } else if (status == Fault::none) {

@@ -357,6 +357,7 @@ TEST(KissSetConfig, HostileNamesStopAtThePoolsEnd)
 
 TEST(KissSetConfig, AFailingStreamIsAFailure)
 {
+    PIX_NEEDS_POSIX("a folder that opens as a stream whose every read fails");
     auto config = std::make_unique<SetConfig>();
     FILE* stream = std::fopen("/", "rb");  // a folder: every read fails
     ASSERT_NE(stream, nullptr);
@@ -383,6 +384,7 @@ TEST(KissSetConfig, CellShowsOnItsPagesThatExist)
 // make_examples.py writes.
 TEST(KissSetConfig, TheDollReadsWholeAndItsFilesAreFound)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     const std::filesystem::path doll = std::filesystem::path(SOURCE_DIR) / "examples" / "doll";
     const std::string cnf = (doll / "doll.cnf").string();
     const auto config = read_text(read_file(cnf));

@@ -118,6 +118,7 @@ const std::string refused = message("``pal.kcf'' is the input or the output!");
 // (its -v size line shows the first check done), while the link is made.
 TEST(PixfoldKeepRace, ALinkToTheOutputMadeDuringTheRunIsRefused)
 {
+    PIX_NEEDS_POSIX("symbolic links");
     for (const bool old_file : {false, true}) {
         SCOPED_TRACE(old_file ? "an old pal.kcf replaced by the link" : "a new name");
         TempFolder folder;
@@ -152,6 +153,7 @@ TEST(PixfoldKeepRace, ALinkToTheOutputMadeDuringTheRunIsRefused)
 // The cell of -u: a link to it made while pixfold waits for the picture's pixels.
 TEST(PixfoldKeepRace, ALinkToTheOldCellMadeDuringTheRunIsRefused)
 {
+    PIX_NEEDS_POSIX("symbolic links");
     TempFolder folder;
     folder.write("old.cel", cell);
     folder.write("col.kcf", colors);
@@ -187,6 +189,7 @@ TEST(PixfoldKeepRace, ALinkToTheOldCellMadeDuringTheRunIsRefused)
 // made.
 TEST(PixfoldKeepRace, ALinkToTheInputMadeDuringTheRunIsRefused)
 {
+    PIX_NEEDS_POSIX("symbolic links");
     constexpr unsigned width = 1024;
     constexpr unsigned height = 512;  // a cell of 512 KiB
     const std::string grey = "P5\n" + std::to_string(width) + " " + std::to_string(height) +

@@ -35,6 +35,7 @@ using namespace fold::red_blue;
 // no limit stops. No core file is left in the folder either.
 TEST(PixfoldKeepSignal, TheFileSizeLimitLeavesNoTemporaryFile)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     for (const bool existing : {false, true}) {
         SCOPED_TRACE(existing ? "an old file" : "a new name");
         TempFolder folder;

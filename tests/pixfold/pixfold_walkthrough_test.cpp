@@ -43,6 +43,7 @@ std::string set_color(int k)
 
 TEST(PixfoldWalkthrough, GuideRoundTripRunsAsWritten)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     if (!have_netpbm())
         GTEST_SKIP() << "netpbm is not installed";
     const std::string commands = doc_commands(guide, "## A round trip through an edit");
@@ -100,6 +101,7 @@ TEST(PixfoldWalkthrough, GuideRoundTripRunsAsWritten)
 // The guide's one line that brings sun.cel back as it was, 4 bits and offset included.
 TEST(PixfoldWalkthrough, GuideSameCellBackRunsAsWritten)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     const std::string commands = doc_commands(guide, "## The same cell back: depth and offset");
     ASSERT_NE(commands.find("pixfold -d 4 -o > again.cel && cmp again.cel sun.cel"), std::string::npos)
         << commands;
@@ -118,6 +120,7 @@ TEST(PixfoldWalkthrough, GuideSameCellBackRunsAsWritten)
 // examples/ gets no picture and no .part file is left.
 TEST(PixfoldWalkthrough, GuideBatchConversionsKeepOnlyWholePictures)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     const std::vector<std::string> blocks = doc_blocks(guide, "## Batch conversion");
     struct Expected {
         const char* command;  // a word of the block, so the case tests the block it says
@@ -185,6 +188,7 @@ TEST(PixfoldWalkthrough, GuideBatchConversionsKeepOnlyWholePictures)
 // cells of examples/ finds their col.kcf beside them.
 TEST(PixfoldWalkthrough, GuidePixspillSectionRunsAsWritten)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     const std::vector<std::string> blocks = doc_blocks(guide, "## pixspill");
     ASSERT_EQ(blocks.size(), 2u);
     ASSERT_NE(blocks[0].find("pixspill sun.cel -i > sun.ppm"), std::string::npos) << blocks[0];
@@ -209,6 +213,7 @@ TEST(PixfoldWalkthrough, GuidePixspillSectionRunsAsWritten)
 
 TEST(PixfoldWalkthrough, GuideTransparentRoundTripRunsAsWritten)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     if (!have_tool("pngtopam") || !have_tool("pamtopam"))
         GTEST_SKIP() << "netpbm is not installed";
     const std::string commands = doc_commands(guide, "## Transparency through PNG");
@@ -246,6 +251,7 @@ TEST(PixfoldWalkthrough, GuideTransparentRoundTripRunsAsWritten)
 // sun.cel, with no other program between; the PNG holds the cell's indices at its offset.
 TEST(PixfoldWalkthrough, ReadmeCellToPngAndBackRunsAsWritten)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     const std::string commands = doc_commands(readme, "## A cell to PNG and back");
     ASSERT_NE(commands.find("cd examples\n"), std::string::npos) << commands;
     ASSERT_NE(commands.find("pixspill -p sun.cel > sun.png"), std::string::npos) << commands;
@@ -266,6 +272,7 @@ TEST(PixfoldWalkthrough, ReadmeCellToPngAndBackRunsAsWritten)
 // the cell and then its colour file on standard output.
 TEST(PixfoldWalkthrough, GuideBackWithoutAColourFileRunsAsWritten)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     const std::string commands = doc_commands(guide, "## Back without a colour file");
     ASSERT_NE(commands.find("pixfold -k - sun.ppm > sun-both.bin"), std::string::npos) << commands;
     TempFolder clone;
@@ -285,6 +292,7 @@ TEST(PixfoldWalkthrough, GuideBackWithoutAColourFileRunsAsWritten)
 // The guide's other palette group: the PNG holds the cell in group 3's colours.
 TEST(PixfoldWalkthrough, GuideAnotherPaletteGroupRunsAsWritten)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     if (!have_tool("pnmtopng") || !have_tool("pngtopnm"))
         GTEST_SKIP() << "netpbm is not installed";
     const std::string commands = doc_commands(guide, "## Another palette group");
@@ -344,6 +352,7 @@ TEST(PixfoldWalkthrough, EverySectionWithCommandsIsRun)
 
 TEST(PixfoldWalkthrough, ReadmePicturesShowTheExample)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     if (!have_netpbm())
         GTEST_SKIP() << "netpbm is not installed";
     TempFolder clone;

@@ -111,6 +111,7 @@ TEST(PixsetDriver, FailuresNameTheFileAndTheLineAndWriteNothing)
 
 TEST(PixsetDriver, AFullStandardOutputIsAWriteError)
 {
+    PIX_NEEDS_POSIX("a device that is always full (/dev/full)");
     RunOptions options;
     options.stdout_path = "/dev/full";
     run_program_cases(PIXSET_PATH, {

@@ -20,6 +20,7 @@ struct FindCase {
 
 TEST(CommonFindFile, FindsTheEntryWhoseNameDiffersOnlyInCase)
 {
+    PIX_NEEDS_POSIX("a file system that tells names apart by case");
     const FindCase cases[] = {
         {"same name", {"shirt.cel"}, "shirt.cel", FindFile::found, "shirt.cel"},
         {"name in capitals, file in small letters", {"shirt.cel"}, "SHIRT.CEL", FindFile::found, "shirt.cel"},
@@ -48,6 +49,7 @@ TEST(CommonFindFile, FindsTheEntryWhoseNameDiffersOnlyInCase)
 
 TEST(CommonFindFile, TheFolderOfTheFileBeside)
 {
+    PIX_NEEDS_POSIX("a file system that tells names apart by case");
     TempFolder folder;
     std::filesystem::create_directory(folder.path / "Set");
     folder.write("Set/SHIRT.CEL", "x");
@@ -75,6 +77,7 @@ TEST(CommonFindFile, TheFolderOfTheFileBeside)
 
 TEST(CommonFindFile, PathsPastTheirRoomFailCleanly)
 {
+    PIX_NEEDS_POSIX("a file system that tells names apart by case");
     TempFolder folder;
     folder.write("shirt.cel", "x");
     const std::string base = folder.path.string();

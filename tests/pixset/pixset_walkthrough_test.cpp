@@ -20,6 +20,7 @@ namespace {
 // back onto its cell through pixfold -u.
 TEST(PixsetWalkthrough, GuideWholeSetRunsAsWritten)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     if (!have_tool("pngtopnm"))
         GTEST_SKIP() << "netpbm is not installed";
     const std::string commands = doc_commands(guide, "## A whole set: pixset");
@@ -59,6 +60,7 @@ TEST(PixsetWalkthrough, GuideWholeSetRunsAsWritten)
 // The guide's pictures of the doll are its two pages, three times their size.
 TEST(PixsetWalkthrough, GuidePicturesShowTheDollsPages)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     if (!have_netpbm())
         GTEST_SKIP() << "netpbm is not installed";
     TempFolder clone;

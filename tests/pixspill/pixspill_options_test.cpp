@@ -203,6 +203,7 @@ TEST(PixspillOptions, DefaultColorFileBesideTheCellAtTheLengthLimit)
 
 TEST(PixspillOptions, MessagesCarryTheBaseNameOfTheProgram)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     TempFolder folder;
     std::filesystem::create_directory(folder.path / "tools");
     std::filesystem::create_symlink(PIXSPILL_PATH, folder.path / "tools" / "PIXSPILL.EXE");

@@ -118,6 +118,7 @@ TEST(PngWriter, ReadsBackAsWritten)
 // of an indexed picture unfiltered.
 TEST(PngWriter, PngcheckFindsItValid)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     if (!have_tool("pngcheck"))
         GTEST_SKIP() << "pngcheck is not installed";
     TempFolder folder;

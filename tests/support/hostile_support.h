@@ -41,8 +41,9 @@ inline RunResult run_bounded(const std::string& program, const std::vector<std::
     RunResult result = run_program(program, args, folder, options);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took.count(), most_seconds) << "slow run";
-    if (memory_is_measured && children_peak_kib() >= 0)
+    if (memory_is_measured && children_peak_kib() >= 0) {
         EXPECT_LT(children_peak_kib(), most_kib) << "peak memory in KiB";
+    }
     return result;
 }
 

@@ -68,8 +68,9 @@ extern const char* const null_device;
 
 // Skips the test where the system is no POSIX one; why names what it needs.
 #define PIX_NEEDS_POSIX(why) \
-    if (!posix_system)       \
-    GTEST_SKIP() << "needs " << (why) << ", which Windows lacks"
+    if (posix_system) {      \
+    } else                   \
+        GTEST_SKIP() << "needs " << (why) << ", which Windows lacks"
 
 // The peak memory of the largest program run so far, in KiB; -1 where the system does not tell
 // (Windows).
