@@ -313,6 +313,7 @@ std::vector<Color> colliding_colors()
 // fixed key this takes over 10 s; under a random one well under a second.
 TEST(PixfoldHostile, CollidingColoursFoldPromptly)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     const std::vector<Color> colors = colliding_colors();
     const long width = 8000;
     std::string pair = rgb_bytes({colors[254], colors[255]});
