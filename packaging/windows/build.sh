@@ -98,3 +98,6 @@ cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake
 cmake --build "$build" -j "${JOBS:-$(nproc)}"
 (cd "$build" && cpack -G ZIP >/dev/null)
 ls "$build"/pixtools-*-windows-x86_64.zip
+if [ "$tests" = ON ]; then
+    WINEDEBUG=-all ctest --test-dir "$build" -j "${JOBS:-$(nproc)}" --timeout 300 --output-on-failure --no-tests=error
+fi
