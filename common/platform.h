@@ -39,7 +39,8 @@ FILE* open_null_device();
 // folder.
 bool names_one_entry(const char* name);
 
-// The last separator of path's folders ('/'; on Windows the backslash too), or nullptr when it has none.
+// The last separator of path's folders ('/'; on Windows the backslash too), or nullptr when it has
+// none.
 const char* last_separator(const char* path);
 
 #endif

@@ -155,8 +155,8 @@ HANDLE make_temporary(const wchar_t* target)
         if (!random_bytes(&random, sizeof random))
             random = GetTickCount() + static_cast<unsigned int>(attempt);
         wchar_t made[wide_size];
-        const int length = _snwprintf(made, wide_size, L"%.*ls.%.*ls.%08x", folder_length,
-                                      target, kept, name, random);
+        const int length = _snwprintf(made, wide_size, L"%.*ls.%.*ls.%08x", folder_length, target,
+                                      kept, name, random);
         if (length < 0 || length >= wide_size)
             return INVALID_HANDLE_VALUE;
         EnterCriticalSection(&temporary_lock);
