@@ -23,7 +23,7 @@ struct ReadResult {
     long position;  // where the reader left the stream
 };
 
-ReadResult read_from_memory(std::string file, Palette* palette)
+ReadResult read_from_memory(const std::string& file, Palette* palette)
 {
     FILE* stream = stream_of_bytes(file);
     EXPECT_NE(stream, nullptr);

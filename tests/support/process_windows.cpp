@@ -111,9 +111,12 @@ RunResult run_argv(const std::vector<std::string>& argv, const fs::path& folder,
         command_line += (command_line.empty() ? L"" : L" ") + quoted(wide(word));
     std::wstring environment = environment_with(options.environment);
     PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessW(
-        wide(argv[0]).c_str(), command_line.data(), nullptr, nullptr, TRUE,
-        CREATE_UNICODE_ENVIRONMENT, environment.data(), folder.wstring().c_str(), &startup, &process);
+    // wine, busy, now and then fails a start with an internal error: tried again.
+    BOOL started = FALSE;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt)
+        started = CreateProcessW(wide(argv[0]).c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                                 CREATE_UNICODE_ENVIRONMENT, environment.data(),
+                                 folder.wstring().c_str(), &startup, &process);
     CloseHandle(startup.hStdInput);
     CloseHandle(startup.hStdOutput);
     CloseHandle(startup.hStdError);
