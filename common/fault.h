@@ -28,6 +28,10 @@ enum class Fault {
     short_cell,        // the cell folded onto ends before its last row
     offset_range,      // an offset past the 65535 that a cell holds
     stdin_twice,       // two inputs that are both to be read from standard input
+    entries_past_group,  // colours to put in a group past the colours it holds
+    not_12_bits,         // a colour to put in a 12-bit colour file that it does not hold exactly
+    groups_differ,       // colour files joined whose colours a group differ
+    too_many_groups,     // a colour file of more groups than its header holds
 };
 
 #endif
