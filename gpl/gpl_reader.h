@@ -17,7 +17,7 @@
 
 #include <cstdio>
 
-#include "kiss/palette.h"
+#include "common/palette.h"
 
 constexpr int gpl_line_size = 1024;
 

@@ -14,7 +14,7 @@
 #include <cstdio>
 
 #include "common/fault.h"
-#include "kiss/palette.h"
+#include "common/palette.h"
 
 // Writes the n colours of entries as a .gpl named name, with the comment line comment (after
 // "# "); a control character in either (a newline would end the line) is written as '?'.

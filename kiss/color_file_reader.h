@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "common/fault.h"
-#include "kiss/palette.h"
+#include "common/palette.h"
 
 // A colour file's layout, from its header or the headerless one.
 struct ColorFileLayout {

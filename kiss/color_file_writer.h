@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "common/fault.h"
+#include "common/palette.h"
 #include "kiss/color_file_reader.h"
-#include "kiss/palette.h"
 
 // Writes every entry of the palette as one group and flushes the stream; Fault::write when
 // the stream does not take it whole.

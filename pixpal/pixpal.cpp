@@ -198,8 +198,8 @@ const FaultText fault_texts[] = {
      "``%s'': a swatch %ld pixels tall, past the 65535 of a PNG!", Shows::number},
 };
 
-// Reports the failure; returns the exit status. A fault with no row of its own is named by its
-// number with the file.
+// Reports the failure; returns the exit status. A fault with no row of its own is named with
+// the file.
 int report(const PalFailure& f, const Options& options)
 {
     for (const FaultText& t : fault_texts) {
@@ -218,7 +218,7 @@ int report(const PalFailure& f, const Options& options)
             return report_error(t.text, f.name, f.line, f.first);
         }
     }
-    return report_error("``%s'': failure %d!", f.name, static_cast<int>(f.fault));
+    return report_error(unexpected_fault, f.name, fault_name(f.fault));
 }
 
 // Takes a decimal word from low to high; 0 and the number, or 1.
@@ -287,7 +287,7 @@ int open_colors(Inputs& inputs, const char* name, const Options& options, PalInp
         fault = Fault::stdin_twice;
     else
         fault = open_named(inputs, name, nullptr, color_texts, options.verbose, &opened);
-    *input = PalInput{opened.shown ? opened.shown : "-", standard_input, {}};
+    *input = PalInput{opened.display_name ? opened.display_name : "-", standard_input, {}};
     if (fault == Fault::none) {
         // Standard input is read by one file only.
         inputs.stdin_closed = inputs.stdin_closed || standard_input;
@@ -316,7 +316,7 @@ int open_new_colors(Inputs& inputs, const char* name, const Options& options,
         return report(failure, options);
     }
     *fd = fileno(opened.stream);
-    read_new_colors(opened.stream, opened.shown, layout, colors, &failure);
+    read_new_colors(opened.stream, opened.display_name, layout, colors, &failure);
     return failure.fault == Fault::none ? 0 : report(failure, options);
 }
 
