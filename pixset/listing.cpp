@@ -8,6 +8,7 @@
 
 #include "common/report.h"
 #include "common/stream_io.h"
+#include "kiss/color_file_reader.h"
 #include "kiss/header.h"
 
 namespace {
@@ -106,6 +107,35 @@ void read_cell_state(const SetFolder& folder, const char* name, char* path, Cell
         std::fclose(in);
 }
 
+// The first colours of a group that the listing names it by.
+constexpr int named_colors = 4;
+
+// A line a group of the colour file at path: "  group N:" and its first named_colors colours as
+// #rrggbb, " ..." after them when it has more; so the listing shows which group is which.
+// Nothing for a file of more than 256 colours a group; a file that ends early stops the lines.
+void print_group_colors(const SetFolder& folder, const char* path, FILE* out)
+{
+    FILE* stream = open_set_file(folder, path, nullptr);
+    if (!stream)
+        return;
+    static ColorFileReader reader;
+    static Rgb colors[palette_size];
+    if (start_color_file(&reader, stream) == Fault::none &&
+        reader.layout.colors_per_group <= palette_size) {
+        const int n = static_cast<int>(reader.layout.colors_per_group);
+        for (long g = 0; g < reader.layout.groups; ++g) {
+            if (read_color_group(&reader, n, colors) != Fault::none)
+                break;
+            std::fprintf(out, "  group %ld:", g);
+            for (int i = 0; i < n && i < named_colors; ++i)
+                std::fprintf(out, " #%02x%02x%02x", colors[i].red, colors[i].green,
+                             colors[i].blue);
+            std::fputs(n > named_colors ? " ...\n" : "\n", out);
+        }
+    }
+    std::fclose(stream);
+}
+
 void list_color_files(const SetConfig& config, const SetFolder& folder, Listing* listing, FILE* out)
 {
     for (int i = 0; i < config.color_file_count; ++i) {
@@ -125,6 +155,7 @@ void list_color_files(const SetConfig& config, const SetFolder& folder, Listing*
         std::fprintf(out, ": %s, %d-bit colors, %ld colors a group, %ld group%s\n",
                      f.headered ? "headered" : "headerless", f.bits, f.colors_per_group, f.groups,
                      f.groups == 1 ? "" : "s");
+        print_group_colors(folder, path, out);
     }
 }
 
