@@ -23,11 +23,11 @@ constexpr int gpl_line_size = 1024;
 
 enum class GplFault {
     none,
-    no_magic,      // the first line is not "GIMP Palette" (an empty file included)
-    line,          // a line that is none of those above
-    sample,        // a sample above 255
-    too_many,      // a colour past the most the caller takes
-    read,          // the stream reported an error
+    no_magic,  // the first line is not "GIMP Palette" (an empty file included)
+    line,      // a line that is none of those above
+    sample,    // a sample above 255
+    too_many,  // a colour past the most the caller takes
+    read,      // the stream reported an error
 };
 
 // The colours of a .gpl, in order, and the line each was on.

@@ -108,8 +108,8 @@ Fault read_color_file(FILE* stream, Palette* palette, int first_group, long* gro
         const int room = palette_size - palette->count;
         if (room <= 0)
             break;
-        const int kept = layout.colors_per_group < room ? static_cast<int>(layout.colors_per_group)
-                                                        : room;
+        const int kept =
+            layout.colors_per_group < room ? static_cast<int>(layout.colors_per_group) : room;
         if (read_color_group(&reader, kept, &palette->entries[palette->count]) != Fault::none)
             return Fault::read;
         palette->count += kept;

@@ -47,7 +47,8 @@ Fault put_group_gpl(FILE* out, const void* context)
     char name[1024];
     char comment[1200];
     std::snprintf(name, sizeof name, "%s group %ld", gpl_base(*file.input), file.group);
-    std::snprintf(comment, sizeof comment, "%s: group %ld of %ld, %ld colors a group, %d-bit colors, %s",
+    std::snprintf(comment, sizeof comment,
+                  "%s: group %ld of %ld, %ld colors a group, %d-bit colors, %s",
                   gpl_base(*file.input), file.group, layout.groups, layout.colors_per_group,
                   layout.bits, layout.headered ? "headered" : "headerless");
     if (write_gpl(out, name, comment, file.colors->entries, group_colors(*file.input)) !=
@@ -63,18 +64,17 @@ Fault check_colors_a_group(const PalInput& input, PalFailure* failure)
     const long colors = input.reader.layout.colors_per_group;
     if (colors <= pixpal_most_colors)
         return Fault::none;
-    *failure = PalFailure{Fault::too_large, Subject::color_file, input.shown, GplFault::none, 0, colors, 0};
+    *failure = PalFailure{
+        Fault::too_large, Subject::color_file, input.shown, GplFault::none, 0, colors, 0};
     return Fault::too_large;
 }
 
 Fault list_colors(PalInput* input, FILE* out)
 {
     const ColorFileLayout& layout = input->reader.layout;
-    std::fprintf(out, "color file: %s\nlayout: %s\ncolor depth: %d bits\n",
-                 input->shown,
+    std::fprintf(out, "color file: %s\nlayout: %s\ncolor depth: %d bits\n", input->shown,
                  layout.headered ? "headered" : "headerless", layout.bits);
-    std::fprintf(out, "colors a group: %ld\ngroups: %ld\n", layout.colors_per_group,
-                 layout.groups);
+    std::fprintf(out, "colors a group: %ld\ngroups: %ld\n", layout.colors_per_group, layout.groups);
     static Group group;
     const int n = group_colors(*input);
     for (long g = 0; g < layout.groups; ++g) {
@@ -115,9 +115,9 @@ Fault write_group_gpls(PalInput* input, const char* dir, const GuardedFiles& gua
     if (char* dot = std::strrchr(base, '.'); dot && dot != base)
         *dot = '\0';
     for (long g = 0; g < input->reader.layout.groups; ++g) {
-        if (read_color_group(&input->reader, group_colors(*input), colors.entries) !=
-            Fault::none) {
-            *failure = PalFailure{Fault::read, Subject::color_file, input->shown, GplFault::none, 0, 0, 0};
+        if (read_color_group(&input->reader, group_colors(*input), colors.entries) != Fault::none) {
+            *failure =
+                PalFailure{Fault::read, Subject::color_file, input->shown, GplFault::none, 0, 0, 0};
             return Fault::read;
         }
         const int n = std::snprintf(path, sizeof path, "%s/%s-g%ld.gpl", dir, base, g);
@@ -152,7 +152,13 @@ Fault read_new_colors(FILE* stream, const char* shown, const ColorFileLayout& la
     for (int i = 0; i < colors->count; ++i) {
         if (holds_in_12_bits(colors->entries[i]))
             continue;
-        *failure = PalFailure{Fault::not_12_bits, Subject::gpl, shown, GplFault::none, colors->lines[i], packed_rgb(colors->entries[i]), 0};
+        *failure = PalFailure{Fault::not_12_bits,
+                              Subject::gpl,
+                              shown,
+                              GplFault::none,
+                              colors->lines[i],
+                              packed_rgb(colors->entries[i]),
+                              0};
         return failure->fault;
     }
     return Fault::none;
@@ -161,7 +167,8 @@ Fault read_new_colors(FILE* stream, const char* shown, const ColorFileLayout& la
 Fault plan_colors(const PalJob& job, ColorFileLayout* layout, PalFailure* failure)
 {
     const ColorFileLayout& first = job.inputs[0].reader.layout;
-    *failure = PalFailure{Fault::none, Subject::color_file, job.inputs[0].shown, GplFault::none, 0, 0, 0};
+    *failure =
+        PalFailure{Fault::none, Subject::color_file, job.inputs[0].shown, GplFault::none, 0, 0, 0};
     *layout = first;
     switch (job.edit) {
     case PalEdit::update:
@@ -187,8 +194,13 @@ Fault plan_colors(const PalJob& job, ColorFileLayout* layout, PalFailure* failur
         for (int i = 0; i < job.input_count; ++i) {
             const ColorFileLayout& each = job.inputs[i].reader.layout;
             if (each.colors_per_group != first.colors_per_group) {
-                *failure = PalFailure{Fault::groups_differ, Subject::color_file, job.inputs[i].shown, GplFault::none,
-                                      0, each.colors_per_group, first.colors_per_group};
+                *failure = PalFailure{Fault::groups_differ,
+                                      Subject::color_file,
+                                      job.inputs[i].shown,
+                                      GplFault::none,
+                                      0,
+                                      each.colors_per_group,
+                                      first.colors_per_group};
                 return failure->fault;
             }
             all_12 = all_12 && stores_12_bits(each);
@@ -199,8 +211,13 @@ Fault plan_colors(const PalJob& job, ColorFileLayout* layout, PalFailure* failur
     }
     }
     if (layout->groups > pixpal_most_groups) {
-        *failure = PalFailure{Fault::too_many_groups, Subject::color_file, job.inputs[0].shown, GplFault::none, 0,
-                              layout->groups, 0};
+        *failure = PalFailure{Fault::too_many_groups,
+                              Subject::color_file,
+                              job.inputs[0].shown,
+                              GplFault::none,
+                              0,
+                              layout->groups,
+                              0};
         return failure->fault;
     }
     return Fault::none;

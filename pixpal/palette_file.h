@@ -78,11 +78,11 @@ struct PalJob {
     PalEdit edit;
     PalInput* inputs;  // one, or for join each file in turn
     int input_count;
-    long group;  // update, add
+    long group;                // update, add
     const GplPalette* colors;  // update, add
-    int depth;  // depth: 12 or 24
-    long* moved;  // set to the colours that a change to 12 bits moved
-    int* failed;  // set to the input that ended before its last group
+    int depth;                 // depth: 12 or 24
+    long* moved;               // set to the colours that a change to 12 bits moved
+    int* failed;               // set to the input that ended before its last group
 };
 
 // The layout of the file that job writes: update keeps the input's; add is headered, one

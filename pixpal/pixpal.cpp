@@ -308,9 +308,9 @@ int open_new_colors(Inputs& inputs, const char* name, const Options& options,
     const bool standard_input = std::strcmp(name, "-") == 0;
     PalFailure failure{Fault::none, Subject::gpl, name, GplFault::none, 0, 0, 0};
     if (standard_input && inputs.stdin_closed)
-        return report(PalFailure{Fault::stdin_twice, Subject::color_file, name, GplFault::none, 0,
-                                 0, 0},
-                      options);
+        return report(
+            PalFailure{Fault::stdin_twice, Subject::color_file, name, GplFault::none, 0, 0, 0},
+            options);
     if (open_named(inputs, name, nullptr, gpl_texts, options.verbose, &opened) != Fault::none) {
         failure.fault = Fault::open;
         return report(failure, options);
@@ -325,8 +325,7 @@ int check_words(const Options& options, int names, long* group, int* size, int* 
 {
     int number = 0;
     if (options.group_word && parse_group(options.group_word, &number) != 0)
-        return report_error("bad palette group ``%s'': groups are 0 to 65535!",
-                            options.group_word);
+        return report_error("bad palette group ``%s'': groups are 0 to 65535!", options.group_word);
     *group = number;
     if (options.size_word && parse_number(options.size_word, 1, swatch_most_size, size) != 0)
         return report_error("bad size ``%s'': a square is 1 to 256 pixels a side!",
@@ -376,9 +375,11 @@ int main(int argc, char** argv)
         return status;
     struct stat dir {};
     if (options.mode == Mode::gpls && (stat(options.dir, &dir) != 0 || !S_ISDIR(dir.st_mode)))
-        return report(PalFailure{Fault::open, Subject::output, options.dir, GplFault::none, 0, 0, 0},
-                      options);
-    const bool binary = !options.output && (writes_colors(options.mode) || options.mode == Mode::swatch);
+        return report(
+            PalFailure{Fault::open, Subject::output, options.dir, GplFault::none, 0, 0, 0},
+            options);
+    const bool binary =
+        !options.output && (writes_colors(options.mode) || options.mode == Mode::swatch);
     if (const int status = refuse_binary_terminal(
             binary, options.mode == Mode::swatch ? "picture" : "color file", nullptr))
         return status;
@@ -388,8 +389,8 @@ int main(int argc, char** argv)
     Inputs opened{false};
     const int files = options.mode == Mode::join ? names : 1;
     for (int i = 0; i < files; ++i)
-        if (const int status = open_colors(opened, names > 0 ? argv[first + i] : nullptr,
-                                           options, &inputs[i]))
+        if (const int status =
+                open_colors(opened, names > 0 ? argv[first + i] : nullptr, options, &inputs[i]))
             return status;
     run.mode = options.mode;
     run.inputs = inputs;
@@ -434,8 +435,13 @@ int main(int argc, char** argv)
         fault = write_output(stdout, &run);
     if (fault != Fault::none && options.mode != Mode::gpls) {
         const bool input_fault = fault == Fault::read;
-        failure = PalFailure{fault, input_fault ? Subject::color_file : Subject::output,
-                             options.output ? options.output : "*stdout*", GplFault::none, 0, 0, 0};
+        failure = PalFailure{fault,
+                             input_fault ? Subject::color_file : Subject::output,
+                             options.output ? options.output : "*stdout*",
+                             GplFault::none,
+                             0,
+                             0,
+                             0};
         if (input_fault)
             failure.name = inputs[writes_colors(options.mode) ? failed_input : 0].shown;
     }

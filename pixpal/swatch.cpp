@@ -41,16 +41,15 @@ void fill_row(const Rgb* colors, int n, int first, int size, int y, SwatchRow* r
 
 }  // namespace
 
-Fault swatch_size(const PalInput& input, int size, long* width, long* height,
-                  PalFailure* failure)
+Fault swatch_size(const PalInput& input, int size, long* width, long* height, PalFailure* failure)
 {
     const ColorFileLayout& layout = input.reader.layout;
     *width = static_cast<long>(squares_a_row) * size;
     const long long tall = static_cast<long long>(rows_of_group(input)) * layout.groups * size;
     if (tall == 0 || tall > png_most_side) {
         const Fault fault = tall == 0 ? Fault::no_colors : Fault::too_large;
-        *failure = PalFailure{fault, Subject::swatch, input.shown, GplFault::none, 0,
-                              static_cast<long>(tall), 0};
+        *failure = PalFailure{
+            fault, Subject::swatch, input.shown, GplFault::none, 0, static_cast<long>(tall), 0};
         return fault;
     }
     *height = static_cast<long>(tall);

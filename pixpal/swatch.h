@@ -14,8 +14,7 @@ constexpr int swatch_most_size = 256;
 // squares as its colours take, 16 a row (one for up to 16, 16 for 256). Fault::no_colors for
 // a file without colours, Fault::too_large (failure: the height in pixels) for a swatch taller
 // than a PNG holds.
-Fault swatch_size(const PalInput& input, int size, long* width, long* height,
-                  PalFailure* failure);
+Fault swatch_size(const PalInput& input, int size, long* width, long* height, PalFailure* failure);
 
 // Writes the swatch to out as an RGBA PNG through png/'s writer and flushes it: each entry a
 // square of its colour, left to right and down from each group's first row; each group's

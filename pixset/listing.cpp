@@ -128,8 +128,7 @@ void print_group_colors(const SetFolder& folder, const char* path, FILE* out)
                 break;
             std::fprintf(out, "  group %ld:", g);
             for (int i = 0; i < n && i < named_colors; ++i)
-                std::fprintf(out, " #%02x%02x%02x", colors[i].red, colors[i].green,
-                             colors[i].blue);
+                std::fprintf(out, " #%02x%02x%02x", colors[i].red, colors[i].green, colors[i].blue);
             std::fputs(n > named_colors ? " ...\n" : "\n", out);
         }
     }
