@@ -62,7 +62,7 @@ Fault write_color_entries(FILE* stream, const ColorFileLayout& layout, const Rgb
     }
     // Red in the high and blue in the low half of the first byte, green in the low half of
     // the second; a group at a time through a buffer of 256 colours.
-    uint8_t packed[2 * palette_size];
+    uint8_t packed[2 * palette_size] = {};
     for (int start = 0; start < n; start += palette_size) {
         const int part = n - start < palette_size ? n - start : palette_size;
         for (int i = 0; i < part; ++i) {

@@ -301,7 +301,7 @@ int open_colors(Inputs& inputs, const char* name, const Options& options, PalInp
 
 // -u and -a: reads the .gpl named name into colors for the layout of the colour file; 0, or
 // the status of a reported failure.
-int open_new_colors(Inputs& inputs, const char* name, const Options& options,
+int open_new_colors(const Inputs& inputs, const char* name, const Options& options,
                     const ColorFileLayout& layout, GplPalette* colors, int* fd)
 {
     Opened opened{};
@@ -336,8 +336,8 @@ int check_words(const Options& options, int names, long* group, int* size, int* 
                             options.depth_word);
     const bool two = options.mode == Mode::update || options.mode == Mode::add;
     if ((two && names != 2) || (options.mode == Mode::join && names < 1)) {
-        report_error(two ? "-u and -a take a colour file and a .gpl!"
-                         : "-j takes the colour files to join!");
+        report_error(two ? "-u and -a take a color file and a .gpl!"
+                         : "-j takes the color files to join!");
         write_usage();
         return 1;
     }
