@@ -39,7 +39,7 @@ long index_masked(Fold* fold, const uint8_t* rgb, const uint8_t* transparent, lo
 // the cell has no index for it.
 int own_index_of(Fold* fold, int k)
 {
-    if (fold->own_index[k] >= 0 || !fold->own_aligned)
+    if (fold->own_index[k] != own_index_unknown)
         return fold->own_index[k];
     const PictureColors& own = *fold->own;
     const Rgb c = own.colors[k];
@@ -47,7 +47,7 @@ int own_index_of(Fold* fold, int k)
     int found = -1;
     if (own.alpha[k] < 128) {
         found = 0;
-    } else if (k < fold->aligned_count && k < fold->index.limit &&
+    } else if (k >= fold->own_first && k < fold->aligned_count && k < fold->index.limit &&
                std::memcmp(&palette.entries[k], &c, sizeof c) == 0) {
         found = k;
     } else {
@@ -472,13 +472,16 @@ Fault fold_picture(Fold* fold, const PictureSource& source, Palette* palette, bo
     if (fold->own) {
         // Entry 0 is the picture's, or the align file's: it waits for no pixel.
         fold->aligned_count = palette->count;
-        fold->own_aligned = options.aligned;
         fold->own_partial = false;
         for (int k = 0; k < fold->own->count; ++k)
             fold->own_partial =
                 fold->own_partial || static_cast<uint8_t>(fold->own->alpha[k] - 1) < 254;
+        // In a picture with alpha an opaque pixel never gets index 0: one of entry 0 takes its
+        // colour's index from 1 on.
+        fold->own_first = source.has_alpha() ? 1 : 0;
         if (options.aligned) {
-            std::memset(fold->own_index, 0xFF, sizeof fold->own_index);
+            for (int16_t& index : fold->own_index)
+                index = own_index_unknown;
             if (palette->count == 0 && source.has_alpha()) {
                 palette->entries[0] = Rgb{0, 0, 0};
                 palette->count = 1;
@@ -487,9 +490,10 @@ Fault fold_picture(Fold* fold, const PictureSource& source, Palette* palette, bo
             palette->count = fold->own->count;
             for (int k = 0; k < fold->own->count; ++k) {
                 palette->entries[k] = fold->own->colors[k];
-                fold->own_index[k] = static_cast<int16_t>(k >= plan.limit             ? -1
-                                                          : fold->own->alpha[k] < 128 ? 0
-                                                                                      : k);
+                fold->own_index[k] = static_cast<int16_t>(fold->own->alpha[k] < 128 ? 0
+                                                          : k < fold->own_first ? own_index_unknown
+                                                          : k >= plan.limit     ? -1
+                                                                                : k);
             }
         }
         start_color_index(&fold->index, palette, source.has_alpha() ? 1 : 0, limit, options.snap);

@@ -187,17 +187,39 @@ TEST(PixfoldPng, IndexedPngKeepsItsIndices)
     }, {{"in.png", png}, {"same.kcf", kcf24(colors_of(twice, 256))}, {"changed.kcf", kcf24(changed)}});
 }
 
-// A transparent palette entry other than 0 (an editor's choice) gives index 0 too; a PNG
-// without tRNS has no transparency, and index 0 is a colour like any other.
+// A transparent palette entry other than 0 (an editor's choice) gives index 0 too, and an
+// opaque entry 0 (a writer that puts the transparent entry last) never does: its pixels take
+// their colour's index from entry 1 on, as a PAM's opaque pixels do. A PNG without tRNS has no
+// transparency, and index 0 is a colour like any other.
 TEST(PixfoldPng, TransparentEntriesGiveIndexZero)
 {
     const std::string indices = indices8({0, 1, 2, 3, 2, 1, 0});
     const std::string head = signature + ihdr(7, 1, 8, 3) + chunk("PLTE", "\1\1\1\2\2\2\3\3\3\4\4\4");
     const std::string data = chunk("IDAT", stored_zlib(std::string(1, '\0') + indices));
     const std::string cell = cel_header(8, 7, 1, 0, 0);
+    const std::string red_blue = signature + ihdr(2, 1, 8, 3) + chunk("PLTE", bytes({255, 0, 0, 0, 0, 255})) +
+                                 chunk("tRNS", bytes({255, 0})) + chunk("IDAT", stored_zlib(bytes({0, 0, 1}))) + iend;
+    std::string seventeen;
+    for (int i = 0; i < 17; ++i)
+        seventeen += bytes({i, i, i});
+    const std::string last_transparent = signature + ihdr(2, 1, 8, 3) + chunk("PLTE", seventeen) +
+                                         chunk("tRNS", std::string(16, '\xff') + bytes({0})) +
+                                         chunk("IDAT", stored_zlib(bytes({0, 1, 16}))) + iend;
     run_cases({
+        {"entry 0 opaque, 1 transparent: entry 0's red takes a new index", {"-k", "-", "rb.png"}, "",
+         cel_header(8, 2, 1, 0, 0) + indices8({2, 0}) + kcf_header(24, 3, 1) + rgb_bytes({{255, 0, 0}, {0, 0, 255}, {255, 0, 0}}),
+         "", 0, {{"rb.png", red_blue}}},
+        {"-d 32 of it: the red pixel opaque", {"-d", "32", "rb.png"}, "",
+         cel_header(32, 2, 1, 0, 0, 33) + bgra({255, 0, 0}, 255) + bgra({0, 0, 255}, 0), "", 0, {{"rb.png", red_blue}}},
+        {"entry 0 opaque in the colour of entry 3: index 3", {},
+         signature + ihdr(7, 1, 8, 3) + chunk("PLTE", "\1\1\1\2\2\2\3\3\3\1\1\1") + chunk("tRNS", bytes({255, 0})) + data + iend,
+         cell + indices8({3, 0, 2, 3, 2, 0, 3}), "", 0},
+        {"-c whose entry 0 is entry 0's colour: still an index from 1 on", {"-c", "grey.kcf"},
+         head + chunk("tRNS", bytes({255, 0})) + data + iend, cell + indices8({4, 0, 2, 3, 2, 0, 4}), "", 0},
+        {"-d 4: an entry of 16 or more that is transparent gives 0", {"-d", "4", "last.png"}, "",
+         cel_header(4, 2, 1, 0, 0) + indices4({1, 0}), "", 0, {{"last.png", last_transparent}}},
         {"entry 2 of alpha 127, entry 3 of 128", {}, head + chunk("tRNS", bytes({255, 255, 127, 128})) + data + iend,
-         cell + indices8({0, 1, 0, 3, 0, 1, 0}),
+         cell + indices8({4, 1, 0, 3, 0, 1, 4}),
          message("``*stdin*'' pixels of partial alpha: 2 made transparent, 1 opaque!"), 0},
         {"-o cuts what is index 0", {"-o"}, head + chunk("tRNS", bytes({0})) + data + iend,
          cel_header(8, 5, 1, 1, 0) + indices8({1, 2, 3, 2, 1}), "", 0},
