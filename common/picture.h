@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "common/fault.h"
-#include "kiss/palette.h"
+#include "common/palette.h"
 
 // The interfaces are tables of functions over a format's own state (no virtual functions: the
 // programs need no C++ runtime library), made for a format's struct by encoder_of and

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kiss/palette.h"
+#include "common/palette.h"
 
 namespace netpbm {
 

@@ -7,9 +7,9 @@
 #include <cstdio>
 
 #include "common/fault.h"
+#include "common/palette.h"
 #include "common/picture.h"
 #include "kiss/cell_reader.h"
-#include "kiss/palette.h"
 #include "pixfold/color_index.h"
 #include "pixfold/visible_part.h"
 

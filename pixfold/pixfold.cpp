@@ -155,7 +155,8 @@ struct TouchUpFacts {
     long partial_opaque;
 };
 
-// Reports the fault about the file of that name; returns the exit status.
+// Reports the fault about the file of that name, or that it came unexpected where the table
+// has no row for it; returns the exit status.
 int report(Subject subject, Fault fault, const char* name, const Options& options,
            const TouchUpFacts& facts = {})
 {
@@ -206,9 +207,9 @@ int report(Subject subject, Fault fault, const char* name, const Options& option
             report_error(t.about, name, old);
             break;
         }
-        break;
+        return -1;
     }
-    return -1;
+    return report_error(unexpected_fault, name, fault_name(fault));
 }
 
 int take_option(void* context, char letter, const char* name)
@@ -237,7 +238,7 @@ int take_option(void* context, char letter, const char* name)
         options.fold.cut_to_visible = true;
         break;
     default:
-        return take_shared_option(letter, option_lines, &options.fold.verbose);
+        return take_verbose_usage_or_unknown(letter, option_lines, &options.fold.verbose);
     }
     return 0;
 }
@@ -304,7 +305,8 @@ int load_align_file(Inputs& inputs, Options* options, Palette* palette)
         close_named(inputs, file.stream);
     options->fold.group_end =
         palette->colors_per_group < palette_size ? palette->colors_per_group : palette_size;
-    return fault == Fault::none ? 0 : report(Subject::align_file, fault, file.shown, *options);
+    return fault == Fault::none ? 0
+                                : report(Subject::align_file, fault, file.display_name, *options);
 }
 
 // -u: opens the old cell and reads its header, before the picture is opened; its rows are read
@@ -330,7 +332,7 @@ int open_old_cell(Inputs& inputs, Options* options, OldCell* old)
     if (fault == Fault::none)
         fault = read_cell_header(file.stream, &old->cell);
     if (fault != Fault::none)
-        return report(Subject::old_cell, fault, file.shown, *options);
+        return report(Subject::old_cell, fault, file.display_name, *options);
     old->in = file.stream;
     if (!options->depth_word)
         options->fold.depth = old->cell.bits;
@@ -355,7 +357,7 @@ void show_hint(int index, int red, int green, int blue)
 
 // At namespace scope, as it has a destructor (libspng's context): a local static would need the
 // C++ runtime library's guard.
-PngSource png;
+PngSource png_source;
 
 // Consumes the opened picture, its header and then its rows, and writes the cell to standard
 // output (with -u, onto old). A -k name that is the picture, the old cell or the file standard
@@ -376,7 +378,7 @@ Fault fold_input(FILE* in, const Options& options, Palette* palette, OldCell* ol
     const int first = peek_byte(in);
     if (!starts_png(first) && !starts_pnm(first))
         return Fault::header;
-    const PictureSource source = starts_png(first) ? source_of(&png) : source_of(&pnm);
+    const PictureSource source = starts_png(first) ? source_of(&png_source) : source_of(&pnm);
     PaletteHints hints{options.align_name ? nullptr : palette,
                        options.fold.verbose ? show_hint : nullptr, false};
     if (source.start(in, &hints) != Fault::none)
@@ -462,13 +464,13 @@ int main(int argc, char** argv)
         return report(Subject::old_cell, fault, options.old_name, options);
     if (fault != Fault::none)
         return report(Subject::picture, fault,
-                      fault == Fault::same_file ? options.palette_name : input.shown, options,
-                      facts);
+                      fault == Fault::same_file ? options.palette_name : input.display_name,
+                      options, facts);
     // What a palette cell could not keep is said once, the status unchanged: soft edges made
     // hard.
     if (facts.partial_transparent > 0 || facts.partial_opaque > 0)
         report_error("``%s'' pixels of partial alpha: %ld made transparent, %ld opaque!",
-                     input.shown, facts.partial_transparent, facts.partial_opaque);
+                     input.display_name, facts.partial_transparent, facts.partial_opaque);
     if (options.palette_name)
         return write_palette_file(options, palette, guarded);
     return 0;

@@ -25,6 +25,38 @@ enum class PngFault {
     write,
 };
 
+// The enumerator's name ("pixels"), or "unknown fault" for a value that is none.
+inline const char* fault_name(PngFault fault)
+{
+    switch (fault) {
+    case PngFault::none:
+        return "none";
+    case PngFault::header:
+        return "header";
+    case PngFault::pixels:
+        return "pixels";
+    case PngFault::too_large:
+        return "too_large";
+    case PngFault::read:
+        return "read";
+    case PngFault::write:
+        return "write";
+    }
+    return "unknown fault";
+}
+
+// GoogleTest's printer, as for Fault in common/fault.h.
+#ifdef PIXTOOLS_GTEST_PRINTERS
+inline void PrintTo(PngFault fault, std::ostream* out)
+{
+    const char* name = fault_name(fault);
+    if (std::strcmp(name, "unknown fault") == 0)
+        *out << name << " (" << static_cast<int>(fault) << ')';
+    else
+        *out << "PngFault::" << name;
+}
+#endif
+
 // The one mapping onto the programs' faults: what the header holds (header, and too_large,
 // found there) is Fault::header wherever it shows; every other fault is that of the stage it
 // came in, which the caller names: Fault::header for png_read_start (a stream error included),

@@ -28,7 +28,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "kiss/palette.h"
+#include "common/palette.h"
 #include "png/png_fault.h"
 
 // The largest width and height read, as for every other input.
