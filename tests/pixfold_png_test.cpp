@@ -231,8 +231,8 @@ TEST(PixfoldPng, TransparentEntriesGiveIndexZero)
 }
 
 // Damaged PNGs fail with the messages of the other inputs: in the header (the signature after
-// its first byte, IHDR, a chunk before the data, a size above 65535) the header read error,
-// in the data or after it the convert error; no -k file is written.
+// its first byte, IHDR, a chunk before the data, a size above 65535, a tRNS that cannot apply)
+// the header read error, in the data or after it the convert error; no -k file is written.
 TEST(PixfoldPng, DamagedPngsFailWithTheirMessages)
 {
     const std::string good = indexed_png(std::string(14, '\1'));
@@ -256,8 +256,15 @@ TEST(PixfoldPng, DamagedPngsFailWithTheirMessages)
         std::string out;
         std::string err;
     };
+    const std::string palette = chunk("PLTE", "\1\2\3\4\5\6");
+    const std::string trns = chunk("tRNS", bytes({255, 0}));
+    const std::string two = chunk("IDAT", stored_zlib(bytes({0, 0, 1})));
     const std::vector<Damage> damages = {
         {"the signature after its first byte", bad_signature, "", header_error},
+        {"a chunk type that is not four letters", good.substr(0, idat) + chunk("te t", "x") + good.substr(idat), "", header_error},
+        {"a tRNS before PLTE", signature + ihdr(2, 1, 8, 3) + trns + palette + two + iend, "", header_error},
+        {"a tRNS longer than PLTE", signature + ihdr(2, 1, 8, 3) + palette + chunk("tRNS", bytes({255, 0, 0})) + two + iend, "", header_error},
+        {"a tRNS after IDAT", signature + ihdr(2, 1, 8, 3) + palette + two + trns + iend, cel_header(8, 2, 1, 0, 0), convert_error},
         {"a bad CRC in IHDR", bad_ihdr_crc, "", header_error},
         {"width 0", signature + ihdr(0, 1, 8, 0) + iend, "", header_error},
         {"width 65536", signature + ihdr(65536, 1, 8, 0) + iend, "", header_error},
@@ -278,6 +285,51 @@ TEST(PixfoldPng, DamagedPngsFailWithTheirMessages)
         folder.write("in.png", d.png);
         expect_run(run_fold(folder, {"-k", "out.kcf", "in.png"}), d.out, d.err, 255);
         EXPECT_FALSE(folder.exists("out.kcf"));
+    }
+}
+
+// Metadata pixfold does not use is skipped, whatever its size or number, where libspng's limits
+// refused it: PNGs that pngcheck and Pillow accept, with thousands of text chunks, text, XMP or
+// Exif of a MiB, an ICC profile above 1 MiB, or text that inflates past 512 KiB, before the
+// picture data or after it, give the cell that the PNG without them gives.
+TEST(PixfoldPng, MetadataOfAnySizeIsSkipped)
+{
+    const std::string head = signature + ihdr(2, 1, 8, 3);
+    const std::string palette = chunk("PLTE", "\1\2\3\4\5\6") + chunk("tRNS", bytes({0}));
+    const std::string data = chunk("IDAT", stored_zlib(bytes({0, 0, 1})));
+    std::string texts;
+    for (int i = 0; i < 1500; ++i)
+        texts += chunk("tEXt", "Comment" + std::string(1, '\0') + std::to_string(i));
+    const std::string mib(1 << 20, 'x');
+    const struct {
+        const char* what;
+        std::string before;  // PLTE
+        std::string between;  // PLTE and IDAT
+        std::string after;  // IDAT
+        bool pillow_reads = true;
+    } cases[] = {
+        {"1500 text chunks before the picture, 1500 after", "", texts, texts},
+        {"a tEXt of 1 MiB", "", chunk("tEXt", "Comment" + std::string(1, '\0') + mib), ""},
+        {"an iTXt of XMP of 1 MiB after the picture", "", "", chunk("iTXt", "XML:com.adobe.xmp" + std::string(5, '\0') + mib)},
+        {"an eXIf of 1 MiB", "", chunk("eXIf", "MM" + bytes({0, 42, 0, 0, 0, 8}) + mib), ""},
+        {"a zTXt that inflates to 600 KiB", "", chunk("zTXt", "Comment" + std::string(2, '\0') + stored_zlib(std::string(600 << 10, 'x'))), ""},
+        // Pillow refuses a profile above 1 MiB, its own limit.
+        {"an iCCP of a 1.5 MiB profile", chunk("iCCP", "icc" + std::string(2, '\0') + stored_zlib(std::string(3 << 19, 'p'))), "", "", false},
+    };
+    const std::string cell = cel_header(8, 2, 1, 0, 0) + bytes({0, 1});
+    const std::string& python = pillow_python();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        folder.write("in.png", head + c.before + palette + c.between + data + c.after + iend);
+        if (have_tool("pngcheck")) {
+            EXPECT_EQ(run_shell("pngcheck -q in.png", folder.path).status, 0) << "pngcheck refuses the PNG";
+        }
+        if (!python.empty() && c.pillow_reads) {
+            EXPECT_EQ(run_shell(python + " -c \"from PIL import Image; Image.open('in.png').load()\"", folder.path).status, 0)
+                << "Pillow refuses the PNG";
+        }
+        expect_run(run_fold(folder, {"in.png"}), cell, "", 0);
     }
 }
 

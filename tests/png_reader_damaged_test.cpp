@@ -253,7 +253,7 @@ TEST(PngReaderDamaged, MetadataIsSkipped)
         {"eXIf of 2 MiB", "", chunk("eXIf", "MM" + std::string("\0\x2a\0\0\0\x08", 6) + mib2), ""},
         {"zTXt inflating to 5 MiB", "", bomb, ""},
         {"zTXt inflating to 5 MiB after the picture", "", "", bomb},
-        {"iCCP of a 1 MiB profile", chunk("iCCP", "icc" + std::string(2, '\0') + stored_zlib(std::string(1 << 20, 'p'))), "", ""},
+        {"iCCP of a 2 MiB profile", chunk("iCCP", "icc" + std::string(2, '\0') + stored_zlib(mib2)), "", ""},
     };
     png_reset_memory_peak();
     const Decoded plain = decode(head + palette + idat + iend);
