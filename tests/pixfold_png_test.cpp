@@ -221,6 +221,12 @@ TEST(PixfoldPng, TransparentEntriesGiveIndexZero)
         {"entry 2 of alpha 127, entry 3 of 128", {}, head + chunk("tRNS", bytes({255, 255, 127, 128})) + data + iend,
          cell + indices8({4, 1, 0, 3, 0, 1, 4}),
          message("``*stdin*'' pixels of partial alpha: 2 made transparent, 1 opaque!"), 0},
+        {"entry 0 of alpha 254: opaque, and partial", {}, head + chunk("tRNS", bytes({254})) + data + iend,
+         cell + indices8({4, 1, 2, 3, 2, 1, 4}),
+         message("``*stdin*'' pixels of partial alpha: 0 made transparent, 2 opaque!"), 0},
+        {"alpha 0, 100 and 255: only 100 is partial", {}, head + chunk("tRNS", bytes({0, 100, 255})) + data + iend,
+         cell + indices8({0, 0, 2, 3, 2, 0, 0}),
+         message("``*stdin*'' pixels of partial alpha: 2 made transparent, 0 opaque!"), 0},
         {"-o cuts what is index 0", {"-o"}, head + chunk("tRNS", bytes({0})) + data + iend,
          cel_header(8, 5, 1, 1, 0) + indices8({1, 2, 3, 2, 1}), "", 0},
         {"no tRNS", {"-c", "grey.kcf"}, head + data + iend, cell + indices, "", 0},
@@ -393,6 +399,48 @@ TEST(PixfoldPng, HugeClaimFailsInFixedMemory)
             EXPECT_EQ(run.status, 255);
         }
     }
+}
+
+// -v names the samples' range as stored: 2^depth - 1 for grey and RGB, 255 for an indexed PNG
+// (its palette's).
+TEST(PixfoldPng, VerboseNamesTheSamplesRange)
+{
+    const std::string rows = bytes({0, 1, 2, 3, 4, 5, 6});
+    const std::string colors = "# color:0 1 2 3\n# color:1 4 5 6\n";
+    run_cases({
+        {"RGB of 8 bits", {"-v", "in.png"}, "", cel_header(8, 2, 1, 0, 0) + bytes({0, 1}),
+         "input (ppm): in.png\n2 x 1 255\n" + colors, 0,
+         {{"in.png", signature + ihdr(2, 1, 8, 2) + chunk("IDAT", stored_zlib(rows)) + iend}}},
+        {"RGB of 16 bits", {"-v", "in.png"}, "", cel_header(8, 1, 1, 0, 0) + bytes({0}),
+         "input (ppm): in.png\n1 x 1 65535\n# color:0 1 3 5\n", 0,
+         {{"in.png", signature + ihdr(1, 1, 16, 2) + chunk("IDAT", stored_zlib(rows)) + iend}}},
+        {"grey of 2 bits", {"-v", "in.png"}, "", cel_header(8, 1, 1, 0, 0) + bytes({0}),
+         "input (ppm): in.png\n1 x 1 3\n# color:0 85 85 85\n", 0,
+         {{"in.png", signature + ihdr(1, 1, 2, 0) + chunk("IDAT", stored_zlib(bytes({0, 0x40}))) + iend}}},
+        {"indexed of 4 bits", {"-v", "in.png"}, "", cel_header(8, 2, 1, 0, 0) + bytes({0, 1}),
+         "input (ppm): in.png\n2 x 1 255\n" + colors, 0,
+         {{"in.png", signature + ihdr(2, 1, 4, 3) + chunk("PLTE", rows.substr(1)) + chunk("IDAT", stored_zlib(bytes({0, 0x01}))) + iend}}},
+    });
+}
+
+// An interlaced RGBA PNG of 16-bit samples, decoded whole before its first row: every row of the
+// decoded picture is read within it, the last one too (a sanitizer build sees a read past it).
+TEST(PixfoldPng, InterlacedSixteenBitRgba)
+{
+    // 2 x 2 in Adam7's passes: pass 1 holds (0, 0), pass 6 (1, 0), pass 7 the second row; each
+    // pass row starts with its filter byte. Samples are v * 257, exactly v at 8 bits.
+    const auto pixel = [](int r, int g, int b, int a) { return bytes({r, r, g, g, b, b, a, a}); };
+    const std::string raw = std::string(1, '\0') + pixel(1, 2, 3, 255) + std::string(1, '\0') + pixel(4, 5, 6, 0) +
+                            std::string(1, '\0') + pixel(7, 8, 9, 255) + pixel(10, 11, 12, 200);
+    const std::string png = signature + ihdr(2, 2, 16, 6, 1) + chunk("IDAT", stored_zlib(raw)) + iend;
+    run_cases({
+        {"-d 32", {"-d", "32", "in.png"}, "",
+         cel_header(32, 2, 2, 0, 0, 33) + bgra({1, 2, 3}, 255) + bgra({4, 5, 6}, 0) + bgra({7, 8, 9}, 255) +
+             bgra({10, 11, 12}, 200), "", 0},
+        {"-d 8", {"-k", "-", "in.png"}, "", cel_header(8, 2, 2, 0, 0) + indices8({1, 0, 2, 3}) +
+             kcf_header(24, 4, 1) + rgb_bytes({{4, 5, 6}, {1, 2, 3}, {7, 8, 9}, {10, 11, 12}}),
+         message("``in.png'' pixels of partial alpha: 0 made transparent, 1 opaque!"), 0},
+    }, {{"in.png", png}});
 }
 
 // Samples wider than 8 bits are rounded: a 16-bit PNG of a set's colours, each sample one below
