@@ -11,25 +11,17 @@
 #include "common/picture.h"
 #include "kiss/cell_reader.h"
 #include "pixfold/color_index.h"
+#include "pixfold/touch_up.h"
 #include "pixfold/visible_part.h"
 
+// What the command line asks of the fold; each field is set by name over the defaults.
 struct FoldOptions {
-    int depth;             // bits a pixel of the cell: 4, 8 or 32 (-d)
-    bool cut_to_visible;   // -o: cut the transparent margins, their size the offsets
-    bool verbose;          // -v: the offset found, on standard error
-    bool aligned = false;  // -c: the palette starts as the align colour file
-    bool snap = false;     // -m: a colour not in the palette's first group_end entries takes
-    int group_end = 0;     // the nearest of them (never entry 0) instead of a new index
-};
-
-// -u: the cell the picture was drawn from, whose rows are read in step with the picture's.
-// Its header was read from in; the new cell takes its layout (mark, frame) unless -d or -o
-// name another depth or frame.
-struct OldCell {
-    FILE* in;
-    CellHeader cell;
-    CellReader reader;
-    char buffer[1 << 17];  // the stream's: large blocks, as the picture's
+    int depth = 8;                // bits a pixel of the cell: 4, 8 or 32 (-d)
+    bool cut_to_visible = false;  // -o: cut the transparent margins, their size the offsets
+    bool verbose = false;         // -v: the offset found, on standard error
+    bool aligned = false;         // -c: the palette starts as the align colour file
+    bool snap = false;            // -m: a colour not in the palette's first group_end entries
+    int group_end = 0;            // takes the nearest of them (never entry 0), not a new index
 };
 
 constexpr int16_t own_index_unknown = -2;
@@ -55,15 +47,8 @@ struct Fold {
     // -u on an indexed picture: a row's colours and transparency from its palette.
     uint8_t own_rgb[3 * 65535];
     uint8_t own_transparent[65535];
-    // -u: the old cell's row as indices, and the colours its indices had in the picture (the
-    // palette as given, black past its entries).
-    uint8_t old_indices[65535];
-    Rgb compared[palette_size];
-    Rgb margin_color;  // entry 0's, as the margin is drawn in a picture without alpha
-    // What a failure or the end of the run tells: the first visible pixel outside the old
-    // frame, and the pixels of partial alpha made transparent and made opaque.
-    long outside_x;
-    long outside_y;
+    // What the end of the run tells: the pixels of partial alpha made transparent and made
+    // opaque.
     long partial_transparent;
     long partial_opaque;
 };
@@ -83,7 +68,7 @@ struct Fold {
 // With old (-u), the picture is the old cell drawn with its offset or alone (-i), and the new
 // cell takes the old one's layout: a pixel whose colour is that of the old cell's index there
 // (32 bits: whose colour and alpha are the old pixel's) keeps it. Fault::wrong_size for a
-// picture of another size and, without -o, Fault::outside_frame (at fold->outside_x, _y) for a
+// picture of another size and, without -o, Fault::outside_frame (at old->outside_x, _y) for a
 // visible pixel outside the old frame, both before anything reaches out; Fault::no_colors when
 // a palette cell has no colours to compare (palette is empty); Fault::short_cell when the old
 // cell's rows run out; Fault::offset_range when -o cuts a frame whose offsets pass 65535. The

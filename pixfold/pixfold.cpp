@@ -62,12 +62,14 @@ constexpr FileTexts align_texts{"input (kcf)", "-", false};
 constexpr FileTexts picture_texts{"input (ppm)", "*stdin*", true};
 constexpr FileTexts old_cell_texts{"input (cel)", "-", false};
 
+// What the command line gives, none of it before it is read; the fold's options at their
+// defaults (an 8-bit cell).
 struct Options {
-    const char* align_name;    // colour file loaded before the image; hints are ignored while set
-    const char* palette_name;  // -k: the palette written as a colour file after the cell
-    const char* depth_word;    // -d, checked once the command line is read
-    const char* group_word;    // -g: the align colour file from this palette group
-    const char* old_name;      // -u: the cell the picture was drawn from
+    const char* align_name = nullptr;    // -c: read first; the picture's hints are then ignored
+    const char* palette_name = nullptr;  // -k: the palette written as a colour file after the cell
+    const char* depth_word = nullptr;    // -d, checked once the command line is read
+    const char* group_word = nullptr;    // -g: the align colour file from this palette group
+    const char* old_name = nullptr;      // -u: the cell the picture was drawn from
     FoldOptions fold;
 };
 
@@ -359,21 +361,28 @@ void show_hint(int index, int red, int green, int blue)
 // C++ runtime library's guard.
 PngSource png_source;
 
-// Consumes the opened picture, its header and then its rows, and writes the cell to standard
-// output (with -u, onto old). A -k name that is the picture, the old cell or the file standard
-// output goes to fails before anything is read or written: the colour file would destroy it.
-// *guarded is set to the files that the -k file must not reach, *facts to what -u's messages
-// tell.
-Fault fold_input(FILE* in, const Options& options, Palette* palette, OldCell* old,
-                 GuardedFiles* guarded, TouchUpFacts* facts)
+// -k: a colour file name that is the picture in, the old cell or the file standard output goes
+// to is refused (Fault::same_file) before anything is read or written: the colour file would
+// destroy it. *guarded is set to the files that the -k file must not reach; with -k - (after
+// the cell on standard output) or without -k it is left as it is.
+Fault guard_palette_file(const Options& options, FILE* in, const OldCell* old,
+                         GuardedFiles* guarded)
 {
-    static PnmReader pnm;
-    static Fold fold;
     if (options.palette_name && std::strcmp(options.palette_name, "-") != 0) {
         *guarded = guarded_files(fileno(in), old ? fileno(old->in) : -1);
         if (names_guarded_file(options.palette_name, *guarded))
             return Fault::same_file;
     }
+    return Fault::none;
+}
+
+// Consumes the opened picture, its header and then its rows, and writes the cell to standard
+// output (with -u, onto old). *facts is set to what -u's messages tell.
+Fault fold_input(FILE* in, const Options& options, Palette* palette, OldCell* old,
+                 TouchUpFacts* facts)
+{
+    static PnmReader pnm;
+    static Fold fold;
     // The source that reads what the input starts with, whatever its name.
     const int first = peek_byte(in);
     if (!starts_png(first) && !starts_pnm(first))
@@ -388,9 +397,10 @@ Fault fold_input(FILE* in, const Options& options, Palette* palette, OldCell* ol
     const bool entry0_given = options.align_name || hints.entry0;
     const Fault fault =
         fold_picture(&fold, source, palette, entry0_given, options.fold, stdout, old);
-    *facts = TouchUpFacts{source.width(),     source.height(), old ? &old->cell : nullptr,
-                          fold.outside_x,     fold.outside_y,  fold.partial_transparent,
-                          fold.partial_opaque};
+    *facts =
+        TouchUpFacts{source.width(),           source.height(),          old ? &old->cell : nullptr,
+                     old ? old->outside_x : 0, old ? old->outside_y : 0, fold.partial_transparent,
+                     fold.partial_opaque};
     if (fault == Fault::none && options.fold.verbose && options.fold.depth != 32)
         list_palette(*palette);
     return fault;
@@ -424,8 +434,7 @@ int write_palette_file(const Options& options, const Palette& palette, const Gua
 int main(int argc, char** argv)
 {
     set_program_name(base_name(argc > 0 ? argv[0] : "pixfold"));
-    static Options options{nullptr, nullptr, nullptr,
-                           nullptr, nullptr, FoldOptions{8, false, false, false, 0}};
+    static Options options;
     const CommandLineTexts texts{"pixfold", "ckdgu", take_option, option_lines, help_lines};
     const char* input_name = nullptr;
     if (int status = 0; scan_command_line(argc, argv, texts, &options, &input_name, &status) != 0)
@@ -454,10 +463,13 @@ int main(int argc, char** argv)
     Opened input{};
     Fault fault =
         open_named(inputs, input_name, nullptr, picture_texts, options.fold.verbose, &input);
-    if (fault == Fault::none)
-        fault = close_input(inputs, input.stream,
-                            fold_input(input.stream, options, &palette,
-                                       options.old_name ? &old : nullptr, &guarded, &facts));
+    if (fault == Fault::none) {
+        OldCell* const onto = options.old_name ? &old : nullptr;
+        fault = guard_palette_file(options, input.stream, onto, &guarded);
+        if (fault == Fault::none)
+            fault = fold_input(input.stream, options, &palette, onto, &facts);
+        fault = close_input(inputs, input.stream, fault);
+    }
     if (options.old_name)
         close_named(inputs, old.in);
     if (fault == Fault::short_cell)

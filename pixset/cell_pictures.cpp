@@ -6,6 +6,7 @@
 
 #include "common/replace_file.h"
 #include "kiss/cell_reader.h"
+#include "pixset/page_colors.h"
 #include "png/png_encoder.h"
 
 namespace {
