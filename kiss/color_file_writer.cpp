@@ -65,8 +65,8 @@ Fault write_color_entries(FILE* stream, const ColorFileLayout& layout, const Rgb
     uint8_t packed[2 * palette_size] = {};
     for (int start = 0; start < n; start += palette_size) {
         const int part = n - start < palette_size ? n - start : palette_size;
-        for (int i = 0; i < part; ++i) {
-            const Rgb& c = entries[start + i];
+        for (size_t i = 0; i < static_cast<size_t>(part); ++i) {
+            const Rgb& c = entries[static_cast<size_t>(start) + i];
             packed[2 * i] = static_cast<uint8_t>(nibble(c.red) << 4 | nibble(c.blue));
             packed[2 * i + 1] = static_cast<uint8_t>(nibble(c.green));
         }
