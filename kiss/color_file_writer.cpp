@@ -61,18 +61,18 @@ Fault write_color_entries(FILE* stream, const ColorFileLayout& layout, const Rgb
         return std::fwrite(entries, 1, size, stream) == size ? Fault::none : Fault::write;
     }
     // Red in the high and blue in the low half of the first byte, green in the low half of
-    // the second; a group at a time through a buffer of 256 colours.
-    uint8_t packed[2 * palette_size] = {};
-    for (int start = 0; start < n; start += palette_size) {
-        const int part = n - start < palette_size ? n - start : palette_size;
-        for (size_t i = 0; i < static_cast<size_t>(part); ++i) {
-            const Rgb& c = entries[static_cast<size_t>(start) + i];
-            packed[2 * i] = static_cast<uint8_t>(nibble(c.red) << 4 | nibble(c.blue));
-            packed[2 * i + 1] = static_cast<uint8_t>(nibble(c.green));
-        }
-        const size_t size = 2 * static_cast<size_t>(part);
-        if (std::fwrite(packed, 1, size, stream) != size)
+    // the second; through a buffer of 256 colours.
+    uint8_t packed[2 * palette_size];
+    size_t held = 0;
+    for (int i = 0; i < n; ++i) {
+        const Rgb& c = entries[i];
+        packed[held++] = static_cast<uint8_t>(nibble(c.red) << 4 | nibble(c.blue));
+        packed[held++] = static_cast<uint8_t>(nibble(c.green));
+        if (held < sizeof packed && i < n - 1)
+            continue;
+        if (std::fwrite(packed, 1, held, stream) != held)
             return Fault::write;
+        held = 0;
     }
     return Fault::none;
 }
