@@ -26,16 +26,6 @@ uint8_t* RawPixels<3>::put_indexed(uint8_t* __restrict to, const uint32_t* __res
     return to;
 }
 
-// The loop apart from the PAM's so that it vectorizes.
-void RawPixels<3>::put_colors(uint8_t* __restrict to, const uint8_t* __restrict in, long n)
-{
-    for (long i = 0; i < n; ++i) {
-        to[3 * i] = in[4 * i + 2];
-        to[3 * i + 1] = in[4 * i + 1];
-        to[3 * i + 2] = in[4 * i];
-    }
-}
-
 template struct RawEncoder<3>;
 
 }  // namespace netpbm
