@@ -100,7 +100,7 @@ int scan_command_line(int argc, char** argv, const CommandLineTexts& texts, void
     return 0;
 }
 
-int take_shared_option(char letter, const char* const* option_lines, bool* verbose)
+int take_verbose_usage_or_unknown(char letter, const char* const* option_lines, bool* verbose)
 {
     switch (letter) {
     case 'v':

@@ -39,7 +39,7 @@ int scan_command_line(int argc, char** argv, const CommandLineTexts& texts, void
 // *verbose (progress messages on standard error) and returns 0; -? and -V write the usage text with
 // the given option lines (ended by nullptr) and return 1; any other letter is reported as not in
 // the program's table before the usage text, and returns 1.
-int take_shared_option(char letter, const char* const* option_lines, bool* verbose);
+int take_verbose_usage_or_unknown(char letter, const char* const* option_lines, bool* verbose);
 
 // Takes a palette group word (-g): decimal digits only, 0 to 65535. 0 and the number, or 1.
 int parse_group(const char* word, int* group);

@@ -5,29 +5,111 @@
 
 enum class Fault {
     none,
-    open,              // a file does not open, or is a folder
-    close,             // the input's close failed after it was read
-    read,              // a colour file that is short or no colour file
-    no_group,          // a palette group that the colour file does not hold, or no group number
-    format,            // not a file of the format read, at a point with no message of its own
-    header,            // a header field that is bad, missing or cut short
-    pixels,            // a row cut short, or a sample that is no sample or above maxval
-    too_many_colors,   // a colour that the cell's palette has no index for
-    temporary_file,    // -o's temporary file does not open, write or read back
+
+    // Any input, whatever its format.
+    open,      // a file does not open, or is a folder
+    close,     // the input's close failed after it was read
+    read,      // a colour file that is short or no colour file
+    no_group,  // a palette group that the colour file does not hold, or no group number
+    format,    // not a file of the format read, at a point with no message of its own
+    header,    // a header field that is bad, missing or cut short
+    pixels,    // a row cut short, or a sample that is no sample or above maxval
+
+    // Any output.
     same_file,         // an output name that is the input or standard output's file
     write_top_margin,  // the rows of the top margin did not go out
     write_margin,      // a row's margin did not go out
     write_pixels,      // a row's pixels did not go out
     write,             // any other write, and the final flush
-    no_page,           // a page that the set has no page line for
-    no_color_file,     // a colour file number that the set has no % line for
-    too_large,         // a picture larger than the program draws in memory, or empty
-    wrong_size,        // a picture that is neither size of the cell it is folded onto
-    outside_frame,     // a visible pixel outside the frame of the cell it is folded onto
-    no_colors,         // a palette cell folded onto with no colours to compare its pixels with
-    short_cell,        // the cell folded onto ends before its last row
-    offset_range,      // an offset past the 65535 that a cell holds
-    stdin_twice,       // two inputs that are both to be read from standard input
+
+    // A picture folded into a cell.
+    too_many_colors,  // a colour that the cell's palette has no index for
+    offset_range,     // an offset past the 65535 that a cell holds
+    temporary_file,   // -o's temporary file does not open, write or read back
+
+    // The cell folded onto (-u).
+    stdin_twice,    // two inputs that are both to be read from standard input
+    wrong_size,     // a picture that is neither size of the cell it is folded onto
+    outside_frame,  // a visible pixel outside the frame of the cell it is folded onto
+    no_colors,      // a palette cell folded onto with no colours to compare its pixels with
+    short_cell,     // the cell folded onto ends before its last row
+
+    // The set.
+    no_page,        // a page that the set has no page line for
+    no_color_file,  // a colour file number that the set has no % line for
+    too_large,      // a picture larger than the program draws in memory, or empty
 };
+
+// The enumerator's name ("short_cell"), or "unknown fault" for a value that is none; for the
+// line a program writes about a fault its table has no text for, and for the tests.
+inline const char* fault_name(Fault fault)
+{
+    switch (fault) {
+    case Fault::none:
+        return "none";
+    case Fault::open:
+        return "open";
+    case Fault::close:
+        return "close";
+    case Fault::read:
+        return "read";
+    case Fault::no_group:
+        return "no_group";
+    case Fault::format:
+        return "format";
+    case Fault::header:
+        return "header";
+    case Fault::pixels:
+        return "pixels";
+    case Fault::same_file:
+        return "same_file";
+    case Fault::write_top_margin:
+        return "write_top_margin";
+    case Fault::write_margin:
+        return "write_margin";
+    case Fault::write_pixels:
+        return "write_pixels";
+    case Fault::write:
+        return "write";
+    case Fault::too_many_colors:
+        return "too_many_colors";
+    case Fault::offset_range:
+        return "offset_range";
+    case Fault::temporary_file:
+        return "temporary_file";
+    case Fault::stdin_twice:
+        return "stdin_twice";
+    case Fault::wrong_size:
+        return "wrong_size";
+    case Fault::outside_frame:
+        return "outside_frame";
+    case Fault::no_colors:
+        return "no_colors";
+    case Fault::short_cell:
+        return "short_cell";
+    case Fault::no_page:
+        return "no_page";
+    case Fault::no_color_file:
+        return "no_color_file";
+    case Fault::too_large:
+        return "too_large";
+    }
+    return "unknown fault";
+}
+
+// GoogleTest's printer for a Fault, so that a failed comparison names it; only the tests'
+// build defines PIXTOOLS_GTEST_PRINTERS, which keeps the programs free of iostreams.
+#ifdef PIXTOOLS_GTEST_PRINTERS
+#include <cstring>
+#include <ostream>
+inline void PrintTo(Fault fault, std::ostream* out)
+{
+    const char* name = fault_name(fault);
+    if (std::strcmp(name, "unknown fault") == 0)
+        *out << name << " (" << static_cast<int>(fault) << ')';
+    else
+        *out << "Fault::" << name;
+}
+#endif
 
 #endif

@@ -25,7 +25,7 @@ Fault open_named(const Inputs& inputs, const char* name, const char* fallback,
         if (!opened->stream && fallback) {
             opened->stream = open_file(fallback, texts.large_buffer);
             if (opened->stream)
-                opened->shown = fallback;
+                opened->display_name = fallback;
         }
     }
     if (verbose)
@@ -35,7 +35,7 @@ Fault open_named(const Inputs& inputs, const char* name, const char* fallback,
 
 void show_opened(const Opened& opened, const FileTexts& texts)
 {
-    std::fprintf(stderr, "%s: %s\n", texts.verbose_label, opened.shown);
+    std::fprintf(stderr, "%s: %s\n", texts.verbose_label, opened.display_name);
 }
 
 int close_named(Inputs& inputs, FILE* stream)

@@ -25,13 +25,13 @@ struct Inputs {
 // A file opened for reading and the name its messages give it.
 struct Opened {
     FILE* stream;
-    const char* shown;
+    const char* display_name;
 };
 
 // Opens name for reading ("-" or nullptr: standard input); when it does not open and fallback
 // is given, fallback instead, shown by its own name once it opens. With verbose, writes the
-// -v line. Fault::open when neither opens (or one is a folder), with opened->shown the name
-// to report; the stream is then nullptr.
+// -v line. Fault::open when neither opens (or one is a folder), with opened->display_name the
+// name to report; the stream is then nullptr.
 Fault open_named(const Inputs& inputs, const char* name, const char* fallback,
                  const FileTexts& texts, bool verbose, Opened* opened);
 

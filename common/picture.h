@@ -8,11 +8,12 @@
 #include <cstdio>
 
 #include "common/fault.h"
-#include "kiss/palette.h"
+#include "common/palette.h"
 
 // The interfaces are tables of functions over a format's own state (no virtual functions: the
-// programs need no C++ runtime library, as tests/common_runtime_test.cpp checks), made for a
-// format's struct by encoder_of and source_of; the struct has the members the table names.
+// programs need no C++ runtime library, as tests/common/common_runtime_test.cpp checks), made
+// for a format's struct by encoder_of and source_of; the struct has the members the table
+// names.
 
 // Writes one picture to the stream begin is given. Each row is a margin of pixels of index 0
 // (palette entry 0, or for a picture without palette transparent black), then the row's

@@ -15,4 +15,8 @@ __attribute__((format(printf, 1, 2)))
 #endif
 int report_error(const char* format, ...);
 
+// The message for a fault that a program's table has no text for: the input's name, then the
+// fault's name (fault_name in common/fault.h).
+constexpr const char* unexpected_fault = "``%s'' unexpected fault: %s!";
+
 #endif

@@ -1,4 +1,4 @@
-#include "terminal.h"
+#include "common/terminal.h"
 
 #include <cstdio>
 
@@ -8,7 +8,7 @@
 #include <unistd.h>
 #endif
 
-#include "report.h"
+#include "common/report.h"
 
 namespace {
 

@@ -129,7 +129,9 @@ void check_cell(const std::string& cell, const Reference& ref, const FoldOptions
 void fold(const uint8_t* data, size_t size, const Reference& ref, bool align)
 {
     static const int depths[] = {8, 4, 32};
-    FoldOptions options{depths[size % 3], size / 3 % 2 != 0, false};
+    FoldOptions options;
+    options.depth = depths[size % 3];
+    options.cut_to_visible = size / 3 % 2 != 0;
     options.aligned = align;
     palette = Palette{};
     // The align file: the colours of the picture's first pixels, some of them twice.

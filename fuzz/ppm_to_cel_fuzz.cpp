@@ -227,7 +227,9 @@ void fold(const uint8_t* data, size_t size, bool align)
 {
     palette = Palette{};
     static const int depths[] = {8, 4, 32};
-    options = FoldOptions{depths[size % 3], size / 3 % 2 != 0, false};
+    options = FoldOptions{};
+    options.depth = depths[size % 3];
+    options.cut_to_visible = size / 3 % 2 != 0;
     CaughtOutput out{};
     catch_output(&out);
     FILE* stream = memory_input(data, size);

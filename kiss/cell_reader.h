@@ -8,8 +8,8 @@
 #include <cstdio>
 
 #include "common/fault.h"
+#include "common/palette.h"
 #include "common/picture.h"
-#include "kiss/palette.h"
 
 // A cell's layout, from its header or the headerless layout's four bytes.
 struct CellHeader {

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "common/fault.h"
-#include "kiss/palette.h"
+#include "common/palette.h"
 
 // Consumes the colour file from its start and appends the colours of every group from group
 // first_group on to the palette, the groups before it read and dropped; sets its

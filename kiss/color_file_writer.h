@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "common/fault.h"
-#include "kiss/palette.h"
+#include "common/palette.h"
 
 // Writes every entry of the palette as one group and flushes the stream; Fault::write when
 // the stream does not take it whole.

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "common/fault.h"
-#include "kiss/palette.h"
+#include "common/palette.h"
 
 namespace netpbm {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "common/palette.h"
 #include "common/stream_io.h"
-#include "kiss/palette.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "kiss/palette.h"
+#include "common/palette.h"
 
 constexpr int color_slot_bits = 12;  // 4096 slots for at most 256 colours: most probes hit at once
 constexpr int color_slot_count = 1 << color_slot_bits;

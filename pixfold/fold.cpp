@@ -39,7 +39,7 @@ long index_masked(Fold* fold, const uint8_t* rgb, const uint8_t* transparent, lo
 // the cell has no index for it.
 int own_index_of(Fold* fold, int k)
 {
-    if (fold->own_index[k] >= 0 || !fold->own_aligned)
+    if (fold->own_index[k] != own_index_unknown)
         return fold->own_index[k];
     const PictureColors& own = *fold->own;
     const Rgb c = own.colors[k];
@@ -47,7 +47,7 @@ int own_index_of(Fold* fold, int k)
     int found = -1;
     if (own.alpha[k] < 128) {
         found = 0;
-    } else if (k < fold->aligned_count && k < fold->index.limit &&
+    } else if (k >= fold->own_first && k < fold->aligned_count && k < fold->index.limit &&
                std::memcmp(&palette.entries[k], &c, sizeof c) == 0) {
         found = k;
     } else {
@@ -153,122 +153,12 @@ Fault make_row(Fold* fold, const PictureSource& source, const PictureInfo& pictu
     return done == width ? Fault::none : Fault::too_many_colors;
 }
 
-// Where the new cell's pixels lie in the picture, and the header it gets.
-struct Frame {
-    long left;  // in the picture
-    long top;
-    long width;
-    long height;
-    long x_offset;  // as written
-    long y_offset;
-    int mark;  // 0: the headerless layout; -1: the depth's own mark
-};
-
 // Writes the header of the cell of depth and frame.
 Fault write_header(FILE* out, int depth, const Frame& frame)
 {
     const int mark = frame.mark >= 0 ? frame.mark : depth == 32 ? 33 : 32;
     return write_cell_layout(out, mark, depth, frame.width, frame.height, frame.x_offset,
                              frame.y_offset);
-}
-
-// -u: the frame of the old cell in the picture, which is drawn with the offset or alone;
-// Fault::wrong_size for a picture of neither size.
-Fault old_frame(const PictureInfo& picture, const CellHeader& cell, int depth, Frame* frame)
-{
-    const long w = picture.width;
-    const long h = picture.height;
-    long left = 0;
-    long top = 0;
-    if (w == cell.x_offset + cell.width && h == cell.y_offset + cell.height) {
-        left = cell.x_offset;
-        top = cell.y_offset;
-    } else if (w != cell.width || h != cell.height) {
-        return Fault::wrong_size;
-    }
-    // The old layout, the mark too, while the depth is the old one.
-    const int mark = depth == cell.bits ? cell.mark : -1;
-    *frame = Frame{left, top, cell.width, cell.height, cell.x_offset, cell.y_offset, mark};
-    return Fault::none;
-}
-
-// -u on a palette cell: each pixel of the frame's row whose colour is that of the old cell's
-// index there keeps the index, unless it is transparent (index 0 then) or, in a picture with
-// alpha, the old index is 0, which an opaque pixel never gets; an index the cell cannot hold
-// (limit) is not kept. indices and rgb start at the frame's left edge.
-void keep_old_indices(const Fold& fold, const uint8_t* old, const uint8_t* rgb,
-                      const uint8_t* transparent, long n, int limit, uint8_t* indices)
-{
-    // An unchanged row, the common case, at the speed of a compare.
-    if (std::memcmp(old, indices, static_cast<size_t>(n)) == 0)
-        return;
-    for (long x = 0; x < n; ++x) {
-        // Most pixels already have the old index: eight at a time pass.
-        if (x + 8 <= n) {
-            uint64_t a = 0;
-            uint64_t b = 0;
-            std::memcpy(&a, old + x, 8);
-            std::memcpy(&b, indices + x, 8);
-            if (a == b) {
-                x += 7;
-                continue;
-            }
-        }
-        const int o = old[x];
-        if (o == indices[x] || o >= limit || (transparent && (transparent[x] || o == 0)))
-            continue;
-        const Rgb& c = fold.compared[o];
-        const uint8_t* p = rgb + 3 * x;
-        if (p[0] == c.red && p[1] == c.green && p[2] == c.blue)
-            indices[x] = static_cast<uint8_t>(o);
-    }
-}
-
-// -u on a 32-bit cell: each pixel whose colour, and in a picture with alpha its alpha, is the
-// old pixel's keeps the old pixel (its alpha too, which a picture without alpha does not
-// show). Both rows are stored, from the frame's left edge.
-void keep_old_pixels(const uint8_t* old, long n, bool alpha, uint8_t* pixels)
-{
-    for (long x = 0; x < n; ++x, old += 4, pixels += 4)
-        if (old[0] == pixels[0] && old[1] == pixels[1] && old[2] == pixels[2] &&
-            (!alpha || old[3] == pixels[3]))
-            std::memcpy(pixels, old, 4);
-}
-
-// Reads the old cell's next row, pointed at by *pixels: indices (a 4-bit row unpacked into
-// old_indices) or 32-bit pixels. Fault::short_cell when it does not arrive whole.
-Fault read_old_row(Fold* fold, OldCell* old, const uint8_t** pixels)
-{
-    CellRow row{};
-    if (next_cell_row(&old->reader, &row) != Fault::none)
-        return Fault::short_cell;
-    *pixels = row.pixels;
-    if (row.form == CellPixels::packed4) {
-        unpack_indices4(row.pixels, row.n, fold->old_indices);
-        *pixels = fold->old_indices;
-    }
-    return Fault::none;
-}
-
-// The first pixel of [from, to) of the row that is visible where the cell holds no pixel, as
-// the margin is drawn: for a palette cell one that is not transparent or, in a picture without
-// alpha, not of entry 0's colour (whatever index it got); for a 32-bit cell one of alpha other
-// than 0 or, without alpha, other than black. to when none.
-long first_outside(const Fold& fold, const PictureRow& row, int depth, bool alpha, long from,
-                   long to)
-{
-    for (long x = from; x < to; ++x) {
-        if (depth != 32) {
-            if (row.transparent ? row.transparent[x] == 0
-                                : std::memcmp(row.rgb + 3 * x, &fold.margin_color, 3) != 0)
-                return x;
-            continue;
-        }
-        const uint8_t* p = fold.stored_row + 4 * x;
-        if (alpha ? p[3] != 0 : (p[0] | p[1] | p[2]) != 0)
-            return x;
-    }
-    return to;
 }
 
 // The part of the row in the frame, in its stored form: into stored_row, or in place.
@@ -306,22 +196,23 @@ Fault make_plan_row(Fold* fold, const PictureSource& source, const PictureInfo& 
     const Frame& f = plan.frame;
     const bool in_frame = y >= f.top && y < f.top + f.height;
     if (in_frame) {
-        const uint8_t* old_pixels = nullptr;
-        if (const Fault fault = read_old_row(fold, plan.old, &old_pixels); fault != Fault::none)
+        const uint8_t* old_row = nullptr;
+        if (const Fault fault = read_old_row(plan.old, &old_row); fault != Fault::none)
             return fault;
         if (plan.keep_indices)
-            keep_old_indices(*fold, old_pixels, row->rgb + 3 * f.left,
+            keep_old_indices(*plan.old, old_row, row->rgb + 3 * f.left,
                              row->transparent ? row->transparent + f.left : nullptr, f.width,
                              plan.limit, fold->index_row + f.left);
         else if (plan.keep_pixels)
-            keep_old_pixels(old_pixels, f.width, picture.alpha, fold->stored_row + 4 * f.left);
+            keep_old_pixels(old_row, f.width, picture.alpha, fold->stored_row + 4 * f.left);
     }
     if (plan.check_outside) {
         const long end = in_frame ? f.left : picture.width;
-        const long x = first_outside(*fold, *row, plan.depth, picture.alpha, 0, end);
+        const long x = first_outside(*plan.old, row->rgb, row->transparent, fold->stored_row,
+                                     plan.depth, picture.alpha, end);
         if (x < end) {
-            fold->outside_x = x;
-            fold->outside_y = y;
+            plan.old->outside_x = x;
+            plan.old->outside_y = y;
             return Fault::outside_frame;
         }
     }
@@ -435,7 +326,8 @@ Fault make_plan(const PictureInfo& picture, const Palette& palette, const FoldOp
                  depth == 4 ? 16 : palette_size};
     if (!old)
         return Fault::none;
-    if (const Fault fault = old_frame(picture, old->cell, depth, &plan->frame);
+    if (const Fault fault =
+            old_frame(picture.width, picture.height, old->cell, depth, &plan->frame);
         fault != Fault::none)
         return fault;
     plan->keep_indices = old->cell.bits != 32 && depth != 32;
@@ -443,8 +335,62 @@ Fault make_plan(const PictureInfo& picture, const Palette& palette, const FoldOp
     plan->check_outside = !options.cut_to_visible;
     if (plan->keep_indices && palette.count == 0 && !picture.own_palette)
         return Fault::no_colors;
-    start_cell_rows(&old->reader, old->in, old->cell, false);
     return Fault::none;
+}
+
+// Seeds palette and the colour index before the first row; cell_limit is the indices the cell
+// holds, and with -m a new colour takes none past the align group's end. An indexed picture's
+// palette becomes the cell's, each index its own (0 for a transparent entry, none from
+// cell_limit on; an opaque entry 0 in a picture with alpha is looked up from entry 1 on at its
+// first use), unless with -c its indices are looked up at their first use. In a picture of
+// colours with alpha, entry 0 is the transparent pixels' own: it waits for the colour of the
+// first of them unless the align colour file or a hint gave it (entry0_given).
+void seed_palette(Fold* fold, const PictureInfo& picture, Palette* palette, bool entry0_given,
+                  const FoldOptions& options, int cell_limit)
+{
+    fold->entry0_open = false;
+    fold->own = options.depth != 32 ? picture.own_palette : nullptr;
+    int limit = cell_limit;
+    if (options.snap && options.group_end < limit)
+        limit = options.group_end;
+    if (fold->own) {
+        // Entry 0 is the picture's, or the align file's: it waits for no pixel.
+        fold->aligned_count = palette->count;
+        fold->own_partial = false;
+        for (int k = 0; k < fold->own->count; ++k)
+            fold->own_partial =
+                fold->own_partial || static_cast<uint8_t>(fold->own->alpha[k] - 1) < 254;
+        // In a picture with alpha an opaque pixel never gets index 0: one of entry 0 takes its
+        // colour's index from 1 on.
+        fold->own_first = picture.alpha ? 1 : 0;
+        if (options.aligned) {
+            for (int16_t& index : fold->own_index)
+                index = own_index_unknown;
+            if (palette->count == 0 && picture.alpha) {
+                palette->entries[0] = Rgb{0, 0, 0};
+                palette->count = 1;
+            }
+        } else {
+            palette->count = fold->own->count;
+            for (int k = 0; k < fold->own->count; ++k) {
+                palette->entries[k] = fold->own->colors[k];
+                fold->own_index[k] = static_cast<int16_t>(fold->own->alpha[k] < 128 ? 0
+                                                          : k < fold->own_first ? own_index_unknown
+                                                          : k >= cell_limit     ? -1
+                                                                                : k);
+            }
+        }
+        start_color_index(&fold->index, palette, picture.alpha ? 1 : 0, limit, options.snap);
+    } else if (options.depth != 32) {
+        if (picture.alpha) {
+            fold->entry0_open = !(palette->count > 0 && entry0_given);
+            if (fold->entry0_open)
+                palette->entries[0] = Rgb{0, 0, 0};
+            if (palette->count == 0)
+                palette->count = 1;
+        }
+        start_color_index(&fold->index, palette, picture.alpha ? 1 : 0, limit, options.snap);
+    }
 }
 
 }  // namespace
@@ -470,52 +416,10 @@ Fault fold_picture(Fold* fold, const PictureSource& source, const PictureInfo& p
         // Large blocks: the whole cell goes out and back through it.
         std::setvbuf(spool, fold->spool_buffer, _IOFBF, sizeof fold->spool_buffer);
     }
-    fold->entry0_open = false;
-    fold->own = options.depth != 32 ? picture.own_palette : nullptr;
-    int limit = plan.limit;
-    if (options.snap && options.group_end < limit)
-        limit = options.group_end;
-    if (fold->own) {
-        // Entry 0 is the picture's, or the align file's: it waits for no pixel.
-        fold->aligned_count = palette->count;
-        fold->own_aligned = options.aligned;
-        fold->own_partial = false;
-        for (int k = 0; k < fold->own->count; ++k)
-            fold->own_partial =
-                fold->own_partial || static_cast<uint8_t>(fold->own->alpha[k] - 1) < 254;
-        if (options.aligned) {
-            std::memset(fold->own_index, 0xFF, sizeof fold->own_index);
-            if (palette->count == 0 && picture.alpha) {
-                palette->entries[0] = Rgb{0, 0, 0};
-                palette->count = 1;
-            }
-        } else {
-            palette->count = fold->own->count;
-            for (int k = 0; k < fold->own->count; ++k) {
-                palette->entries[k] = fold->own->colors[k];
-                fold->own_index[k] = static_cast<int16_t>(k >= plan.limit             ? -1
-                                                          : fold->own->alpha[k] < 128 ? 0
-                                                                                      : k);
-            }
-        }
-        start_color_index(&fold->index, palette, picture.alpha ? 1 : 0, limit, options.snap);
-    } else if (options.depth != 32) {
-        if (picture.alpha) {
-            fold->entry0_open = !(palette->count > 0 && entry0_given);
-            if (fold->entry0_open)
-                palette->entries[0] = Rgb{0, 0, 0};
-            if (palette->count == 0)
-                palette->count = 1;
-        }
-        start_color_index(&fold->index, palette, picture.alpha ? 1 : 0, limit, options.snap);
-    }
-    fold->margin_color = palette->entries[0];
-    if (plan.keep_indices) {
-        // The colours the old cell's indices were drawn in: black past the palette's entries.
-        std::memset(fold->compared, 0, sizeof fold->compared);
-        std::memcpy(fold->compared, palette->entries,
-                    sizeof(Rgb) * static_cast<size_t>(palette->count));
-    }
+    seed_palette(fold, picture, palette, entry0_given, options, plan.limit);
+    // The colours the old cell's indices were drawn in: the palette as seeded.
+    if (old)
+        start_old_cell(old, *palette);
     const Fault fault =
         options.cut_to_visible
             ? write_visible_part(fold, source, picture, plan, options.verbose, spool, out)

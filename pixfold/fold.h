@@ -7,30 +7,24 @@
 #include <cstdio>
 
 #include "common/fault.h"
+#include "common/palette.h"
 #include "common/picture.h"
 #include "kiss/cell_reader.h"
-#include "kiss/palette.h"
 #include "pixfold/color_index.h"
+#include "pixfold/touch_up.h"
 #include "pixfold/visible_part.h"
 
+// What the command line asks of the fold; each field is set by name over the defaults.
 struct FoldOptions {
-    int depth;             // bits a pixel of the cell: 4, 8 or 32 (-d)
-    bool cut_to_visible;   // -o: cut the transparent margins, their size the offsets
-    bool verbose;          // -v: the offset found, on standard error
-    bool aligned = false;  // -c: the palette starts as the align colour file
-    bool snap = false;     // -m: a colour not in the palette's first group_end entries takes
-    int group_end = 0;     // the nearest of them (never entry 0) instead of a new index
+    int depth = 8;                // bits a pixel of the cell: 4, 8 or 32 (-d)
+    bool cut_to_visible = false;  // -o: cut the transparent margins, their size the offsets
+    bool verbose = false;         // -v: the offset found, on standard error
+    bool aligned = false;         // -c: the palette starts as the align colour file
+    bool snap = false;            // -m: a colour not in the palette's first group_end entries
+    int group_end = 0;            // takes the nearest of them (never entry 0), not a new index
 };
 
-// -u: the cell the picture was drawn from, whose rows are read in step with the picture's.
-// Its header was read from in; the new cell takes its layout (mark, frame) unless -d or -o
-// name another depth or frame.
-struct OldCell {
-    FILE* in;
-    CellHeader cell;
-    CellReader reader;
-    char buffer[1 << 17];  // the stream's: large blocks, as the picture's
-};
+constexpr int16_t own_index_unknown = -2;
 
 // The state and buffers of one conversion; one instance lives in main as a static.
 struct Fold {
@@ -43,34 +37,30 @@ struct Fold {
     // of the first of them unless the align colour file or a hint gave it.
     bool entry0_open;
     // An indexed picture's palette, when its indices are kept (a 4- or 8-bit cell), else
-    // nullptr; and the cell's index for each of its indices, -1 while not yet looked up.
+    // nullptr; and the cell's index for each of its indices: -1 for none, own_index_unknown
+    // while not yet looked up.
     const PictureColors* own;
     int16_t own_index[palette_size];
-    bool own_aligned;   // indices looked up (-c); else each is its own or 0
+    int own_first;      // the lowest index an opaque pixel gets: 1 in a picture with alpha
     int aligned_count;  // entries of the align colour file, which an index keeps when equal
     bool own_partial;   // an entry of the picture's palette has partial alpha
     // -u on an indexed picture: a row's colours and transparency from its palette.
     uint8_t own_rgb[3 * 65535];
     uint8_t own_transparent[65535];
-    // -u: the old cell's row as indices, and the colours its indices had in the picture (the
-    // palette as given, black past its entries).
-    uint8_t old_indices[65535];
-    Rgb compared[palette_size];
-    Rgb margin_color;  // entry 0's, as the margin is drawn in a picture without alpha
-    // What a failure or the end of the run tells: the first visible pixel outside the old
-    // frame, and the pixels of partial alpha made transparent and made opaque.
-    long outside_x;
-    long outside_y;
+    // What the end of the run tells: the pixels of partial alpha made transparent and made
+    // opaque.
     long partial_transparent;
     long partial_opaque;
 };
 
-// Consumes the rows of source, whose header was read (its facts in picture), and writes the cell to
-// out, its colours indexed into palette, which holds the align colour file's or the hints' entries
-// first (entry0_given when either gave entry 0). An indexed picture keeps its indices: without
-// options.aligned its palette becomes the cell's and each pixel keeps its index; with it, an
-// index whose colour is the align file's at that index keeps it, any other takes the index
-// its colour gets as a pixel's would. A pixel of a transparent entry (alpha below 128) gets 0.
+// Consumes the rows of source, whose header was read (its facts in picture), and writes the
+// cell to out, its colours indexed into palette, which holds the align colour file's or the
+// hints' entries first (entry0_given when either gave entry 0). An indexed picture keeps its
+// indices: without options.aligned its palette becomes the cell's and each pixel keeps its
+// index; with it, an index whose colour is the align file's at that index keeps it, any other
+// takes the index its colour gets as a pixel's would. A pixel of a transparent entry (alpha
+// below 128) gets 0; in a picture with alpha, one of an opaque entry 0 takes its colour's index
+// from 1 on.
 // Fault::pixels on a short or bad row,
 // Fault::too_many_colors for a colour the cell cannot hold, Fault::temporary_file when -o's
 // temporary file fails, Fault::write when out does not take the cell whole (checked up to the
@@ -79,7 +69,7 @@ struct Fold {
 // With old (-u), the picture is the old cell drawn with its offset or alone (-i), and the new
 // cell takes the old one's layout: a pixel whose colour is that of the old cell's index there
 // (32 bits: whose colour and alpha are the old pixel's) keeps it. Fault::wrong_size for a
-// picture of another size and, without -o, Fault::outside_frame (at fold->outside_x, _y) for a
+// picture of another size and, without -o, Fault::outside_frame (at old->outside_x, _y) for a
 // visible pixel outside the old frame, both before anything reaches out; Fault::no_colors when
 // a palette cell has no colours to compare (palette is empty); Fault::short_cell when the old
 // cell's rows run out; Fault::offset_range when -o cuts a frame whose offsets pass 65535. The

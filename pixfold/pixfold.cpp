@@ -62,12 +62,14 @@ constexpr FileTexts align_texts{"input (kcf)", "-", false};
 constexpr FileTexts picture_texts{"input (ppm)", "*stdin*", true};
 constexpr FileTexts old_cell_texts{"input (cel)", "-", false};
 
+// What the command line gives, none of it before it is read; the fold's options at their
+// defaults (an 8-bit cell).
 struct Options {
-    const char* align_name;    // colour file loaded before the image; hints are ignored while set
-    const char* palette_name;  // -k: the palette written as a colour file after the cell
-    const char* depth_word;    // -d, checked once the command line is read
-    const char* group_word;    // -g: the align colour file from this palette group
-    const char* old_name;      // -u: the cell the picture was drawn from
+    const char* align_name = nullptr;    // -c: read first; the picture's hints are then ignored
+    const char* palette_name = nullptr;  // -k: the palette written as a colour file after the cell
+    const char* depth_word = nullptr;    // -d, checked once the command line is read
+    const char* group_word = nullptr;    // -g: the align colour file from this palette group
+    const char* old_name = nullptr;      // -u: the cell the picture was drawn from
     FoldOptions fold;
 };
 
@@ -155,7 +157,8 @@ struct TouchUpFacts {
     long partial_opaque;
 };
 
-// Reports the fault about the file of that name; returns the exit status.
+// Reports the fault about the file of that name, or that it came unexpected where the table
+// has no row for it; returns the exit status.
 int report(Subject subject, Fault fault, const char* name, const Options& options,
            const TouchUpFacts& facts = {})
 {
@@ -206,9 +209,9 @@ int report(Subject subject, Fault fault, const char* name, const Options& option
             report_error(t.about, name, old);
             break;
         }
-        break;
+        return -1;
     }
-    return -1;
+    return report_error(unexpected_fault, name, fault_name(fault));
 }
 
 int take_option(void* context, char letter, const char* name)
@@ -237,7 +240,7 @@ int take_option(void* context, char letter, const char* name)
         options.fold.cut_to_visible = true;
         break;
     default:
-        return take_shared_option(letter, option_lines, &options.fold.verbose);
+        return take_verbose_usage_or_unknown(letter, option_lines, &options.fold.verbose);
     }
     return 0;
 }
@@ -304,7 +307,8 @@ int load_align_file(Inputs& inputs, Options* options, Palette* palette)
         close_named(inputs, file.stream);
     options->fold.group_end =
         palette->colors_per_group < palette_size ? palette->colors_per_group : palette_size;
-    return fault == Fault::none ? 0 : report(Subject::align_file, fault, file.shown, *options);
+    return fault == Fault::none ? 0
+                                : report(Subject::align_file, fault, file.display_name, *options);
 }
 
 // -u: opens the old cell and reads its header, before the picture is opened; its rows are read
@@ -330,7 +334,7 @@ int open_old_cell(Inputs& inputs, Options* options, OldCell* old)
     if (fault == Fault::none)
         fault = read_cell_header(file.stream, &old->cell);
     if (fault != Fault::none)
-        return report(Subject::old_cell, fault, file.shown, *options);
+        return report(Subject::old_cell, fault, file.display_name, *options);
     old->in = file.stream;
     if (!options->depth_word)
         options->fold.depth = old->cell.bits;
@@ -355,28 +359,35 @@ void show_hint(int index, int red, int green, int blue)
 
 // At namespace scope, as it has a destructor (libspng's context): a local static would need the
 // C++ runtime library's guard.
-PngSource png;
+PngSource png_source;
 
-// Consumes the opened picture, its header and then its rows, and writes the cell to standard
-// output (with -u, onto old). A -k name that is the picture, the old cell or the file standard
-// output goes to fails before anything is read or written: the colour file would destroy it.
-// *guarded is set to the files that the -k file must not reach, *facts to what -u's messages
-// tell.
-Fault fold_input(FILE* in, const Options& options, Palette* palette, OldCell* old,
-                 GuardedFiles* guarded, TouchUpFacts* facts)
+// -k: a colour file name that is the picture in, the old cell or the file standard output goes
+// to is refused (Fault::same_file) before anything is read or written: the colour file would
+// destroy it. *guarded is set to the files that the -k file must not reach; with -k - (after
+// the cell on standard output) or without -k it is left as it is.
+Fault guard_palette_file(const Options& options, FILE* in, const OldCell* old,
+                         GuardedFiles* guarded)
 {
-    static PnmReader pnm;
-    static Fold fold;
     if (options.palette_name && std::strcmp(options.palette_name, "-") != 0) {
         *guarded = guarded_files(fileno(in), old ? fileno(old->in) : -1);
         if (names_guarded_file(options.palette_name, *guarded))
             return Fault::same_file;
     }
+    return Fault::none;
+}
+
+// Consumes the opened picture, its header and then its rows, and writes the cell to standard
+// output (with -u, onto old). *facts is set to what -u's messages tell.
+Fault fold_input(FILE* in, const Options& options, Palette* palette, OldCell* old,
+                 TouchUpFacts* facts)
+{
+    static PnmReader pnm;
+    static Fold fold;
     // The source that reads what the input starts with, whatever its name.
     const int first = peek_byte(in);
     if (!starts_png(first) && !starts_pnm(first))
         return Fault::header;
-    const PictureSource source = starts_png(first) ? source_of(&png) : source_of(&pnm);
+    const PictureSource source = starts_png(first) ? source_of(&png_source) : source_of(&pnm);
     PaletteHints hints{options.align_name ? nullptr : palette,
                        options.fold.verbose ? show_hint : nullptr, false};
     PictureInfo picture{};
@@ -387,8 +398,12 @@ Fault fold_input(FILE* in, const Options& options, Palette* palette, OldCell* ol
     const bool entry0_given = options.align_name || hints.entry0;
     const Fault fault =
         fold_picture(&fold, source, picture, palette, entry0_given, options.fold, stdout, old);
-    *facts = TouchUpFacts{picture.width,      picture.height, old ? &old->cell : nullptr,
-                          fold.outside_x,     fold.outside_y, fold.partial_transparent,
+    *facts = TouchUpFacts{picture.width,
+                          picture.height,
+                          old ? &old->cell : nullptr,
+                          old ? old->outside_x : 0,
+                          old ? old->outside_y : 0,
+                          fold.partial_transparent,
                           fold.partial_opaque};
     if (fault == Fault::none && options.fold.verbose && options.fold.depth != 32)
         list_palette(*palette);
@@ -423,8 +438,7 @@ int write_palette_file(const Options& options, const Palette& palette, const Gua
 int main(int argc, char** argv)
 {
     set_program_name(base_name(argc > 0 ? argv[0] : "pixfold"));
-    static Options options{nullptr, nullptr, nullptr,
-                           nullptr, nullptr, FoldOptions{8, false, false, false, 0}};
+    static Options options;
     const CommandLineTexts texts{"pixfold", "ckdgu", take_option, option_lines, help_lines};
     const char* input_name = nullptr;
     if (int status = 0; scan_command_line(argc, argv, texts, &options, &input_name, &status) != 0)
@@ -453,23 +467,26 @@ int main(int argc, char** argv)
     Opened input{};
     Fault fault =
         open_named(inputs, input_name, nullptr, picture_texts, options.fold.verbose, &input);
-    if (fault == Fault::none)
-        fault = close_input(inputs, input.stream,
-                            fold_input(input.stream, options, &palette,
-                                       options.old_name ? &old : nullptr, &guarded, &facts));
+    if (fault == Fault::none) {
+        OldCell* const onto = options.old_name ? &old : nullptr;
+        fault = guard_palette_file(options, input.stream, onto, &guarded);
+        if (fault == Fault::none)
+            fault = fold_input(input.stream, options, &palette, onto, &facts);
+        fault = close_input(inputs, input.stream, fault);
+    }
     if (options.old_name)
         close_named(inputs, old.in);
     if (fault == Fault::short_cell)
         return report(Subject::old_cell, fault, options.old_name, options);
     if (fault != Fault::none)
         return report(Subject::picture, fault,
-                      fault == Fault::same_file ? options.palette_name : input.shown, options,
-                      facts);
+                      fault == Fault::same_file ? options.palette_name : input.display_name,
+                      options, facts);
     // What a palette cell could not keep is said once, the status unchanged: soft edges made
     // hard.
     if (facts.partial_transparent > 0 || facts.partial_opaque > 0)
         report_error("``%s'' pixels of partial alpha: %ld made transparent, %ld opaque!",
-                     input.shown, facts.partial_transparent, facts.partial_opaque);
+                     input.display_name, facts.partial_transparent, facts.partial_opaque);
     if (options.palette_name)
         return write_palette_file(options, palette, guarded);
     return 0;

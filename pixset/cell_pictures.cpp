@@ -6,6 +6,7 @@
 
 #include "common/replace_file.h"
 #include "kiss/cell_reader.h"
+#include "pixset/page_colors.h"
 #include "png/png_encoder.h"
 
 namespace {
@@ -33,7 +34,7 @@ bool same_without_case(const char* a, const char* b)
 
 // At namespace scope, as it has a destructor (libspng's context): a local static would need the
 // C++ runtime library's guard.
-PngEncoder png;
+PngEncoder png_encoder;
 
 // What the PNG of one cell is drawn from; fault keeps the cell's own failure, which
 // write_file_safely gives only as a write fault.
@@ -50,7 +51,7 @@ Fault write_cell_png(FILE* out, const void* context)
     static CellReader reader;
     const CellPicture& picture = *static_cast<const CellPicture*>(context);
     start_cell_rows(&reader, picture.cell_stream, picture.cell, true);
-    *picture.fault = render_cell(&reader, *picture.palette, encoder_of(&png), out);
+    *picture.fault = render_cell(&reader, *picture.palette, encoder_of(&png_encoder), out);
     return *picture.fault;
 }
 

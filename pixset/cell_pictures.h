@@ -8,7 +8,6 @@
 
 #include "common/fault.h"
 #include "kiss/set_config.h"
-#include "pixset/compose.h"
 #include "pixset/set_files.h"
 
 // The name of the PNG of the cell file called name (as the .cnf writes it) into picture

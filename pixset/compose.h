@@ -11,45 +11,12 @@
 #include "kiss/set_config.h"
 #include "pixset/set_files.h"
 
-// The largest screen drawn, a side: 768 MiB of pixels at most.
-constexpr long most_screen_side = 16384;
-
-// What a fault is about: the file (as the .cnf names it, or the .cnf itself), the .cnf's line
-// (0: none) and the numbers the message gives.
-struct SetFailure {
-    const char* name;
-    long line;
-    long first;
-    long second;
-};
-
 // The screen: width x height pixels of red, green and blue, rows top to bottom.
 struct Screen {
     long width;
     long height;
     uint8_t* rgb;
 };
-
-// The palette groups of a page, one for each colour file, loaded when a cell first needs it;
-// clear loaded for a new page. 192 KiB: one instance lives as a static.
-struct PageColors {
-    ColorGroup groups[set_color_file_count];
-    bool loaded[set_color_file_count];
-};
-
-// Loads colour file number of the set in group into colors, once; on a fault (Fault::open,
-// Fault::read) failure names the file and its % line, and is left as it was otherwise.
-Fault load_page_colors(const SetConfig& config, const SetFolder& folder, int number, int group,
-                       PageColors* colors, SetFailure* failure);
-
-// Finds and opens the cell file of cell line index, as open_cell, its name written into path
-// (set_path_size bytes), and for a palette cell loads its colour file in group into colors.
-// failure names the cell and its line, or the colour file as load_page_colors; Fault::open when
-// the file is not found, Fault::no_color_file for a colour file number without a % line. The
-// caller closes *stream when it is not nullptr.
-Fault open_cell_line(const SetConfig& config, const SetFolder& folder, int index, int group,
-                     PageColors* colors, char* path, CellLayout* layout, FILE** stream,
-                     SetFailure* failure);
 
 // Checks what is needed before the screen is allocated: that page has a page line
 // (Fault::no_page) and that the screen is 1 to most_screen_side pixels a side

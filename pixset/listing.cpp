@@ -6,7 +6,6 @@
 #include "common/report.h"
 #include "common/stream_io.h"
 #include "kiss/header.h"
-#include "pixset/compose.h"
 
 namespace {
 

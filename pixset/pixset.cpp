@@ -161,27 +161,27 @@ const FaultText fault_texts[] = {
     {Fault::same_file, "``%s'' is the input or the output!", Says::name},
 };
 
-// Reports the fault about failure, in the set shown as set; returns the exit status.
+// Reports the fault about failure, in the set shown as set, or that it came unexpected where
+// the table has no row for it; returns the exit status.
 int report(Fault fault, const SetFailure& failure, const char* set)
 {
-    for (const FaultText& t : fault_texts) {
-        if (t.fault != fault)
-            continue;
-        char text[1024];
-        if (t.says == Says::name)
-            std::snprintf(text, sizeof text, t.text, failure.name);
-        else if (t.says == Says::number_name)
-            std::snprintf(text, sizeof text, t.text, failure.first,
-                          failure.name ? failure.name : set);
-        else
-            std::snprintf(text, sizeof text, t.text, failure.first, failure.second);
-        if (failure.line > 0)
-            report_error("%s line %ld: %s", set, failure.line, text);
-        else
-            report_error("%s", text);
-        break;
-    }
-    return -1;
+    const char* name = failure.name ? failure.name : set;
+    const FaultText* row = nullptr;
+    for (const FaultText& t : fault_texts)
+        if (!row && t.fault == fault)
+            row = &t;
+    char text[1024];
+    if (!row)
+        std::snprintf(text, sizeof text, unexpected_fault, name, fault_name(fault));
+    else if (row->says == Says::name)
+        std::snprintf(text, sizeof text, row->text, failure.name);
+    else if (row->says == Says::number_name)
+        std::snprintf(text, sizeof text, row->text, failure.first, name);
+    else
+        std::snprintf(text, sizeof text, row->text, failure.first, failure.second);
+    if (failure.line > 0)
+        return report_error("%s line %ld: %s", set, failure.line, text);
+    return report_error("%s", text);
 }
 
 // -l of a single cell or colour file named path: 0, or the status of a reported failure.
@@ -261,18 +261,18 @@ int main(int argc, char** argv)
         fault = close_input(inputs, set.stream, failed ? Fault::read : Fault::none);
     }
     if (fault != Fault::none)
-        return report(fault, SetFailure{set.shown, 0, 0, 0}, set.shown);
+        return report(fault, SetFailure{set.display_name, 0, 0, 0}, set.display_name);
 
     if (options.mode == Mode::list) {
-        const long problems = list_set(config, folder, set.shown, stdout);
+        const long problems = list_set(config, folder, set.display_name, stdout);
         if (std::fflush(stdout) != 0 || std::ferror(stdout))
-            return report(Fault::write, SetFailure{"*stdout*", 0, 0, 0}, set.shown);
+            return report(Fault::write, SetFailure{"*stdout*", 0, 0, 0}, set.display_name);
         return problems == 0 ? 0 : -1;
     }
     if (options.mode == Mode::cells) {
         SetFailure failure{};
         const Fault written = write_cell_pictures(config, folder, page, options.cell_dir, &failure);
-        return written == Fault::none ? 0 : report(written, failure, set.shown);
+        return written == Fault::none ? 0 : report(written, failure, set.display_name);
     }
-    return render_page(config, folder, page, options, set.shown);
+    return render_page(config, folder, page, options, set.display_name);
 }

@@ -7,11 +7,23 @@
 #include <cstdio>
 
 #include "common/fault.h"
-#include "common/find_file.h"
+#include "common/palette.h"
 #include "kiss/cell_reader.h"
-#include "kiss/palette.h"
+#include "pixset/find_file.h"
 
 constexpr size_t set_path_size = 4096;
+
+// The largest screen pixset draws, a side: 768 MiB of pixels at most. -l tells of a larger one.
+constexpr long most_screen_side = 16384;
+
+// What a fault is about: the file (as the .cnf names it, or the .cnf itself), the .cnf's line
+// (0: none) and the numbers the message gives.
+struct SetFailure {
+    const char* name;
+    long line;
+    long first;
+    long second;
+};
 
 // Where the set's files are: the folder of the .cnf at cnf_path, or the current folder for a
 // .cnf read from standard input (cnf_path nullptr). With verbose, each file opened is named on

@@ -94,7 +94,8 @@ const FaultText fault_texts[] = {
     {Fault::close, nullptr, nullptr, false},
 };
 
-// Reports the fault about the file of that name; returns the exit status.
+// Reports the fault about the file of that name, or that it came unexpected where the table
+// has no row for it; returns the exit status.
 int report(Fault fault, const char* name, const Options& options)
 {
     for (const FaultText& t : fault_texts) {
@@ -106,9 +107,9 @@ int report(Fault fault, const char* name, const Options& options)
             report_error(t.about, options.group_word, name);
         else if (t.about)
             report_error(t.about, name);
-        break;
+        return -1;
     }
-    return -1;
+    return report_error(unexpected_fault, name, fault_name(fault));
 }
 
 int take_option(void* context, char letter, const char* name)
@@ -137,7 +138,7 @@ int take_option(void* context, char letter, const char* name)
         options.form = OutputForm::png;
         break;
     default:
-        return take_shared_option(letter, option_lines, &options.verbose);
+        return take_verbose_usage_or_unknown(letter, option_lines, &options.verbose);
     }
     return 0;
 }
@@ -177,7 +178,7 @@ Fault load_colors(Inputs& inputs, const Options& options, const char* cell_name,
 
 // At namespace scope, as it has a destructor (libspng's context): a local static would need the
 // C++ runtime library's guard.
-PngEncoder png;
+PngEncoder png_encoder;
 
 // Consumes the rows of the cell whose header was read and writes the picture to out in the
 // form asked for.
@@ -190,7 +191,7 @@ Fault spill_cell(FILE* in, const CellHeader& cell, const Palette& palette, const
     static CellReader reader;
     const Encoder encoder = options.form == OutputForm::text  ? encoder_of(&text)
                             : options.form == OutputForm::pam ? encoder_of(&pam)
-                            : options.form == OutputForm::png ? encoder_of(&png)
+                            : options.form == OutputForm::png ? encoder_of(&png_encoder)
                                                               : encoder_of(&raw);
     start_cell_rows(&reader, in, cell, !options.ignore_offsets);
     return render_cell(&reader, palette, encoder, out);
@@ -209,7 +210,7 @@ int render_input(Inputs& inputs, const char* cell_name, const Palette& palette,
             fault = spill_cell(cell.stream, header, palette, options, stdout);
         fault = close_input(inputs, cell.stream, fault);
     }
-    return fault == Fault::none ? 0 : report(fault, cell.shown, options);
+    return fault == Fault::none ? 0 : report(fault, cell.display_name, options);
 }
 
 // Renders the cell without a palette when it is a 32-bit cell, which needs none: true, with
@@ -230,7 +231,7 @@ bool render_color_cell(Inputs& inputs, const char* cell_name, const Palette& pal
         show_opened(cell, cell_texts);
     const Fault fault =
         close_input(inputs, cell.stream, spill_cell(cell.stream, header, palette, options, stdout));
-    *status = fault == Fault::none ? 0 : report(fault, cell.shown, options);
+    *status = fault == Fault::none ? 0 : report(fault, cell.display_name, options);
     return true;
 }
 
@@ -261,7 +262,7 @@ int main(int argc, char** argv)
         if (!options.color_name && missing_or_broken &&
             render_color_cell(inputs, cell_name, palette, options, &status))
             return status;
-        return report(loaded, colors.shown, options);
+        return report(loaded, colors.display_name, options);
     }
     return render_input(inputs, cell_name, palette, options);
 }

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "kiss/palette.h"
+#include "common/palette.h"
 #include "png/png_fault.h"
 
 enum class PngKind {

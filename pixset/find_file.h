@@ -1,7 +1,7 @@
 // Finding a file named in a set's configuration: sets come from MS-DOS archives, so a name is
 // matched without regard to case (SHIRT.CEL names shirt.cel).
-#ifndef COMMON_FIND_FILE_H
-#define COMMON_FIND_FILE_H
+#ifndef PIXSET_FIND_FILE_H
+#define PIXSET_FIND_FILE_H
 
 #include <cstddef>
 

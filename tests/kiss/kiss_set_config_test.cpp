@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "common/find_file.h"
 #include "kiss/set_config.h"
 #include "kiss_bytes.h"
+#include "pixset/find_file.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "find_file.h"
+#include "pixset/find_file.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -1,6 +1,7 @@
-// A palette: the colour table that a colour file fills and a palette cell's indices name.
-#ifndef KISS_PALETTE_H
-#define KISS_PALETTE_H
+// A palette: the colour table of a picture, which its indices name; a colour file fills it for a
+// palette cell.
+#ifndef COMMON_PALETTE_H
+#define COMMON_PALETTE_H
 
 #include <cstdint>
 

@@ -104,19 +104,6 @@ inline Decoded decode(const std::string& png, Form form = Form::rgba)
     return decoded;
 }
 
-inline const char* fault_name(PngFault fault)
-{
-    switch (fault) {
-    case PngFault::none: return "none";
-    case PngFault::header: return "header";
-    case PngFault::pixels: return "pixels";
-    case PngFault::too_large: return "too_large";
-    case PngFault::read: return "read";
-    case PngFault::write: return "write";
-    }
-    return "?";
-}
-
 // A PAM's pixels as 8-bit RGBA: grey g as g, g, g, alpha 255 without an alpha plane; samples
 // above maxval 255 scaled with rounding as netpbm does, (v * 255 + maxval / 2) / maxval, and
 // the others by v * 255 / maxval (exact for the maxvals 1, 3, 15 and 255 of PNG's depths).

@@ -239,7 +239,14 @@ TEST(PixfoldTouchUp, AnEditChangesExactlyThePixelsPainted)
     mark32.replace(32 + 16, 4, bgra({90, 80, 70}, 200));
     folder.write("mark32-edited.cel", mark32);
 
-    const std::vector<std::vector<std::string>> edits = {
+    struct Edit {
+        std::string edited;       // the cell as the user meant it
+        std::string colors;       // the colour file it is drawn through
+        std::string spill_flags;  // how pixspill draws it
+        std::string fold_flags;   // what pixfold gets besides -u
+        std::string old_cell;     // the cell folded onto
+    };
+    const std::vector<Edit> edits = {
         {"hair-edited.cel", "hair.kcf", "-t", "-c hair.kcf", "hair.cel"},
         {"hair-edited.cel", "hair.kcf", "", "", "hair.cel"},
         {"hair-edited.cel", "hair.kcf", "-p", "", "hair.cel"},
@@ -251,10 +258,10 @@ TEST(PixfoldTouchUp, AnEditChangesExactlyThePixelsPainted)
         {"mark32-edited.cel", "hair.kcf", "-t -i", "", "mark32.cel"},
     };
     for (const auto& e : edits) {
-        const std::string command = quoted(spill_path) + " " + e[2] + " -c " + e[1] + " " + e[0] +
-                                    " | " + quoted(fold_path) + " " + e[3] + " -u " + e[4];
+        const std::string command = quoted(spill_path) + " " + e.spill_flags + " -c " + e.colors + " " + e.edited +
+                                    " | " + quoted(fold_path) + " " + e.fold_flags + " -u " + e.old_cell;
         SCOPED_TRACE(command);
-        expect_run(run_shell(command, folder.path), folder.read(e[0]), "", 0);
+        expect_run(run_shell(command, folder.path), folder.read(e.edited), "", 0);
     }
 }
 

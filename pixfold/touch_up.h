@@ -1,0 +1,77 @@
+// pixfold -u: a touched-up picture folded back onto the cell it was drawn from. The picture is
+// the old cell drawn with its offset or alone; the new cell takes its frame and layout, and
+// each pixel the touch-up left as it was keeps the old cell's index (or 32-bit pixel) there.
+#ifndef PIXFOLD_TOUCH_UP_H
+#define PIXFOLD_TOUCH_UP_H
+
+#include <cstdint>
+#include <cstdio>
+
+#include "common/fault.h"
+#include "common/palette.h"
+#include "kiss/cell_reader.h"
+
+// Where the new cell's pixels lie in the picture, and the header it gets: without -u the
+// whole picture, with it the old cell's frame.
+struct Frame {
+    long left;  // in the picture
+    long top;
+    long width;
+    long height;
+    long x_offset;  // as written
+    long y_offset;
+    int mark;  // 0: the headerless layout; -1: the depth's own mark
+};
+
+// The cell the picture was drawn from, whose rows are read in step with the picture's. Its
+// header was read from in; the new cell takes its layout (mark, frame) unless -d or -o name
+// another depth or frame.
+struct OldCell {
+    FILE* in;
+    CellHeader cell;
+    CellReader reader;
+    char buffer[1 << 17];  // the stream's: large blocks, as the picture's
+    // The cell's row as indices (a 4-bit row unpacked), and the colours its indices had in the
+    // picture (the palette as given, black past its entries).
+    uint8_t indices[65535];
+    Rgb compared[palette_size];
+    Rgb margin_color;  // entry 0's, as the margin is drawn in a picture without alpha
+    // What Fault::outside_frame tells: the first visible pixel outside the old frame.
+    long outside_x;
+    long outside_y;
+};
+
+// The frame of the old cell (header cell) in a picture of width x height, which is drawn with
+// the offset or alone; the mark too while depth is the old cell's, else the depth's own.
+// Fault::wrong_size for a picture of neither size.
+Fault old_frame(long width, long height, const CellHeader& cell, int depth, Frame* frame);
+
+// Makes ready to read the old cell's rows from its first, comparing its indices' colours with
+// palette's, as it stands once the fold has seeded it.
+void start_old_cell(OldCell* old, const Palette& palette);
+
+// Reads the old cell's next row, pointed at by *pixels: indices (a 4-bit row unpacked into
+// old->indices) or 32-bit pixels. Fault::short_cell when it does not arrive whole.
+Fault read_old_row(OldCell* old, const uint8_t** pixels);
+
+// On a palette cell: each pixel of the frame's row whose colour is that of the old cell's
+// index there (old_row) keeps the index, unless it is transparent (index 0 then) or, in a
+// picture with alpha, the old index is 0, which an opaque pixel never gets; an index the cell
+// cannot hold (limit) is not kept. indices and rgb start at the frame's left edge.
+void keep_old_indices(const OldCell& old, const uint8_t* old_row, const uint8_t* rgb,
+                      const uint8_t* transparent, long n, int limit, uint8_t* indices);
+
+// On a 32-bit cell: each pixel whose colour, and in a picture with alpha its alpha, is the old
+// pixel's keeps the old pixel (its alpha too, which a picture without alpha does not show).
+// Both rows are stored, from the frame's left edge.
+void keep_old_pixels(const uint8_t* old_row, long n, bool alpha, uint8_t* pixels);
+
+// The first of the row's pixels [0, to) that is visible where the cell holds no pixel, as the
+// margin is drawn: for a palette cell (rgb, and transparent or nullptr without alpha) one that
+// is not transparent or, in a picture without alpha, not of entry 0's colour (whatever index
+// it got); for a 32-bit cell (stored, its pixels) one of alpha other than 0 or, without alpha,
+// other than black. to when none.
+long first_outside(const OldCell& old, const uint8_t* rgb, const uint8_t* transparent,
+                   const uint8_t* stored, int depth, bool alpha, long to);
+
+#endif

@@ -1,0 +1,34 @@
+// The colours a page of a set draws its cells in: each cell line's file found and opened, and
+// for a palette cell its colour file's group loaded, once a page. Drawing a page and -x's
+// pictures of the cells both open their cells so.
+#ifndef PIXSET_PAGE_COLORS_H
+#define PIXSET_PAGE_COLORS_H
+
+#include <cstdio>
+
+#include "common/fault.h"
+#include "kiss/set_config.h"
+#include "pixset/set_files.h"
+
+// The palette groups of a page, one for each colour file, loaded when a cell first needs it;
+// clear loaded for a new page. 192 KiB: one instance lives as a static.
+struct PageColors {
+    ColorGroup groups[set_color_file_count];
+    bool loaded[set_color_file_count];
+};
+
+// Loads colour file number of the set in group into colors, once; on a fault (Fault::open,
+// Fault::read) failure names the file and its % line, and is left as it was otherwise.
+Fault load_page_colors(const SetConfig& config, const SetFolder& folder, int number, int group,
+                       PageColors* colors, SetFailure* failure);
+
+// Finds and opens the cell file of cell line index, as open_cell, its name written into path
+// (set_path_size bytes), and for a palette cell loads its colour file in group into colors.
+// failure names the cell and its line, or the colour file as load_page_colors; Fault::open when
+// the file is not found, Fault::no_color_file for a colour file number without a % line. The
+// caller closes *stream when it is not nullptr.
+Fault open_cell_line(const SetConfig& config, const SetFolder& folder, int index, int group,
+                     PageColors* colors, char* path, CellLayout* layout, FILE** stream,
+                     SetFailure* failure);
+
+#endif
