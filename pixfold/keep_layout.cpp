@@ -100,7 +100,8 @@ Fault write_kept_colors(FILE* stream, const void* context)
         return Fault::write;
     for (long g = 0; g < layout.groups; ++g) {
         for (long at = 0; at < kept.layout.colors_per_group;) {
-            const int n = static_cast<int>(smaller(kept.layout.colors_per_group - at, palette_size));
+            const int n =
+                static_cast<int>(smaller(kept.layout.colors_per_group - at, palette_size));
             if (std::fread(part, sizeof(Rgb), static_cast<size_t>(n), kept.copy) !=
                 static_cast<size_t>(n))
                 return Fault::write;

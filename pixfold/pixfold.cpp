@@ -37,7 +37,9 @@ const char* const help_lines[] = {
     "  -c FILE     keep the colours' indices from this colour file\n",
     "  -d N        make a cell of N bits a pixel: 8 (default), 4 or 32 (full colour)\n",
     "  -g N        read the colour file from its palette group N (0 is the first)\n",
-    "  -k FILE     also write the cell's palette as this colour file\n",
+    "  -k FILE     also write the cell's palette as this colour file; with -c, in\n",
+    "              that file's layout, every group kept and new colours added to\n",
+    "              group N (-g); FILE may be the -c file itself\n",
     "  -m          give a colour not in the colour file its nearest colour's index\n",
     "  -o          cut off the transparent edges and keep their size as the offset\n",
     "  -u CELL     fold onto the cell drawn: its layout, and its indices where unchanged\n",
@@ -92,10 +94,10 @@ enum class Shows {
 // Which of a fault's texts applies, where it has more than one.
 enum class When {
     always,
-    offset,     // the old cell has an offset
-    no_offset,  // it has none (a headerless cell never has): it is drawn at one size
-    colors,     // -c was given, or the new cell holds its colours itself (32 bits)
-    no_colors,  // a palette cell, its colours compared with the picture's own
+    offset,      // the old cell has an offset
+    no_offset,   // it has none (a headerless cell never has): it is drawn at one size
+    colors,      // -c was given, or the new cell holds its colours itself (32 bits)
+    no_colors,   // a palette cell, its colours compared with the picture's own
     headerless,  // -k keeps a headerless colour file
     four_bits,   // -k keeps a headered one for a 4-bit cell
     eight_bits,  // for an 8-bit cell
@@ -553,8 +555,8 @@ int main(int argc, char** argv)
     if (options.old_name)
         close_named(inputs, old.in);
     if (keeps_layout(options)) {
-        const KeptRefusal r = check_kept_colors(
-            kept, palette, options.fold.depth, options.fold.snap ? Fault::none : fault, refused);
+        const KeptRefusal r = check_kept_colors(kept, palette, options.fold.depth,
+                                                options.fold.snap ? Fault::none : fault, refused);
         if (r.fault != Fault::none)
             return report(Subject::align_file, r.fault, options.align_name, options, facts,
                           KeptFacts{r.color, kept.group, kept.layout.headered});
