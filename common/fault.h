@@ -38,6 +38,14 @@ enum class Fault {
     no_page,        // a page that the set has no page line for
     no_color_file,  // a colour file number that the set has no % line for
     too_large,      // a picture larger than the program draws in memory, or empty
+
+    // An archive (a set's, or a layered picture's container).
+    archive_damaged,  // not an archive read here, or damaged, or cut short
+    archive_limit,    // entries, an entry's size or all sizes together past the limits
+    archive_unsafe,   // an entry that is a link or device, or whose name may reach outside
+    archive_method,   // an entry packed by a method that is not unpacked
+    no_set,           // an archive that holds no .cnf
+    several_sets,     // an archive of several .cnf files, none of them named
 };
 
 // The enumerator's name ("short_cell"), or "unknown fault" for a value that is none; for the
@@ -93,6 +101,18 @@ inline const char* fault_name(Fault fault)
         return "no_color_file";
     case Fault::too_large:
         return "too_large";
+    case Fault::archive_damaged:
+        return "archive_damaged";
+    case Fault::archive_limit:
+        return "archive_limit";
+    case Fault::archive_unsafe:
+        return "archive_unsafe";
+    case Fault::archive_method:
+        return "archive_method";
+    case Fault::no_set:
+        return "no_set";
+    case Fault::several_sets:
+        return "several_sets";
     }
     return "unknown fault";
 }

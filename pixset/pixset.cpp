@@ -17,6 +17,7 @@
 #include "pixset/cell_pictures.h"
 #include "pixset/compose.h"
 #include "pixset/listing.h"
+#include "pixset/set_source.h"
 
 namespace {
 
@@ -70,8 +71,6 @@ const char* const help_lines[] = {
     "Read more: man pixset, and the guide (doc/guide.md in the sources).\n",
     nullptr,
 };
-constexpr FileTexts set_texts{"set", "*stdin*", false};
-
 // What -l and -x choose; the last of them wins.
 enum class Mode { render, list, cells };
 // What -a, -b and -p choose; the last of them wins.
@@ -142,7 +141,7 @@ int parse_page(const char* word, int* page)
 
 // What each fault says: the text, given the failure's name, its numbers or both; before it
 // "<set> line <n>: " when the failure has a line.
-enum class Says { name, number_name, numbers };
+enum class Says { name, number_name, numbers, name_detail };
 struct FaultText {
     Fault fault;
     const char* text;
@@ -159,11 +158,26 @@ const FaultText fault_texts[] = {
     {Fault::too_large, "screen %ld x %ld not drawn: 1 to 16384 pixels a side!", Says::numbers},
     {Fault::write, "``%s'' write error!", Says::name},
     {Fault::same_file, "``%s'' is the input or the output!", Says::name},
+    {Fault::archive_damaged, "``%s'' is no archive that reads whole: damaged or cut short!",
+     Says::name},
+    {Fault::archive_limit,
+     "``%s'' is past an archive's limits (64 MiB, 4096 entries, 64 MiB a file unpacked, 128 MiB "
+     "in all)!",
+     Says::name},
+    {Fault::archive_unsafe,
+     "``%s'' refused: a link or device, or a name that is absolute, names a drive or holds ..!",
+     Says::name},
+    {Fault::archive_method, "``%s'' is packed by %s, which is not unpacked here!",
+     Says::name_detail},
+    {Fault::no_set, "``%s'' holds no .cnf!", Says::name},
+    {Fault::several_sets, "``%s'' holds several .cnf files: name one, as %s:NAME.cnf!",
+     Says::name_detail},
 };
 
 // Reports the fault about failure, in the set shown as set, or that it came unexpected where
-// the table has no row for it; returns the exit status.
-int report(Fault fault, const SetFailure& failure, const char* set)
+// the table has no row for it; returns the exit status. detail is the second word of the texts
+// that give one.
+int report(Fault fault, const SetFailure& failure, const char* set, const char* detail = "")
 {
     const char* name = failure.name ? failure.name : set;
     const FaultText* row = nullptr;
@@ -175,6 +189,8 @@ int report(Fault fault, const SetFailure& failure, const char* set)
         std::snprintf(text, sizeof text, unexpected_fault, name, fault_name(fault));
     else if (row->says == Says::name)
         std::snprintf(text, sizeof text, row->text, failure.name);
+    else if (row->says == Says::name_detail)
+        std::snprintf(text, sizeof text, row->text, failure.name, detail);
     else if (row->says == Says::number_name)
         std::snprintf(text, sizeof text, row->text, failure.first, name);
     else
@@ -246,22 +262,30 @@ int main(int argc, char** argv)
         return status;
     prepare_standard_streams(binary);
 
-    const SetFolder folder{set_name_given, options.verbose};
+    SetFolder folder{set_name_given, options.verbose};
     if (options.mode == Mode::list && set_name_given) {
         const ListedFile kind = listed_file_kind(set_name_given);
         if (kind != ListedFile::set)
             return describe_file(folder, set_name_given, kind);
     }
     static SetConfig config;
+    static SetArchive archive;
+    static OpenedSet opened;
     Inputs inputs{false};
-    Opened set{};
-    Fault fault = open_named(inputs, set_name_given, nullptr, set_texts, options.verbose, &set);
+    SetFailure failure{};
+    const char* method = "";
+    Fault fault =
+        open_set(inputs, set_name_given, options.verbose, &archive, &opened, &failure, &method);
+    const Opened& set = opened.cnf;
     if (fault == Fault::none) {
         const bool failed = read_set_config(set.stream, &config) != 0;
         fault = close_input(inputs, set.stream, failed ? Fault::read : Fault::none);
     }
     if (fault != Fault::none)
-        return report(fault, SetFailure{set.display_name, 0, 0, 0}, set.display_name);
+        return report(fault, failure, failure.name,
+                      fault == Fault::several_sets ? failure.name : method);
+    if (opened.in_archive)
+        folder = SetFolder{set_name_given, options.verbose, &archive};
 
     if (options.mode == Mode::list) {
         const long problems = list_set(config, folder, set.display_name, stdout);
