@@ -202,8 +202,16 @@ Fault read_entries(const uint8_t* bytes, size_t n, ArchiveKind kind, Archive* ar
     while (fault == Fault::none) {
         struct archive_entry* header = nullptr;
         const int status = archive_read_next_header(reader, &header);
-        if (status == ARCHIVE_EOF)
+        if (status == ARCHIVE_EOF) {
+            // An LZH archive ends in its end mark, a 0 byte where the next header would
+            // start; without it, it was cut at an entry's end (bytes after the mark, the
+            // padding of old transfers, are let be).
+            const la_int64_t end = archive_filter_bytes(reader, 0);
+            if (kind == ArchiveKind::lzh && (end < 0 || static_cast<uint64_t>(end) >= n ||
+                                             bytes[static_cast<size_t>(end)] != 0))
+                fault = Fault::archive_damaged;
             break;
+        }
         if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
             fault = Fault::archive_damaged;
             break;
@@ -258,8 +266,6 @@ Fault read_archive(FILE* in, Archive* archive)
         fault = Fault::archive_damaged;
     else if (kind == ArchiveKind::zip)
         fault = check_zip_end(bytes, n);
-    else if (bytes[n - 1] != 0)  // the end mark of an LZH archive: a header of size 0
-        fault = Fault::archive_damaged;
     if (fault == Fault::none) {
         archive->entries = static_cast<ArchiveEntry*>(
             std::calloc(static_cast<size_t>(archive_most_entries), sizeof(ArchiveEntry)));

@@ -21,14 +21,27 @@ bool is_archive_file(const char* path)
     return archive_kind(bytes, n) != ArchiveKind::none;
 }
 
-bool ends_in_cnf(const char* name)
+// Whether name ends in a dot and the three letters of extension (lower case), in any case.
+bool ends_in(const char* name, const char* extension)
 {
     const size_t length = std::strlen(name);
-    if (length < 4)
+    if (length < 4 || name[length - 4] != '.')
         return false;
-    const char* end = name + length - 4;
-    return end[0] == '.' && (end[1] | 0x20) == 'c' && (end[2] | 0x20) == 'n' &&
-           (end[3] | 0x20) == 'f';
+    for (int i = 0; i < 3; ++i)
+        if ((name[length - 3 + i] | 0x20) != extension[i])
+            return false;
+    return true;
+}
+
+bool ends_in_cnf(const char* name)
+{
+    return ends_in(name, "cnf");
+}
+
+// A file named as an archive that opens as none: too short to tell, or something else.
+bool named_as_archive(const char* name)
+{
+    return ends_in(name, "lzh") || ends_in(name, "lha") || ends_in(name, "zip");
 }
 
 // The archive's .cnf: the entry named (its folder part exactly, its own name in any case), or
@@ -75,7 +88,7 @@ Fault open_set(Inputs& inputs, const char* given, bool verbose, SetArchive* arch
     const char* named = nullptr;
     static char split[set_path_size];
     if (given && std::strcmp(given, "-") != 0) {
-        if (is_archive_file(given)) {
+        if (is_archive_file(given) || named_as_archive(given)) {
             archive_path = given;
         } else if (const char* colon = std::strrchr(given, ':')) {
             FILE* plain = std::fopen(given, "rb");

@@ -19,7 +19,8 @@ struct OpenedSet {
 // archive is read whole into archive (read_archive) and its .cnf is the one it holds, or, for
 // ARCHIVE:NAME.cnf (a name that opens as no file, the part before its last ':' an archive),
 // the entry NAME.cnf (in any case, as a set's files are found); any other file is the .cnf
-// itself. With verbose, "set: " and the name shown on standard error. Fault::none, or the
+// itself; a file named .lzh, .lha or .zip (in any case) that does not start as an archive is a
+// damaged one. With verbose, "set: " and the name shown on standard error. Fault::none, or the
 // fault of the .cnf not opened (Fault::open, failure naming it), of read_archive (failure
 // naming the archive, or ARCHIVE:ENTRY for the entry at fault; *method the method of
 // Fault::archive_method), Fault::no_set for an archive without a .cnf, Fault::several_sets for
