@@ -30,8 +30,8 @@ struct SetFailure {
 // a name ending in '/') and the archive's name as given, which -v shows before each file's.
 struct SetArchive {
     Archive files;
-    char folder[archive_name_size];
-    const char* shown;
+    char folder[archive_name_size] = {};
+    const char* shown = nullptr;
 };
 
 // Where the set's files are: the folder of the .cnf at cnf_path, or the current folder for a
