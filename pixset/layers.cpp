@@ -100,21 +100,23 @@ Fault cell_png(FILE* in, const CellHeader& cell, const Rgb* entries, MemoryFile&
     return fault;
 }
 
-// A canvas-sized PNG of one colour.
+// A canvas-sized PNG of one colour: indexed, every pixel entry 1 (entry 0 is the writer's
+// transparent one), which encodes far faster than the RGB rows would.
 Fault flat_png(long width, long height, Rgb color, MemoryFile& file)
 {
-    static uint8_t rgb[3 * most_screen_side];
-    for (long x = 0; x < width; ++x)
-        std::memcpy(rgb + 3 * x, &color, 3);
+    static uint8_t indices[most_screen_side];
+    static Rgb palette[palette_size];
+    palette[1] = color;
+    std::memset(indices, 1, static_cast<size_t>(width));
     if (!open_memory(file))
         return Fault::write;
     PngFault written = PngFault::none;
     {
         PngWriter writer;
         written = png_write_start(writer, file.stream, static_cast<uint32_t>(width),
-                                  static_cast<uint32_t>(height), PngKind::rgb8, nullptr);
+                                  static_cast<uint32_t>(height), PngKind::indexed8, palette);
         for (long y = 0; y < height && written == PngFault::none; ++y)
-            written = png_write_row(writer, rgb);
+            written = png_write_row(writer, indices);
         if (png_write_end(writer) != PngFault::none)
             written = PngFault::write;
     }
