@@ -95,7 +95,7 @@ TEST(PixsetLayers, AnEditorReadsTheLayersGroupsAndPicturesOfThePage)
               " layer '#2 a.cel' 11 21 (2, 2) RGBA\n"
               "stack #1\n"
               " layer '#1 a.cel' 0 1 (2, 2) RGBA\n"
-              "layer 'screen' 0 0 (300, 150) RGB\n"
+              "layer 'screen' 0 0 (300, 150) P\n"
               "merged (300, 150) RGB thumbnail (256, 128)\n"
               "composed same\n");
     // mergedimage.png is the page as -p draws it.
