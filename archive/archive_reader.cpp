@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -141,16 +142,15 @@ Fault unpack_entry(Unpacking& unpacking, struct archive_entry* header, ArchiveEn
     }
     const size_t room = archive_most_unpacked - unpacking.unpacked;
     const size_t bound = room < archive_most_entry ? room : archive_most_entry;
-    size_t capacity = 65536;
+    size_t capacity = std::min(bound, size_t(65536));
     if (archive_entry_size_is_set(header)) {
         const la_int64_t claimed = archive_entry_size(header);
         if (claimed < 0 || static_cast<uint64_t>(claimed) > bound)
             return Fault::archive_limit;
         capacity = static_cast<size_t>(claimed);
     }
-    capacity = capacity < bound ? capacity : bound;
     entry->size = 0;
-    entry->data = static_cast<uint8_t*>(std::malloc(capacity ? capacity : 1));
+    entry->data = static_cast<uint8_t*>(std::malloc(capacity + 1));  // never of 0 bytes
     if (!entry->data)
         return Fault::archive_limit;
     for (;;) {

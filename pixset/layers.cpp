@@ -64,7 +64,6 @@ void rgba_row(const CellRow& row, const Rgb* entries, uint8_t* out)
 Fault cell_png(FILE* in, const CellHeader& cell, const Rgb* entries, MemoryFile& file)
 {
     static CellReader reader;
-    static uint8_t rgba[4 * max_cell_width];
     const bool empty = cell.width < 1 || cell.height < 1;
     const auto width = static_cast<uint32_t>(empty ? 1 : cell.width);
     const auto height = static_cast<uint32_t>(empty ? 1 : cell.height);
@@ -72,6 +71,7 @@ Fault cell_png(FILE* in, const CellHeader& cell, const Rgb* entries, MemoryFile&
         return Fault::write;
     Fault fault = Fault::none;
     {
+        static uint8_t rgba[4 * max_cell_width];
         PngWriter writer;
         PngFault written =
             png_write_start(writer, file.stream, width, height, PngKind::rgba8, nullptr);
@@ -133,11 +133,11 @@ Fault thumbnail_png(const Screen& screen, MemoryFile& file)
     long height = (screen.height * side + longest / 2) / longest;
     width = width < 1 ? 1 : width;
     height = height < 1 ? 1 : height;
-    static uint8_t row[3 * ora_thumbnail_side];
     if (!open_memory(file))
         return Fault::write;
     PngFault written = PngFault::none;
     {
+        static uint8_t row[3 * ora_thumbnail_side];
         PngWriter writer;
         written = png_write_start(writer, file.stream, static_cast<uint32_t>(width),
                                   static_cast<uint32_t>(height), PngKind::rgb8, nullptr);

@@ -316,7 +316,6 @@ int main(int argc, char** argv)
         return problems == 0 ? 0 : -1;
     }
     if (options.mode == Mode::cells) {
-        SetFailure failure{};
         const Fault written = write_cell_pictures(config, folder, page, options.cell_dir, &failure);
         return written == Fault::none ? 0 : report(written, failure, set.display_name);
     }
