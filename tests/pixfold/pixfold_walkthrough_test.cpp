@@ -312,6 +312,7 @@ TEST(PixfoldWalkthrough, EverySectionWithCommandsIsRun)
         {guide, "## Another palette group"},
         {guide, "## Batch conversion"},
         {guide, "## A whole set: pixset"},
+        {guide, "## A doll as layers"},
     };
     const std::vector<std::pair<const char*, std::string>> built_or_installed = {
         {readme, "## Install"},
