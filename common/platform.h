@@ -30,6 +30,22 @@ bool random_bytes(void* buffer, size_t size);
 // however it ends, in the system's folder for temporary files; nullptr when none can be made.
 FILE* temporary_stream();
 
+// Opens the file of that name for binary reading, as fopen does; on Windows so that it can be
+// replaced (write_file_safely) while it is open, as on other systems. nullptr when it does not
+// open.
+FILE* open_for_reading(const char* name);
+
+// A stream that reads the size bytes at data, which must outlive it; nullptr when none opens.
+FILE* open_memory_reader(void* data, size_t size);
+
+// A stream to write bytes into memory, which close_memory_writer closes: *bytes (allocated with
+// malloc, for the caller to free) and *size are then what was written. nullptr when none opens.
+FILE* open_memory_writer(char** bytes, size_t* size);
+
+// Closes a stream of open_memory_writer, setting *bytes and *size; 0, or EOF when the close
+// (or, on Windows, reading the bytes back) failed.
+int close_memory_writer(FILE* stream, char** bytes, size_t* size);
+
 // Opens the null device for reading, which reads as empty; nullptr when it does not open.
 FILE* open_null_device();
 

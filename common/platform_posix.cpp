@@ -38,6 +38,26 @@ FILE* temporary_stream()
     return std::tmpfile();
 }
 
+FILE* open_for_reading(const char* name)
+{
+    return std::fopen(name, "rb");
+}
+
+FILE* open_memory_reader(void* data, size_t size)
+{
+    return fmemopen(data, size, "rb");
+}
+
+FILE* open_memory_writer(char** bytes, size_t* size)
+{
+    return open_memstream(bytes, size);
+}
+
+int close_memory_writer(FILE* stream, char**, size_t*)
+{
+    return std::fclose(stream);
+}
+
 FILE* open_null_device()
 {
     return std::fopen("/dev/null", "rb");

@@ -6,6 +6,7 @@
 // After windows.h, whose types it uses.
 #include <bcrypt.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -112,6 +113,66 @@ FILE* temporary_stream()
     if (!stream)
         _close(fd);
     return stream;
+}
+
+FILE* open_for_reading(const char* name)
+{
+    static wchar_t wide[32768];
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, wide, 32768) <= 0)
+        return nullptr;
+    // FILE_SHARE_DELETE: a file being read may be replaced, as -o and -k may do to it.
+    const HANDLE file =
+        CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return nullptr;
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(file);
+        return nullptr;
+    }
+    FILE* stream = _fdopen(fd, "rb");
+    if (!stream)
+        _close(fd);
+    return stream;
+}
+
+FILE* open_memory_reader(void* data, size_t size)
+{
+    FILE* stream = temporary_stream();
+    if (stream && (std::fwrite(data, 1, size, stream) != size || std::fflush(stream) != 0)) {
+        std::fclose(stream);
+        return nullptr;
+    }
+    if (stream)
+        std::rewind(stream);
+    return stream;
+}
+
+FILE* open_memory_writer(char** bytes, size_t* size)
+{
+    *bytes = nullptr;
+    *size = 0;
+    return temporary_stream();
+}
+
+int close_memory_writer(FILE* stream, char** bytes, size_t* size)
+{
+    bool failed = std::fflush(stream) != 0 || std::fseek(stream, 0, SEEK_END) != 0;
+    const long length = failed ? -1 : std::ftell(stream);
+    failed = failed || length < 0 || std::fseek(stream, 0, SEEK_SET) != 0;
+    char* read = failed ? nullptr : static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1));
+    failed = failed || !read ||
+             std::fread(read, 1, static_cast<size_t>(length), stream) != static_cast<size_t>(length);
+    failed = std::fclose(stream) != 0 || failed;
+    if (failed) {
+        std::free(read);
+        return EOF;
+    }
+    read[length] = '\0';
+    *bytes = read;
+    *size = static_cast<size_t>(length);
+    return 0;
 }
 
 FILE* open_null_device()

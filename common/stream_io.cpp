@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include "common/platform.h"
+
 namespace {
 
 // Writes of a power of two at such offsets cost the system least.
@@ -19,7 +21,7 @@ void prepare_standard_streams()
 
 FILE* open_file(const char* name, bool large_buffer)
 {
-    FILE* stream = std::fopen(name, "rb");
+    FILE* stream = open_for_reading(name);
     // A folder opens for reading on most systems and then fails its first read; it is no file
     // to read, so it fails here, where its message names what was wrong.
     struct stat status;

@@ -313,3 +313,41 @@ for depth, entries in ((4, 16), (8, 256)):
     plte = png_chunk(b"PLTE", bytes(v for c in colors for v in c)) + png_chunk(b"tRNS", b"\0")
     write("png_to_cel", "spilled%d.png" % depth,
           png(7, 4, depth, 3, [[0 if p < 7 or p % 7 == 0 else (5, 9, 3, 15)[p % 4]] for p in range(28)], plte))
+
+# GIMP palettes as paint programs write them: GIMP's own (Columns 0, a bare #), one with names
+# of spaces and tabs in CR LF, a long one of 256 colours, and one of each refusal.
+write("gpl", "gimp.gpl", b"GIMP Palette\nName: made by hand\nColumns: 0\n#\n255   0  17\tfirst one\n  0  34 255\t2\n")
+write("gpl", "crlf.gpl", b"GIMP Palette\r\nName: a b\r\nColumns: 16\r\n# c\r\n\r\n  1\t 2  3\tmy\tred one\r\n255 0 9\r\n")
+write("gpl", "long.gpl", b"GIMP Palette\nName: long\n" +
+      b"".join(b"%3d %3d %3d\tindex %d\n" % (i, 255 - i, i * 7 % 256, i) for i in range(256)))
+write("gpl", "no_magic.gpl", b"GIMP Palettes\n0 0 0\n")
+write("gpl", "bad_line.gpl", b"GIMP Palette\n0 17\n")
+write("gpl", "sample.gpl", b"GIMP Palette\n0 1000 0\n")
+
+# Archives of a small set: LZH of level-0 headers, stored, with the end mark; ZIP stored and
+# deflated, with a folder entry. (lh5.lzh, lh6.lzh and lh7.lzh beside them are the example doll
+# as jlha packs it, jlha a2o5 and so on; no Python writes those methods.)
+def lzh_member(name, data):
+    crc = 0
+    for byte in data:
+        crc ^= byte
+        for _ in range(8):
+            crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
+    header = (b"-lh0-" + len(data).to_bytes(4, "little") + len(data).to_bytes(4, "little") +
+              (0x00210000).to_bytes(4, "little") + bytes([0x20, 0, len(name)]) + name + le16(crc))
+    return bytes([len(header), sum(header) & 0xFF]) + header + data
+
+
+small_set = [(b"s.cnf", b"(2,1)\n%c.kcf\n#0 a.cel\n$0 0,0\n"),
+             (b"c.kcf", kcf_header(24, 2, 1) + bytes([9, 8, 7, 200, 100, 50])),
+             (b"a.cel", b"KiSS" + bytes([32, 8, 0, 0]) + le16(1) + le16(1) + bytes(20) + b"\x01")]
+write("archive_reader", "stored.lzh", b"".join(lzh_member(n, d) for n, d in small_set) + b"\0")
+import io
+import zipfile
+for method, name in ((zipfile.ZIP_STORED, "stored.zip"), (zipfile.ZIP_DEFLATED, "deflate.zip")):
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w", method) as z:
+        z.writestr(zipfile.ZipInfo("set/", (1980, 1, 1, 0, 0, 0)), b"")
+        for n, d in small_set:
+            z.writestr(zipfile.ZipInfo("set/" + n.decode(), (1980, 1, 1, 0, 0, 0)), d, method)
+    write("archive_reader", name, buffer.getvalue())
