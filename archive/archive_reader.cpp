@@ -343,5 +343,6 @@ FILE* open_archive_entry(const Archive& archive, long index)
 {
     static char empty[1];
     const ArchiveEntry& entry = archive.entries[index];
-    return entry.size == 0 ? open_memory_reader(empty, 0) : open_memory_reader(entry.data, entry.size);
+    return entry.size == 0 ? open_memory_reader(empty, 0)
+                           : open_memory_reader(entry.data, entry.size);
 }

@@ -161,9 +161,11 @@ int close_memory_writer(FILE* stream, char** bytes, size_t* size)
     bool failed = std::fflush(stream) != 0 || std::fseek(stream, 0, SEEK_END) != 0;
     const long length = failed ? -1 : std::ftell(stream);
     failed = failed || length < 0 || std::fseek(stream, 0, SEEK_SET) != 0;
-    char* read = failed ? nullptr : static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1));
-    failed = failed || !read ||
-             std::fread(read, 1, static_cast<size_t>(length), stream) != static_cast<size_t>(length);
+    char* read =
+        failed ? nullptr : static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1));
+    failed =
+        failed || !read ||
+        std::fread(read, 1, static_cast<size_t>(length), stream) != static_cast<size_t>(length);
     failed = std::fclose(stream) != 0 || failed;
     if (failed) {
         std::free(read);
