@@ -503,7 +503,7 @@ int write_palette_file(const Options& options, const Palette& palette, const Kep
 }
 
 // The run of the program, as main; -1 is a failure's status.
-int run(int argc, char** argv)
+int run_command_line(int argc, char** argv)
 {
     static Options options;
     const CommandLineTexts texts{"pixfold", "ckdgu", take_option, option_lines, help_lines};
@@ -584,5 +584,5 @@ int run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    return run_main(argc, argv, "pixfold", run);
+    return run_main(argc, argv, "pixfold", run_command_line);
 }

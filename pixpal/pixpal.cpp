@@ -357,7 +357,7 @@ int names_taken(Mode mode, int given)
 }
 
 // The run of the program, as main; -1 is a failure's status.
-int run(int argc, char** argv)
+int run_command_line(int argc, char** argv)
 {
     static Options options{Mode::list, nullptr, nullptr, nullptr, nullptr, nullptr, false};
     const CommandLineTexts texts{"pixpal", "gxdso", take_option, usage_lines, help_lines, true};
@@ -456,5 +456,5 @@ int run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    return run_main(argc, argv, "pixpal", run);
+    return run_main(argc, argv, "pixpal", run_command_line);
 }

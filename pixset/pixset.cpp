@@ -257,7 +257,7 @@ int render_page(const SetConfig& config, const SetFolder& folder, int page, cons
 }
 
 // The run of the program, as main; -1 is a failure's status.
-int run(int argc, char** argv)
+int run_command_line(int argc, char** argv)
 {
     static Options options{Mode::render, OutputForm::raw, nullptr, nullptr, nullptr, false};
     const CommandLineTexts texts{"pixset", "sxO", take_option, usage_lines, help_lines, true};
@@ -325,5 +325,5 @@ int run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    return run_main(argc, argv, "pixset", run);
+    return run_main(argc, argv, "pixset", run_command_line);
 }

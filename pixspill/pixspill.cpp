@@ -237,7 +237,7 @@ bool render_color_cell(Inputs& inputs, const char* cell_name, const Palette& pal
 }
 
 // The run of the program, as main; -1 is a failure's status.
-int run(int argc, char** argv)
+int run_command_line(int argc, char** argv)
 {
     static Options options{OutputForm::raw, nullptr, nullptr, false, false};
     const CommandLineTexts texts{"pixspill", "cg", take_option, option_lines, help_lines};
@@ -270,5 +270,5 @@ int run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    return run_main(argc, argv, "pixspill", run);
+    return run_main(argc, argv, "pixspill", run_command_line);
 }
