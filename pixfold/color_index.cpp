@@ -97,6 +97,8 @@ int snapped(ColorIndex* index, uint32_t key)
 // and the plain run of random colours took 1.7 times the instructions.
 __attribute__((noinline)) int lookup_new(ColorIndex* index, uint32_t key, uint32_t s)
 {
+    if (index->defer_new)
+        return -1;
     if (index->snap)
         return snapped(index, key);
     Palette& palette = *index->palette;
@@ -147,6 +149,7 @@ void start_color_index(ColorIndex* index, Palette* palette, int first, int limit
     index->palette = palette;
     index->limit = limit < palette->count || !snap ? limit : palette->count;
     index->snap = snap;
+    index->defer_new = false;
     index->snap_used = 0;
     index->partial_transparent = 0;
     index->partial_opaque = 0;
@@ -242,6 +245,15 @@ long index_pixels(ColorIndex* index, const uint8_t* rgb, long n, uint8_t* indice
         index->last_index = cached;
     }
     return x;
+}
+
+int index_new_color(ColorIndex* index, const uint8_t* rgb)
+{
+    const bool defer = index->defer_new;
+    index->defer_new = false;
+    const int found = lookup(index, key_of(rgb[0], rgb[1], rgb[2]));
+    index->defer_new = defer;
+    return found;
 }
 
 // One pass over the pixels as read: the run test compares all 4 bytes, alpha with the colour,
