@@ -6,6 +6,27 @@
 
 namespace {
 
+// The indices of pixels [from, end) of a row of colours (rgb and indices the whole row's), as
+// index_pixels gives them; with -u a pixel whose colour is new keeps the old cell's index
+// where its colour is that index's, and only otherwise joins the palette. Returns end, or the
+// position of the first pixel whose colour is new while the palette is full.
+long index_colors(Fold* fold, const uint8_t* rgb, long from, long end, uint8_t* indices)
+{
+    long x = from;
+    while (x < end) {
+        x += index_pixels(&fold->index, rgb + 3 * x, end - x, indices + x);
+        if (x == end)
+            break;
+        int found = old_index_kept(fold->old_row, x, rgb + 3 * x);
+        if (found < 0)
+            found = index_new_color(&fold->index, rgb + 3 * x);
+        if (found < 0)
+            return x;
+        indices[x++] = static_cast<uint8_t>(found);
+    }
+    return end;
+}
+
 // The indices of a row with a transparency mask: 0 for each transparent pixel, entries from 1
 // on for the others, which are looked up a span of opaque pixels at a time. Returns n, or the
 // position of the first pixel whose colour is new while the palette is full.
@@ -25,9 +46,9 @@ long index_masked(Fold* fold, const uint8_t* rgb, const uint8_t* transparent, lo
             }
             std::memset(indices + x, 0, static_cast<size_t>(end - x));
         } else {
-            const long done = index_pixels(&fold->index, rgb + 3 * x, end - x, indices + x);
-            if (done != end - x)
-                return x + done;
+            const long done = index_colors(fold, rgb, x, end, indices);
+            if (done != end)
+                return done;
         }
         x = end;
     }
@@ -146,7 +167,7 @@ Fault make_row(Fold* fold, const PictureSource& source, int depth, bool keep_rgb
             count_partial_alpha(fold, source.alpha_row(), row->transparent, width);
             done = index_masked(fold, row->rgb, row->transparent, width, fold->index_row);
         } else {
-            done = index_pixels(&fold->index, row->rgb, width, fold->index_row);
+            done = index_colors(fold, row->rgb, 0, width, fold->index_row);
         }
     }
     return done == width ? Fault::none : Fault::too_many_colors;
@@ -182,22 +203,50 @@ struct Plan {
     int limit;           // indices the cell can hold
 };
 
+// Without -o, -u's check of row y outside the frame: Fault::outside_frame, the pixel noted in
+// the old cell, when one of them shows, else Fault::none.
+Fault outside_fault(const PictureSource& source, const Plan& plan, long y, const Fold& fold,
+                    const PictureRow& row)
+{
+    const Frame& f = plan.frame;
+    const bool in_frame = y >= f.top && y < f.top + f.height;
+    const long end = in_frame ? f.left : source.width();
+    const long x = first_outside(*plan.old, row.rgb, row.transparent, fold.stored_row, plan.depth,
+                                 source.has_alpha(), end);
+    if (x == end)
+        return Fault::none;
+    plan.old->outside_x = x;
+    plan.old->outside_y = y;
+    return Fault::outside_frame;
+}
+
 // Makes row y of the picture and, in the frame, applies what the old cell keeps; checks the
-// pixels outside the frame.
+// pixels outside the frame. The old cell's row is read first, so that a pixel of a new colour
+// can keep its old index without the colour joining the palette. A margin pixel that shows is
+// named whatever index a pixel after it would get: pixels outside the frame need none.
 Fault make_plan_row(Fold* fold, const PictureSource& source, const Plan& plan, long y,
                     PictureRow* row)
 {
-    if (const Fault fault = make_row(fold, source, plan.depth, plan.old != nullptr, row);
-        fault != Fault::none)
-        return fault;
-    if (!plan.old)
-        return Fault::none;
     const Frame& f = plan.frame;
-    const bool in_frame = y >= f.top && y < f.top + f.height;
+    const bool in_frame = plan.old && y >= f.top && y < f.top + f.height;
+    const uint8_t* old_row = nullptr;
+    // A cell cut short is told after the picture's own faults, as when it was read second.
+    const Fault old_fault = in_frame ? read_old_row(plan.old, &old_row) : Fault::none;
+    fold->old_row = OldRow{plan.keep_indices && old_row ? plan.old : nullptr,
+                           old_row,
+                           f.left,
+                           f.width,
+                           plan.limit,
+                           source.has_alpha()};
+    Fault fault = make_row(fold, source, plan.depth, plan.old != nullptr, row);
+    if (fault == Fault::too_many_colors && plan.check_outside &&
+        outside_fault(source, plan, y, *fold, *row) != Fault::none)
+        fault = Fault::outside_frame;
+    if (fault != Fault::none || !plan.old)
+        return fault;
+    if (old_fault != Fault::none)
+        return old_fault;
     if (in_frame) {
-        const uint8_t* old_row = nullptr;
-        if (const Fault fault = read_old_row(plan.old, &old_row); fault != Fault::none)
-            return fault;
         if (plan.keep_indices)
             keep_old_indices(*plan.old, old_row, row->rgb + 3 * f.left,
                              row->transparent ? row->transparent + f.left : nullptr, f.width,
@@ -205,17 +254,13 @@ Fault make_plan_row(Fold* fold, const PictureSource& source, const Plan& plan, l
         else if (plan.keep_pixels)
             keep_old_pixels(old_row, f.width, source.has_alpha(), fold->stored_row + 4 * f.left);
     }
-    if (plan.check_outside) {
-        const long end = in_frame ? f.left : source.width();
-        const long x = first_outside(*plan.old, row->rgb, row->transparent, fold->stored_row,
-                                     plan.depth, source.has_alpha(), end);
-        if (x < end) {
-            plan.old->outside_x = x;
-            plan.old->outside_y = y;
-            return Fault::outside_frame;
-        }
+    if (plan.keep_pixels && !source.has_alpha()) {
+        // What -o cuts by: the pixels as the cell stores them, the margin drawn black no pixel.
+        drop_drawn_margin(fold->stored_row, source.width(), in_frame ? f.left : 0,
+                          in_frame ? f.left + f.width : 0, fold->stored_alpha);
+        row->visible = fold->stored_alpha;
     }
-    return Fault::none;
+    return plan.check_outside ? outside_fault(source, plan, y, *fold, *row) : Fault::none;
 }
 
 // The frame's rows to out (or to the spool, which then goes to out after the header, so that
@@ -329,7 +374,9 @@ Fault make_plan(const PictureSource& source, const Palette& palette, const FoldO
     plan->keep_indices = old->cell.bits != 32 && depth != 32;
     plan->keep_pixels = old->cell.bits == 32 && depth == 32;
     plan->check_outside = !options.cut_to_visible;
-    if (plan->keep_indices && palette.count == 0 && !source.own_palette())
+    // A -c file of no colours draws every index black, as pixspill draws it: those are the
+    // colours compared.
+    if (plan->keep_indices && palette.count == 0 && !options.aligned && !source.own_palette())
         return Fault::no_colors;
     return Fault::none;
 }
@@ -407,6 +454,10 @@ Fault fold_picture(Fold* fold, const PictureSource& source, Palette* palette, bo
         std::setvbuf(spool, fold->spool_buffer, _IOFBF, sizeof fold->spool_buffer);
     }
     seed_palette(fold, source, palette, entry0_given, options, plan.limit);
+    // Onto a palette cell a new colour waits for the old cell's row (an indexed picture's
+    // indices are looked up on their own).
+    fold->index.defer_new = plan.keep_indices && !fold->own;
+    fold->old_row = OldRow{};
     // The colours the old cell's indices were drawn in: the palette as seeded.
     if (old)
         start_old_cell(old, *palette);

@@ -30,6 +30,7 @@ struct Fold {
     VisiblePart visible;
     uint8_t index_row[65535];
     uint8_t stored_row[4 * 65535];  // a 4- or 32-bit row as the cell stores it
+    uint8_t stored_alpha[65535];    // -u onto a 32-bit cell without alpha: the row's alpha
     char spool_buffer[1 << 17];
     // In a picture with alpha, entry 0 is the transparent pixels' own: it waits for the colour
     // of the first of them unless the align colour file or a hint gave it.
@@ -44,6 +45,9 @@ struct Fold {
     // -u on an indexed picture: a row's colours and transparency from its palette.
     uint8_t own_rgb[3 * 65535];
     uint8_t own_transparent[65535];
+    // -u onto a palette cell: the old cell's row beside the row being indexed, which a pixel
+    // of a new colour consults before its colour joins the palette.
+    OldRow old_row;
     // What the end of the run tells: the pixels of partial alpha made transparent and made
     // opaque.
     long partial_transparent;

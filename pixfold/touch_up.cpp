@@ -67,12 +67,32 @@ void keep_old_indices(const OldCell& old, const uint8_t* old_row, const uint8_t*
     }
 }
 
+int old_index_kept(const OldRow& row, long x, const uint8_t* rgb)
+{
+    if (!row.old || x < row.left || x >= row.left + row.width)
+        return -1;
+    const int o = row.indices[x - row.left];
+    if (o >= row.limit || (row.alpha && o == 0))
+        return -1;
+    const Rgb& c = row.old->compared[o];
+    return rgb[0] == c.red && rgb[1] == c.green && rgb[2] == c.blue ? o : -1;
+}
+
 void keep_old_pixels(const uint8_t* old_row, long n, bool alpha, uint8_t* pixels)
 {
     for (long x = 0; x < n; ++x, old_row += 4, pixels += 4)
         if (old_row[0] == pixels[0] && old_row[1] == pixels[1] && old_row[2] == pixels[2] &&
             (!alpha || old_row[3] == pixels[3]))
             std::memcpy(pixels, old_row, 4);
+}
+
+void drop_drawn_margin(uint8_t* stored, long n, long left, long right, uint8_t* alpha)
+{
+    for (long x = 0; x < n; ++x, stored += 4) {
+        if ((x < left || x >= right) && (stored[0] | stored[1] | stored[2]) == 0)
+            stored[3] = 0;
+        alpha[x] = stored[3];
+    }
 }
 
 long first_outside(const OldCell& old, const uint8_t* rgb, const uint8_t* transparent,

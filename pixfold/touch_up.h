@@ -61,10 +61,32 @@ Fault read_old_row(OldCell* old, const uint8_t** pixels);
 void keep_old_indices(const OldCell& old, const uint8_t* old_row, const uint8_t* rgb,
                       const uint8_t* transparent, long n, int limit, uint8_t* indices);
 
+// The old cell's row beside the picture's row being indexed (-u onto a palette cell), for the
+// colours not yet in the palette: a pixel of such a colour that keep_old_indices would give
+// the old index takes it at once, so that its colour does not join the palette for nothing.
+struct OldRow {
+    const OldCell* old;      // nullptr: the picture's row has none (outside the frame)
+    const uint8_t* indices;  // the old cell's row, from the frame's left edge
+    long left;               // the frame's columns in the picture
+    long width;
+    int limit;   // indices the cell can hold
+    bool alpha;  // the picture has alpha: an opaque pixel never keeps old index 0
+};
+
+// The old index that the opaque pixel x of the picture's row (rgb, its colour, 3 bytes) keeps
+// by keep_old_indices' rule, or -1: no old row, x outside the frame, or another colour.
+int old_index_kept(const OldRow& row, long x, const uint8_t* rgb);
+
 // On a 32-bit cell: each pixel whose colour, and in a picture with alpha its alpha, is the old
 // pixel's keeps the old pixel (its alpha too, which a picture without alpha does not show).
 // Both rows are stored, from the frame's left edge.
 void keep_old_pixels(const uint8_t* old_row, long n, bool alpha, uint8_t* pixels);
+
+// On a 32-bit cell from a picture without alpha: the row's n stored pixels outside the frame's
+// columns [left, right) that are black, as the margin is drawn, become transparent black (no
+// pixel, as a palette cell's margin of entry 0's colour gets index 0), and alpha (a byte a
+// pixel) is set to every stored pixel's alpha: the old cell's where a pixel kept it.
+void drop_drawn_margin(uint8_t* stored, long n, long left, long right, uint8_t* alpha);
 
 // The first of the row's pixels [0, to) that is visible where the cell holds no pixel, as the
 // margin is drawn: for a palette cell (rgb, and transparent or nullptr without alpha) one that
