@@ -264,23 +264,26 @@ TEST(PixfoldTouchUpEdges, AWideRowWithAlpha)
     std::string edited32 = cell32;
     edited32.replace(edited32.size() - 4, 4, bgra({1, 2, 3}, 255));
     struct Way {
+        const char* form;  // pixspill's
         const char* cell;
-        const char* between;  // after pixspill -t: the picture's route
+        const char* between;  // the picture's route after pixspill
     };
-    std::vector<Way> ways = {{"wide8.cel", ""}, {"wide32.cel", ""}};
+    // An indexed PNG's row is spread to colours for the compare, 3 bytes a pixel, too.
+    std::vector<Way> ways = {{"-t", "wide8.cel", ""}, {"-t", "wide32.cel", ""}, {"-p", "wide8.cel", ""}};
     if (have_tool("pamtopng")) {
-        ways.push_back({"wide8.cel", " | pamtopng"});
-        ways.push_back({"wide32.cel", " | pamtopng"});
+        ways.push_back({"-t", "wide8.cel", " | pamtopng"});
+        ways.push_back({"-t", "wide32.cel", " | pamtopng"});
     }
     for (const Way& w : ways) {
         const bool is8 = std::string(w.cell) == "wide8.cel";
-        const std::string spill = quoted(spill_path) + " -t -c k.kcf " + w.cell + w.between;
+        const std::string spill =
+            quoted(spill_path) + " " + w.form + " -c k.kcf " + w.cell + w.between;
         const std::string back = " | " + quoted(fold_path) + " -c k.kcf -u " + w.cell;
         SCOPED_TRACE(spill);
         expect_run(run_shell(spill + back, folder.path), is8 ? cell8 : cell32, "", 0);
-        // The last pixel painted (1, 2, 3), opaque: PAM's last 4 bytes.
+        // The last pixel painted (1, 2, 3), opaque: the PAM's last 4 bytes.
         const std::string paint = " | { head -c -4; printf '\\001\\002\\003\\377'; }";
-        if (*w.between == '\0')
+        if (std::string(w.form) == "-t" && *w.between == '\0')
             expect_run(run_shell(spill + paint + back, folder.path),
                        is8 ? cel_header(8, width, 1, 0, 0) + indices8(edited) : edited32, "", 0);
     }
