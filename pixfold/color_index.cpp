@@ -91,6 +91,26 @@ int snapped(ColorIndex* index, uint32_t key)
     return found;
 }
 
+int lookup_new(ColorIndex* index, uint32_t key, uint32_t s);
+
+// lookup_new where the next free index is one a pixel kept in black: each such index becomes a
+// black entry (black's index, where black has none lower), then key is looked up again.
+int lookup_past_black(ColorIndex* index, uint32_t key)
+{
+    Palette& palette = *index->palette;
+    const uint32_t black = key_of(0, 0, 0);
+    while (palette.count < index->limit && index->black_kept[palette.count]) {
+        const uint32_t s = find_slot(*index, black);
+        if (index->slot_key[s] == 0) {
+            index->slot_key[s] = black;
+            index->slot_index[s] = static_cast<uint8_t>(palette.count);
+        }
+        palette.entries[palette.count++] = Rgb{0, 0, 0};
+    }
+    const uint32_t s = find_slot(*index, key);
+    return index->slot_key[s] == key ? index->slot_index[s] : lookup_new(index, key, s);
+}
+
 // The index of key, not in the slots, whose empty slot is s: appended (with -m, snapped); -1
 // when the palette is full, or when its index is one the cell cannot hold. Kept out of the
 // lookup, which every pixel inlines: with this path inside, the lookup became a call a pixel
@@ -102,6 +122,8 @@ __attribute__((noinline)) int lookup_new(ColorIndex* index, uint32_t key, uint32
     if (index->snap)
         return snapped(index, key);
     Palette& palette = *index->palette;
+    if (index->black_kept && palette.count < index->limit && index->black_kept[palette.count])
+        return lookup_past_black(index, key);
     if (palette.count >= index->limit)
         return -1;
     palette.entries[palette.count] = color_of(key);
@@ -150,6 +172,7 @@ void start_color_index(ColorIndex* index, Palette* palette, int first, int limit
     index->limit = limit < palette->count || !snap ? limit : palette->count;
     index->snap = snap;
     index->defer_new = false;
+    index->black_kept = nullptr;
     index->snap_used = 0;
     index->partial_transparent = 0;
     index->partial_opaque = 0;

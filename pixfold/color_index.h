@@ -35,6 +35,9 @@ struct ColorIndex {
     // -u: a colour not in the palette is not appended by index_pixels, which stops at it, so
     // that the fold can first see whether the pixel keeps the old cell's index.
     bool defer_new;
+    // -u: the indices past the palette's entries that pixels kept, drawn black (nullptr for
+    // none): a new colour takes none of them, each becoming a black entry as the palette grows.
+    const bool* black_kept;
     long snap_used;
     uint32_t snap_key[snap_slot_count];  // colour | used, or 0 for an empty slot
     uint8_t snap_index[snap_slot_count];

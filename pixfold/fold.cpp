@@ -248,7 +248,7 @@ Fault make_plan_row(Fold* fold, const PictureSource& source, const Plan& plan, l
         return old_fault;
     if (in_frame) {
         if (plan.keep_indices)
-            keep_old_indices(*plan.old, old_row, row->rgb + 3 * f.left,
+            keep_old_indices(plan.old, old_row, row->rgb + 3 * f.left,
                              row->transparent ? row->transparent + f.left : nullptr, f.width,
                              plan.limit, fold->index_row + f.left);
         else if (plan.keep_pixels)
@@ -464,8 +464,10 @@ Fault fold_picture(Fold* fold, const PictureSource& source, Palette* palette, bo
     fold->index.defer_new = plan.keep_indices && !fold->own;
     fold->old_row = OldRow{};
     // The colours the old cell's indices were drawn in: the palette as seeded.
-    if (old)
-        start_old_cell(old, *palette);
+    if (old) {
+        start_old_cell(old, palette);
+        fold->index.black_kept = old->black_kept;
+    }
     const Fault fault = options.cut_to_visible
                             ? write_visible_part(fold, source, plan, options.verbose, spool, out)
                             : write_frame(fold, source, plan, spool, out);

@@ -18,11 +18,11 @@ Fault old_frame(long width, long height, const CellHeader& cell, int depth, Fram
     return Fault::none;
 }
 
-void start_old_cell(OldCell* old, const Palette& palette)
+void start_old_cell(OldCell* old, const Palette* palette)
 {
-    std::memset(old->compared, 0, sizeof old->compared);
-    std::memcpy(old->compared, palette.entries, sizeof(Rgb) * static_cast<size_t>(palette.count));
-    old->margin_color = palette.entries[0];
+    old->palette = palette;
+    std::memset(old->black_kept, 0, sizeof old->black_kept);
+    old->margin_color = palette->entries[0];
     start_cell_rows(&old->reader, old->in, old->cell, false);
 }
 
@@ -39,7 +39,26 @@ Fault read_old_row(OldCell* old, const uint8_t** pixels)
     return Fault::none;
 }
 
-void keep_old_indices(const OldCell& old, const uint8_t* old_row, const uint8_t* rgb,
+namespace {
+
+// Whether the pixel p (3 bytes) has the colour that index o has in the new cell's palette, black
+// past its entries, which o then keeps.
+bool draws_as(OldCell* old, int o, const uint8_t* p)
+{
+    const Palette& palette = *old->palette;
+    if (o >= palette.count) {
+        if ((p[0] | p[1] | p[2]) != 0)
+            return false;
+        old->black_kept[o] = true;
+        return true;
+    }
+    const Rgb& c = palette.entries[o];
+    return p[0] == c.red && p[1] == c.green && p[2] == c.blue;
+}
+
+}  // namespace
+
+void keep_old_indices(OldCell* old, const uint8_t* old_row, const uint8_t* rgb,
                       const uint8_t* transparent, long n, int limit, uint8_t* indices)
 {
     // An unchanged row, the common case, at the speed of a compare.
@@ -60,9 +79,7 @@ void keep_old_indices(const OldCell& old, const uint8_t* old_row, const uint8_t*
         const int o = old_row[x];
         if (o == indices[x] || o >= limit || (transparent && (transparent[x] || o == 0)))
             continue;
-        const Rgb& c = old.compared[o];
-        const uint8_t* p = rgb + 3 * x;
-        if (p[0] == c.red && p[1] == c.green && p[2] == c.blue)
+        if (draws_as(old, o, rgb + 3 * x))
             indices[x] = static_cast<uint8_t>(o);
     }
 }
@@ -74,8 +91,7 @@ int old_index_kept(const OldRow& row, long x, const uint8_t* rgb)
     const int o = row.indices[x - row.left];
     if (o >= row.limit || (row.alpha && o == 0))
         return -1;
-    const Rgb& c = row.old->compared[o];
-    return rgb[0] == c.red && rgb[1] == c.green && rgb[2] == c.blue ? o : -1;
+    return draws_as(row.old, o, rgb) ? o : -1;
 }
 
 void keep_old_pixels(const uint8_t* old_row, long n, bool alpha, uint8_t* pixels)

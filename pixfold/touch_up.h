@@ -31,10 +31,13 @@ struct OldCell {
     CellHeader cell;
     CellReader reader;
     char buffer[1 << 17];  // the stream's: large blocks, as the picture's
-    // The cell's row as indices (a 4-bit row unpacked), and the colours its indices had in the
-    // picture (the palette as given, black past its entries).
+    // The cell's row as indices (a 4-bit row unpacked).
     uint8_t indices[65535];
-    Rgb compared[palette_size];
+    // The palette the new cell's indices draw in, as the fold fills it: an old index is kept
+    // where the pixel has the colour the index has there, black past its entries (as pixspill
+    // draws them), and such an index stays black (black_kept): no new colour takes it.
+    const Palette* palette;
+    bool black_kept[palette_size];
     Rgb margin_color;  // entry 0's, as the margin is drawn in a picture without alpha
     // What Fault::outside_frame tells: the first visible pixel outside the old frame.
     long outside_x;
@@ -47,8 +50,8 @@ struct OldCell {
 Fault old_frame(long width, long height, const CellHeader& cell, int depth, Frame* frame);
 
 // Makes ready to read the old cell's rows from its first, comparing its indices' colours with
-// palette's, as it stands once the fold has seeded it.
-void start_old_cell(OldCell* old, const Palette& palette);
+// palette's, which the fold has seeded and goes on filling.
+void start_old_cell(OldCell* old, const Palette* palette);
 
 // Reads the old cell's next row, pointed at by *pixels: indices (a 4-bit row unpacked into
 // old->indices) or 32-bit pixels. Fault::short_cell when it does not arrive whole.
@@ -58,14 +61,14 @@ Fault read_old_row(OldCell* old, const uint8_t** pixels);
 // index there (old_row) keeps the index, unless it is transparent (index 0 then) or, in a
 // picture with alpha, the old index is 0, which an opaque pixel never gets; an index the cell
 // cannot hold (limit) is not kept. indices and rgb start at the frame's left edge.
-void keep_old_indices(const OldCell& old, const uint8_t* old_row, const uint8_t* rgb,
+void keep_old_indices(OldCell* old, const uint8_t* old_row, const uint8_t* rgb,
                       const uint8_t* transparent, long n, int limit, uint8_t* indices);
 
 // The old cell's row beside the picture's row being indexed (-u onto a palette cell), for the
 // colours not yet in the palette: a pixel of such a colour that keep_old_indices would give
 // the old index takes it at once, so that its colour does not join the palette for nothing.
 struct OldRow {
-    const OldCell* old;      // nullptr: the picture's row has none (outside the frame)
+    OldCell* old;            // nullptr: the picture's row has none (outside the frame)
     const uint8_t* indices;  // the old cell's row, from the frame's left edge
     long left;               // the frame's columns in the picture
     long width;

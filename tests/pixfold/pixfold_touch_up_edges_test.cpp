@@ -48,7 +48,7 @@ std::vector<Color> sixteen()
 
 // An old index past the colour file's colours is drawn black, as pixspill draws it: a black
 // pixel over it keeps the index and black joins no palette, so the next new colour takes the
-// first free entry and the colour file written draws the cell as the picture shows.
+// first free entry, and the colour file written draws the cell as the picture shows it.
 TEST(PixfoldTouchUpEdges, AKeptIndexPastTheColourFileAddsNoColour)
 {
     const std::vector<Color> k14 = fourteen();
@@ -57,6 +57,11 @@ TEST(PixfoldTouchUpEdges, AKeptIndexPastTheColourFileAddsNoColour)
     const Files files = {{"k14.kcf", colors_of(k14)},
                          {"o15.cel", cel_header(4, 2, 1, 0, 0) + indices4({15, 1})},
                          {"o15x2.cel", cel_header(8, 2, 2, 0, 0) + indices8({15, 1, 14, 200})}};
+    const auto with = [&k14](const std::vector<Color>& more) {
+        std::vector<Color> all = k14;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
     const std::string after = cel_header(4, 2, 1, 0, 0) + indices4({15, 14}) + colors_of(k15);
     run_cases(
         {
@@ -65,11 +70,22 @@ TEST(PixfoldTouchUpEdges, AKeptIndexPastTheColourFileAddsNoColour)
             {"a picture with alpha", {"-c", "k14.kcf", "-k", "-", "-u", "o15.cel"},
              pam_header(2, 1, 4, 255, "RGB_ALPHA") + rgba_bytes({{black, 255}, {{1, 2, 3}, 255}}),
              after, "", 0},
-            // Black over 15, 14 and 200 (all past the 14) keeps each; the new colour over 1
-            // takes 14 even where 14 is kept beside it.
+            // Black over 15 and 200 (past the 14) keeps each; over 14, which the new colour
+            // over 1 took in the row above, black takes 15, the black entry it became.
             {"an 8-bit cell, two rows", {"-c", "k14.kcf", "-k", "-", "-u", "o15x2.cel"},
              ppm6(2, 2, {black, {1, 2, 3}, black, black}),
-             cel_header(8, 2, 2, 0, 0) + indices8({15, 14, 14, 200}) + colors_of(k15), "", 0},
+             cel_header(8, 2, 2, 0, 0) + indices8({15, 14, 15, 200}) + colors_of(with({{1, 2, 3}, black})),
+             "", 0},
+            // The palette grows past a kept index: it becomes a black entry, taken by no new
+            // colour. Where a new colour took the index first, black is looked up as any colour.
+            {"a kept index that the palette grows past", {"-c", "k14.kcf", "-k", "-", "-u", "o3.cel"},
+             ppm6(3, 1, {black, {1, 2, 3}, {4, 5, 6}}),
+             cel_header(8, 3, 1, 0, 0) + indices8({15, 14, 16}) + colors_of(with({{1, 2, 3}, black, {4, 5, 6}})),
+             "", 0, {{"o3.cel", cel_header(8, 3, 1, 0, 0) + indices8({15, 1, 2})}}},
+            {"an index a new colour took first", {"-c", "k14.kcf", "-k", "-", "-u", "o3.cel"},
+             ppm6(3, 1, {{1, 2, 3}, {4, 5, 6}, black}),
+             cel_header(8, 3, 1, 0, 0) + indices8({14, 15, 16}) + colors_of(with({{1, 2, 3}, {4, 5, 6}, black})),
+             "", 0, {{"o3.cel", cel_header(8, 3, 1, 0, 0) + indices8({1, 2, 15})}}},
             // A new colour where the old index's colour is another still needs a free entry.
             {"a palette full of new colours", {"-c", "k14.kcf", "-u", "o15.cel"},
              ppm6(2, 1, {{1, 2, 3}, {4, 5, 6}}),
