@@ -83,7 +83,7 @@ Picture read_picture(const PictureSource& source, FILE* in)
 struct Run {
     FoldOptions options;
     bool aligned;
-    CellHeader cell;  // the old cell's
+    CellHeader cell;                  // the old cell's
     std::vector<uint8_t> old_pixels;  // its rows: an index a pixel, or 4 bytes a 32-bit pixel
     bool old_whole;
     Palette start;     // the palette before the fold (the colours of -c, or the hints)
@@ -154,8 +154,8 @@ void check_cell(const std::string& cell_bytes, const Run& run, const Picture& pi
            top + got.height <= picture.height);
     const size_t row_size = depth == 4 ? static_cast<size_t>((got.width + 1) / 2)
                                        : static_cast<size_t>(got.width) * (depth == 32 ? 4 : 1);
-    expect(cell_bytes.size() == static_cast<size_t>(header_size) +
-                                    row_size * static_cast<size_t>(got.height));
+    expect(cell_bytes.size() ==
+           static_cast<size_t>(header_size) + row_size * static_cast<size_t>(got.height));
     const int limit = depth == 4 ? 16 : 256;
     bool used[palette_size] = {};
     for (long y = 0; y < got.height; ++y) {
@@ -184,8 +184,8 @@ void check_cell(const std::string& cell_bytes, const Run& run, const Picture& pi
                 }
                 expect(got_pixel[0] == rgb[2] && got_pixel[1] == rgb[1] && got_pixel[2] == rgb[0]);
                 // The drawn margin, black in a picture without alpha, is no pixel.
-                const bool margin = !picture.alpha && c.bits == 32 && !in_old &&
-                                    (rgb[0] | rgb[1] | rgb[2]) == 0;
+                const bool margin =
+                    !picture.alpha && c.bits == 32 && !in_old && (rgb[0] | rgb[1] | rgb[2]) == 0;
                 expect(got_pixel[3] == (margin ? 0 : picture.alphas[p]));
                 continue;
             }
@@ -300,10 +300,10 @@ void fold(const uint8_t* data, size_t size)
             run.start.entries[k] = own->colors[k];
     CaughtOutput out{};
     catch_output(&out);
-    const Fault fault = header_read ? fold_picture(&fold_state, source, &palette,
-                                                   run.aligned || hints.entry0, run.options,
-                                                   out.stream, &old)
-                                    : Fault::header;
+    const Fault fault =
+        header_read ? fold_picture(&fold_state, source, &palette, run.aligned || hints.entry0,
+                                   run.options, out.stream, &old)
+                    : Fault::header;
     std::fclose(in);
     std::fclose(cell_in);
     png.reset();
