@@ -28,11 +28,12 @@ enum class Fault {
     temporary_file,   // -o's temporary file does not open, write or read back
 
     // The cell folded onto (-u).
-    stdin_twice,    // two inputs that are both to be read from standard input
-    wrong_size,     // a picture that is neither size of the cell it is folded onto
-    outside_frame,  // a visible pixel outside the frame of the cell it is folded onto
-    no_colors,      // a palette cell folded onto with no colours to compare its pixels with
-    short_cell,     // the cell folded onto ends before its last row
+    stdin_twice,      // two inputs that are both to be read from standard input
+    wrong_size,       // a picture that is neither size of the cell it is folded onto
+    outside_frame,    // a visible pixel outside the frame of the cell it is folded onto
+    no_colors,        // a palette cell folded onto with no colours to compare its pixels with
+    foreign_palette,  // without colours to compare, an indexed picture's palette not of the cell
+    short_cell,       // the cell folded onto ends before its last row
 
     // The set.
     no_page,        // a page that the set has no page line for
@@ -85,6 +86,8 @@ inline const char* fault_name(Fault fault)
         return "outside_frame";
     case Fault::no_colors:
         return "no_colors";
+    case Fault::foreign_palette:
+        return "foreign_palette";
     case Fault::short_cell:
         return "short_cell";
     case Fault::no_page:

@@ -200,7 +200,8 @@ void check_cell(const std::string& cell_bytes, const Run& run, const Picture& pi
                 expect(index != 0);
             if (!run.options.snap)
                 expect(same(drawn(index), rgb));
-            if (!in_old || c.bits == 32)
+            // An indexed picture's index is the artist's choice where its palette holds.
+            if (!in_old || c.bits == 32 || run.own_indices)
                 continue;
             // The old index, where the pixel has its colour, is kept.
             const int was = run.old_pixels[o];

@@ -82,12 +82,72 @@ int own_index_of(Fold* fold, int k)
     return found;
 }
 
+// -u -c: whether an indexed picture's palette is intact: each opaque entry from first on is
+// one the cell holds (below limit) in the colour the palette compared draws there (black past
+// its entries). Only then are its indices trusted: a palette reordered, shifted or replaced
+// may agree at some indices by chance, where the old cell held another index of the colour.
+bool own_palette_intact(const PictureColors& own, const Palette& palette, int first, int limit)
+{
+    for (int k = first; k < own.count; ++k) {
+        if (own.alpha[k] < 128)
+            continue;
+        const Rgb& c = own.colors[k];
+        const Rgb drawn = k < palette.count ? palette.entries[k] : Rgb{0, 0, 0};
+        if (k >= limit || std::memcmp(&c, &drawn, sizeof c) != 0)
+            return false;
+    }
+    return true;
+}
+
+// -u -c: the cell's index for the pixel x of an indexed picture, of index k, where own_touched
+// does not give it for every pixel of k. A transparent index gets 0. The picture's index is kept
+// where its palette is intact and the palette compared draws its colour there, decided at its
+// first pixel (the editor's index is the artist's choice, even where the old cell held another
+// index of the colour); else the colour decides, pixel by pixel: the old index if it draws the
+// colour, else the lowest index of the colour, else a new one. -1 when the cell has no index.
+int touched_own_index(Fold* fold, int k, long x)
+{
+    const PictureColors& own = *fold->own;
+    const Rgb& c = own.colors[k];
+    const uint8_t rgb[3] = {c.red, c.green, c.blue};
+    int16_t& decided = fold->own_touched[k];
+    if (decided == own_index_unknown)
+        decided = own.alpha[k] < 128 ? 0
+                  : fold->own_intact && k >= fold->own_first && k < fold->cell_limit &&
+                          draws_as(fold->old, k, rgb)
+                      ? static_cast<int16_t>(k)
+                      : own_per_pixel;
+    if (decided >= 0)
+        return decided;
+    const int kept = old_index_kept(fold->old_row, x, rgb);
+    if (kept >= 0)
+        return kept;
+    if (fold->own_index[k] == own_index_unknown) {
+        uint8_t index = 0;
+        if (index_pixels(&fold->index, rgb, 1, &index) != 1)
+            return -1;
+        fold->own_index[k] = index;
+    }
+    return fold->own_index[k];
+}
+
 // A row of an indexed picture's indices as the cell's; n, or the position of the first pixel
 // the cell has no index for.
 long index_own(Fold* fold, const uint8_t* own, long n, uint8_t* indices)
 {
+    if (fold->own_touch_up) {
+        for (long x = 0; x < n; ++x) {
+            int index = fold->own_touched[own[x]];
+            if (index < 0 && (index = touched_own_index(fold, own[x], x)) < 0)
+                return x;
+            indices[x] = static_cast<uint8_t>(index);
+        }
+        return n;
+    }
     for (long x = 0; x < n; ++x) {
-        const int index = own_index_of(fold, own[x]);
+        int index = fold->own_index[own[x]];
+        if (index == own_index_unknown)
+            index = own_index_of(fold, own[x]);
         if (index < 0)
             return x;
         indices[x] = static_cast<uint8_t>(index);
@@ -203,6 +263,37 @@ struct Plan {
     int limit;           // indices the cell can hold
 };
 
+// -u without -c from an indexed picture: counts the old row's visible pixels and those of them
+// whose index changed.
+void count_changed(const uint8_t* old_row, const uint8_t* indices, long n, Fold* fold)
+{
+    long visible = 0;
+    long x = 0;
+    // An unchanged row, the common case: its pixels other than 0 counted eight at a time (a 1
+    // in a byte's low bit where it is 0, the bytes summed by a multiply).
+    if (std::memcmp(old_row, indices, static_cast<size_t>(n)) == 0) {
+        constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+        constexpr uint64_t ones = 0x0101010101010101ull;
+        for (; x + 8 <= n; x += 8) {
+            uint64_t w = 0;
+            std::memcpy(&w, old_row + x, 8);
+            const uint64_t zeros = (~(((w & low7) + low7) | w | low7) >> 7) & ones;
+            visible += 8 - static_cast<long>((zeros * ones) >> 56);
+        }
+        for (; x < n; ++x)
+            visible += old_row[x] != 0;
+        fold->old_visible += visible;
+        return;
+    }
+    long changed = 0;
+    for (; x < n; ++x) {
+        visible += old_row[x] != 0;
+        changed += old_row[x] != 0 && old_row[x] != indices[x];
+    }
+    fold->old_visible += visible;
+    fold->changed_index += changed;
+}
+
 // Without -o, -u's check of row y outside the frame: Fault::outside_frame, the pixel noted in
 // the old cell, when one of them shows, else Fault::none.
 Fault outside_fault(const PictureSource& source, const Plan& plan, long y, const Fold& fold,
@@ -246,8 +337,11 @@ Fault make_plan_row(Fold* fold, const PictureSource& source, const Plan& plan, l
         return fault;
     if (old_fault != Fault::none)
         return old_fault;
+    if (in_frame && fold->count_changes)
+        count_changed(old_row, fold->index_row + f.left, f.width, fold);
     if (in_frame) {
-        if (plan.keep_indices)
+        // An indexed picture's indices were decided with the old row beside them.
+        if (plan.keep_indices && !fold->own)
             keep_old_indices(plan.old, old_row, row->rgb + 3 * f.left,
                              row->transparent ? row->transparent + f.left : nullptr, f.width,
                              plan.limit, fold->index_row + f.left);
@@ -378,6 +472,16 @@ Fault make_plan(const PictureSource& source, const Palette& palette, const FoldO
     // colours compared.
     if (plan->keep_indices && palette.count == 0 && !options.aligned && !source.own_palette())
         return Fault::no_colors;
+    // Without -c nothing tells an editor's palette from pixspill -p's but its shape: 16 entries
+    // for a 4-bit cell, 256 for an 8-bit one, none but entry 0 with alpha.
+    const PictureColors* own = source.own_palette();
+    if (plan->keep_indices && own && !options.aligned) {
+        bool shaped = own->count == (old->cell.bits == 4 ? 16 : palette_size);
+        for (int k = 1; shaped && k < own->count; ++k)
+            shaped = own->alpha[k] == 255;
+        if (!shaped)
+            return Fault::foreign_palette;
+    }
     return Fault::none;
 }
 
@@ -463,10 +567,21 @@ Fault fold_picture(Fold* fold, const PictureSource& source, Palette* palette, bo
     // indices are looked up on their own).
     fold->index.defer_new = plan.keep_indices && !fold->own;
     fold->old_row = OldRow{};
+    fold->old = old;
+    fold->cell_limit = plan.limit;
+    fold->own_touch_up = fold->own && plan.keep_indices && options.aligned;
+    fold->count_changes = fold->own && plan.keep_indices && !options.aligned;
+    fold->old_visible = 0;
+    fold->changed_index = 0;
     // The colours the old cell's indices were drawn in: the palette as seeded.
     if (old) {
         start_old_cell(old, palette);
         fold->index.black_kept = old->black_kept;
+    }
+    if (fold->own_touch_up) {
+        fold->own_intact = own_palette_intact(*fold->own, *palette, fold->own_first, plan.limit);
+        for (int16_t& index : fold->own_touched)
+            index = own_index_unknown;
     }
     const Fault fault = options.cut_to_visible
                             ? write_visible_part(fold, source, plan, options.verbose, spool, out)

@@ -25,6 +25,7 @@ struct FoldOptions {
 };
 
 constexpr int16_t own_index_unknown = -2;
+constexpr int16_t own_per_pixel = -3;
 
 // The state and buffers of one conversion; one instance lives in main as a static.
 struct Fold {
@@ -48,6 +49,18 @@ struct Fold {
     // -u on an indexed picture: a row's colours and transparency from its palette.
     uint8_t own_rgb[3 * 65535];
     uint8_t own_transparent[65535];
+    // -u -c from an indexed picture onto a palette cell: each picture index's cell index for
+    // every pixel of it (0 for a transparent one, itself where trusted), own_index_unknown
+    // before its first pixel, own_per_pixel where the old index decides first; own_index then
+    // holds the index its colour gets. own_intact: the palette is the one compared throughout.
+    bool own_touch_up;
+    bool own_intact;
+    int16_t own_touched[palette_size];
+    int cell_limit;  // indices the cell can hold
+    OldCell* old;    // -u's old cell, else nullptr
+    // -u without -c from an indexed picture: of the old cell's visible pixels (index other than
+    // 0), how many there are and how many changed index.
+    bool count_changes;
     // -u onto a palette cell: the old cell's row beside the row being indexed, which a pixel
     // of a new colour consults before its colour joins the palette.
     OldRow old_row;
@@ -55,6 +68,8 @@ struct Fold {
     // opaque.
     long partial_transparent;
     long partial_opaque;
+    long old_visible;
+    long changed_index;
 };
 
 // Consumes the rows of source, whose header was read, and writes the cell to out, its colours

@@ -39,7 +39,8 @@ const char* const help_lines[] = {
     "  -k FILE     also write the cell's palette as this colour file\n",
     "  -m          give a colour not in the colour file its nearest colour's index\n",
     "  -o          cut off the transparent edges and keep their size as the offset\n",
-    "  -u CELL     fold onto the cell drawn: its layout, and its indices where unchanged\n",
+    "  -u CELL     fold onto the cell the picture was drawn from; give -c FILE unless\n",
+    "              the picture is pixspill's indexed PNG\n",
     "  -v          name the files, the size and the palette on standard error\n",
     "  -?          show the short usage text on standard error and exit\n",
     "  -V          the same as -?\n",
@@ -60,6 +61,7 @@ const char* const help_lines[] = {
 // *stdin*.
 constexpr FileTexts align_texts{"input (kcf)", "-", false};
 constexpr FileTexts picture_texts{"input (ppm)", "*stdin*", true};
+constexpr FileTexts png_texts{"input (png)", "*stdin*", true};
 constexpr FileTexts old_cell_texts{"input (cel)", "-", false};
 
 // What the command line gives, none of it before it is read; the fold's options at their
@@ -84,6 +86,7 @@ enum class Shows {
     size,      // the same for an old cell without offset, whose two sizes are one
     outside,   // the picture's name, the pixel's x and y, the old cell's name and frame
     name_old,  // the old cell's name
+    shape,     // the picture's name, the old cell's name, the entries of pixspill -p's palette
 };
 
 // Which of a fault's texts applies, where it has more than one.
@@ -133,6 +136,10 @@ const FaultText fault_texts[] = {
      Shows::outside, When::no_colors},
     {Subject::picture, Fault::no_colors, nullptr,
      "``%s'' has no colors to compare with ``%s'': give -c!", Shows::name_old},
+    {Subject::picture, Fault::foreign_palette, nullptr,
+     "``%s'' has not the palette pixspill -p writes for ``%s'' (%d entries, only entry 0 with "
+     "alpha): give -c!",
+     Shows::shape},
     {Subject::picture, Fault::offset_range, "offset past 65535!", convert_error},
     {Subject::old_cell, Fault::open, nullptr, "``%s'' open error!"},
     {Subject::old_cell, Fault::stdin_twice,
@@ -155,6 +162,8 @@ struct TouchUpFacts {
     long outside_y;
     long partial_transparent;  // pixels of partial alpha made transparent, and made opaque
     long partial_opaque;
+    long old_visible;    // without -c from an indexed picture: the old cell's visible pixels
+    long changed_index;  // and those of them whose index changed
 };
 
 // Reports the fault about the file of that name, or that it came unexpected where the table
@@ -207,6 +216,9 @@ int report(Subject subject, Fault fault, const char* name, const Options& option
             break;
         case Shows::name_old:
             report_error(t.about, name, old);
+            break;
+        case Shows::shape:
+            report_error(t.about, name, old, c.bits == 4 ? 16 : palette_size);
             break;
         }
         return -1;
@@ -400,10 +412,34 @@ Fault fold_input(FILE* in, const Options& options, Palette* palette, OldCell* ol
     *facts =
         TouchUpFacts{source.width(),           source.height(),          old ? &old->cell : nullptr,
                      old ? old->outside_x : 0, old ? old->outside_y : 0, fold.partial_transparent,
-                     fold.partial_opaque};
+                     fold.partial_opaque,      fold.old_visible,         fold.changed_index};
     if (fault == Fault::none && options.fold.verbose && options.fold.depth != 32)
         list_palette(*palette);
     return fault;
+}
+
+// Opens the picture; with -v names it, as PNG when it starts as one (an input that does not
+// open, or is empty, as PPM).
+Fault open_picture(const Inputs& inputs, const char* name, bool verbose, Opened* input)
+{
+    const Fault fault = open_named(inputs, name, nullptr, picture_texts, false, input);
+    if (verbose)
+        show_opened(*input, input->stream && starts_png(peek_byte(input->stream)) ? png_texts
+                                                                                  : picture_texts);
+    return fault;
+}
+
+// What the cell folded whole could not keep or may not mean, said once each on standard
+// error, the status unchanged: soft edges made hard, and without -c an indexed picture whose
+// indices mostly changed, as a palette an editor reordered makes them.
+void tell_after_cell(const char* name, const TouchUpFacts& facts)
+{
+    if (facts.partial_transparent > 0 || facts.partial_opaque > 0)
+        report_error("``%s'' pixels of partial alpha: %ld made transparent, %ld opaque!", name,
+                     facts.partial_transparent, facts.partial_opaque);
+    if (facts.changed_index * 2 > facts.old_visible)
+        report_error("``%s'' %ld of %ld pixels changed index: was the palette reordered? give -c!",
+                     name, facts.changed_index, facts.old_visible);
 }
 
 Fault write_palette(FILE* stream, const void* palette)
@@ -461,8 +497,7 @@ int main(int argc, char** argv)
     GuardedFiles guarded;
     TouchUpFacts facts{};
     Opened input{};
-    Fault fault =
-        open_named(inputs, input_name, nullptr, picture_texts, options.fold.verbose, &input);
+    Fault fault = open_picture(inputs, input_name, options.fold.verbose, &input);
     if (fault == Fault::none) {
         OldCell* const onto = options.old_name ? &old : nullptr;
         fault = guard_palette_file(options, input.stream, onto, &guarded);
@@ -478,11 +513,7 @@ int main(int argc, char** argv)
         return report(Subject::picture, fault,
                       fault == Fault::same_file ? options.palette_name : input.display_name,
                       options, facts);
-    // What a palette cell could not keep is said once, the status unchanged: soft edges made
-    // hard.
-    if (facts.partial_transparent > 0 || facts.partial_opaque > 0)
-        report_error("``%s'' pixels of partial alpha: %ld made transparent, %ld opaque!",
-                     input.display_name, facts.partial_transparent, facts.partial_opaque);
+    tell_after_cell(input.display_name, facts);
     if (options.palette_name)
         return write_palette_file(options, palette, guarded);
     return 0;

@@ -39,10 +39,6 @@ Fault read_old_row(OldCell* old, const uint8_t** pixels)
     return Fault::none;
 }
 
-namespace {
-
-// Whether the pixel p (3 bytes) has the colour that index o has in the new cell's palette, black
-// past its entries, which o then keeps.
 bool draws_as(OldCell* old, int o, const uint8_t* p)
 {
     const Palette& palette = *old->palette;
@@ -55,8 +51,6 @@ bool draws_as(OldCell* old, int o, const uint8_t* p)
     const Rgb& c = palette.entries[o];
     return p[0] == c.red && p[1] == c.green && p[2] == c.blue;
 }
-
-}  // namespace
 
 void keep_old_indices(OldCell* old, const uint8_t* old_row, const uint8_t* rgb,
                       const uint8_t* transparent, long n, int limit, uint8_t* indices)

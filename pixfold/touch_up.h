@@ -76,6 +76,10 @@ struct OldRow {
     bool alpha;  // the picture has alpha: an opaque pixel never keeps old index 0
 };
 
+// Whether index o draws the colour of the pixel p (3 bytes) in the new cell's palette: its entry
+// there, or black past its entries, which o then keeps (black_kept).
+bool draws_as(OldCell* old, int o, const uint8_t* p);
+
 // The old index that the opaque pixel x of the picture's row (rgb, its colour, 3 bytes) keeps
 // by keep_old_indices' rule, or -1: no old row, x outside the frame, or another colour.
 int old_index_kept(const OldRow& row, long x, const uint8_t* rgb);

@@ -144,7 +144,8 @@ const std::string help_text =
     "  -k FILE     also write the cell's palette as this colour file\n"
     "  -m          give a colour not in the colour file its nearest colour's index\n"
     "  -o          cut off the transparent edges and keep their size as the offset\n"
-    "  -u CELL     fold onto the cell drawn: its layout, and its indices where unchanged\n"
+    "  -u CELL     fold onto the cell the picture was drawn from; give -c FILE unless\n"
+    "              the picture is pixspill's indexed PNG\n"
     "  -v          name the files, the size and the palette on standard error\n"
     "  -?          show the short usage text on standard error and exit\n"
     "  -V          the same as -?\n" +
