@@ -389,3 +389,13 @@ write("touch_up", "color_ppm_o.bin",
 write("touch_up", "color_mark32_8.bin",
       touch_up(2, cel_header(32, 2, 1, 0, 0, 32) + bytes([1, 2, 3, 255, 4, 5, 6, 0]),
                ppm(b"P6", 2, 1, 255, [3, 2, 1, 6, 5, 4])))
+
+# GIMP palettes as paint programs write them: GIMP's own (Columns 0, a bare #), one with names
+# of spaces and tabs in CR LF, a long one of 256 colours, and one of each refusal.
+write("gpl", "gimp.gpl", b"GIMP Palette\nName: made by hand\nColumns: 0\n#\n255   0  17\tfirst one\n  0  34 255\t2\n")
+write("gpl", "crlf.gpl", b"GIMP Palette\r\nName: a b\r\nColumns: 16\r\n# c\r\n\r\n  1\t 2  3\tmy\tred one\r\n255 0 9\r\n")
+write("gpl", "long.gpl", b"GIMP Palette\nName: long\n" +
+      b"".join(b"%3d %3d %3d\tindex %d\n" % (i, 255 - i, i * 7 % 256, i) for i in range(256)))
+write("gpl", "no_magic.gpl", b"GIMP Palettes\n0 0 0\n")
+write("gpl", "bad_line.gpl", b"GIMP Palette\n0 17\n")
+write("gpl", "sample.gpl", b"GIMP Palette\n0 1000 0\n")

@@ -58,11 +58,12 @@ Picture read_picture(const PictureSource& source, FILE* in)
 {
     Picture picture;
     PaletteHints none{nullptr, nullptr, false};
-    if (source.start(in, &none) != Fault::none)
+    PictureInfo info{};
+    if (source.start(in, &none, &info) != Fault::none)
         return picture;
-    picture.width = source.width();
-    picture.height = source.height();
-    picture.alpha = source.has_alpha();
+    picture.width = info.width;
+    picture.height = info.height;
+    picture.alpha = info.alpha;
     for (long y = 0; y < picture.height; ++y) {
         const uint8_t* rgb = nullptr;
         const uint8_t* transparent = nullptr;
@@ -291,9 +292,10 @@ void fold(const uint8_t* data, size_t size)
     auto png = std::make_unique<PngSource>();
     const PictureSource source = is_png ? source_of(png.get()) : source_of(&pnm);
     PaletteHints hints{run.aligned ? nullptr : &palette, nullptr, false};
-    const bool header_read = source.start(in, &hints) == Fault::none;
+    PictureInfo info{};
+    const bool header_read = source.start(in, &hints, &info) == Fault::none;
     run.start = palette;
-    const PictureColors* own = header_read ? source.own_palette() : nullptr;
+    const PictureColors* own = header_read ? info.own_palette : nullptr;
     run.own_indices = own && run.options.depth != 32;
     run.seeded_count = own && !run.aligned && run.options.depth != 32 ? own->count : palette.count;
     if (own && !run.aligned && run.options.depth != 32)
@@ -302,7 +304,7 @@ void fold(const uint8_t* data, size_t size)
     CaughtOutput out{};
     catch_output(&out);
     const Fault fault =
-        header_read ? fold_picture(&fold_state, source, &palette, run.aligned || hints.entry0,
+        header_read ? fold_picture(&fold_state, source, info, &palette, run.aligned || hints.entry0,
                                    run.options, out.stream, &old)
                     : Fault::header;
     std::fclose(in);

@@ -193,9 +193,10 @@ struct PictureRow {
 
 // Makes the next row of the picture in index_row (4 and 8 bits) or stored_row (32 bits).
 // With keep_rgb the row is read as RGB, so that its colours can be compared afterwards.
-Fault make_row(Fold* fold, const PictureSource& source, int depth, bool keep_rgb, PictureRow* row)
+Fault make_row(Fold* fold, const PictureSource& source, const PictureInfo& picture, int depth,
+               bool keep_rgb, PictureRow* row)
 {
-    const long width = source.width();
+    const long width = picture.width;
     long done = 0;
     *row = PictureRow{nullptr, nullptr, fold->index_row};
     if (fold->own) {
@@ -205,10 +206,10 @@ Fault make_row(Fold* fold, const PictureSource& source, int depth, bool keep_rgb
         spread_own(fold, own, width, keep_rgb);
         if (keep_rgb) {
             row->rgb = fold->own_rgb;
-            row->transparent = source.has_alpha() ? fold->own_transparent : nullptr;
+            row->transparent = picture.alpha ? fold->own_transparent : nullptr;
         }
         done = index_own(fold, own, width, fold->index_row);
-    } else if (depth != 32 && source.rgba8_rows() && !keep_rgb) {
+    } else if (depth != 32 && picture.rgba8_rows && !keep_rgb) {
         // Raw RGB_ALPHA of maxval 255 is indexed as read, 4 bytes a pixel, without a mask.
         const uint8_t* rgba = nullptr;
         if (source.read_rgba8_row(&rgba) != Fault::none)
@@ -296,14 +297,14 @@ void count_changed(const uint8_t* old_row, const uint8_t* indices, long n, Fold*
 
 // Without -o, -u's check of row y outside the frame: Fault::outside_frame, the pixel noted in
 // the old cell, when one of them shows, else Fault::none.
-Fault outside_fault(const PictureSource& source, const Plan& plan, long y, const Fold& fold,
+Fault outside_fault(const PictureInfo& picture, const Plan& plan, long y, const Fold& fold,
                     const PictureRow& row)
 {
     const Frame& f = plan.frame;
     const bool in_frame = y >= f.top && y < f.top + f.height;
-    const long end = in_frame ? f.left : source.width();
+    const long end = in_frame ? f.left : picture.width;
     const long x = first_outside(*plan.old, row.rgb, row.transparent, fold.stored_row, plan.depth,
-                                 source.has_alpha(), end);
+                                 picture.alpha, end);
     if (x == end)
         return Fault::none;
     plan.old->outside_x = x;
@@ -315,8 +316,8 @@ Fault outside_fault(const PictureSource& source, const Plan& plan, long y, const
 // pixels outside the frame. The old cell's row is read first, so that a pixel of a new colour
 // can keep its old index without the colour joining the palette. A margin pixel that shows is
 // named whatever index a pixel after it would get: pixels outside the frame need none.
-Fault make_plan_row(Fold* fold, const PictureSource& source, const Plan& plan, long y,
-                    PictureRow* row)
+Fault make_plan_row(Fold* fold, const PictureSource& source, const PictureInfo& picture,
+                    const Plan& plan, long y, PictureRow* row)
 {
     const Frame& f = plan.frame;
     const bool in_frame = plan.old && y >= f.top && y < f.top + f.height;
@@ -328,10 +329,10 @@ Fault make_plan_row(Fold* fold, const PictureSource& source, const Plan& plan, l
                            f.left,
                            f.width,
                            plan.limit,
-                           source.has_alpha()};
-    Fault fault = make_row(fold, source, plan.depth, plan.old != nullptr, row);
+                           picture.alpha};
+    Fault fault = make_row(fold, source, picture, plan.depth, plan.old != nullptr, row);
     if (fault == Fault::too_many_colors && plan.check_outside &&
-        outside_fault(source, plan, y, *fold, *row) != Fault::none)
+        outside_fault(picture, plan, y, *fold, *row) != Fault::none)
         fault = Fault::outside_frame;
     if (fault != Fault::none || !plan.old)
         return fault;
@@ -346,21 +347,22 @@ Fault make_plan_row(Fold* fold, const PictureSource& source, const Plan& plan, l
                              row->transparent ? row->transparent + f.left : nullptr, f.width,
                              plan.limit, fold->index_row + f.left);
         else if (plan.keep_pixels)
-            keep_old_pixels(old_row, f.width, source.has_alpha(), fold->stored_row + 4 * f.left);
+            keep_old_pixels(old_row, f.width, picture.alpha, fold->stored_row + 4 * f.left);
     }
-    if (plan.keep_pixels && !source.has_alpha()) {
+    if (plan.keep_pixels && !picture.alpha) {
         // What -o cuts by: the pixels as the cell stores them, the margin drawn black no pixel.
-        drop_drawn_margin(fold->stored_row, source.width(), in_frame ? f.left : 0,
+        drop_drawn_margin(fold->stored_row, picture.width, in_frame ? f.left : 0,
                           in_frame ? f.left + f.width : 0, fold->stored_alpha);
         row->visible = fold->stored_alpha;
     }
-    return plan.check_outside ? outside_fault(source, plan, y, *fold, *row) : Fault::none;
+    return plan.check_outside ? outside_fault(picture, plan, y, *fold, *row) : Fault::none;
 }
 
 // The frame's rows to out (or to the spool, which then goes to out after the header, so that
 // nothing reaches out before the whole picture is read), the header before the first of
 // them: the rows above the frame are only checked.
-Fault write_frame(Fold* fold, const PictureSource& source, const Plan& plan, FILE* spool, FILE* out)
+Fault write_frame(Fold* fold, const PictureSource& source, const PictureInfo& picture,
+                  const Plan& plan, FILE* spool, FILE* out)
 {
     const Frame& f = plan.frame;
     const size_t size = cell_row_size(plan.depth, f.width);
@@ -373,9 +375,10 @@ Fault write_frame(Fold* fold, const PictureSource& source, const Plan& plan, FIL
             return Fault::write;
         header_written = true;
     }
-    for (long y = 0; y < source.height(); ++y) {
+    for (long y = 0; y < picture.height; ++y) {
         PictureRow row{};
-        if (const Fault fault = make_plan_row(fold, source, plan, y, &row); fault != Fault::none)
+        if (const Fault fault = make_plan_row(fold, source, picture, plan, y, &row);
+            fault != Fault::none)
             return fault;
         if (y < f.top || y >= f.top + f.height)
             continue;
@@ -405,17 +408,18 @@ Fault write_frame(Fold* fold, const PictureSource& source, const Plan& plan, FIL
 // -o: the rows into the spool while the visible box grows, then the header and the box's rows
 // to out; nothing reaches it before the whole picture is read. The offsets are the box's
 // place in the drawing the picture is of: with -u, that of the old cell.
-Fault write_visible_part(Fold* fold, const PictureSource& source, const Plan& plan, bool verbose,
-                         FILE* spool, FILE* out)
+Fault write_visible_part(Fold* fold, const PictureSource& source, const PictureInfo& picture,
+                         const Plan& plan, bool verbose, FILE* spool, FILE* out)
 {
     const int depth = plan.depth;
-    const long width = source.width();
-    const long height = source.height();
+    const long width = picture.width;
+    const long height = picture.height;
     const size_t size = cell_row_size(depth, width);
     start_visible_box(&fold->visible, width);
     for (long y = 0; y < height; ++y) {
         PictureRow row{};
-        if (const Fault fault = make_plan_row(fold, source, plan, y, &row); fault != Fault::none)
+        if (const Fault fault = make_plan_row(fold, source, picture, plan, y, &row);
+            fault != Fault::none)
             return fault;
         note_visible_row(&fold->visible, row.visible, y);
         if (depth == 4)
@@ -448,12 +452,12 @@ Fault write_visible_part(Fold* fold, const PictureSource& source, const Plan& pl
 }
 
 // The plan of a run: without -u the whole picture at (0, 0) in the depth's own layout.
-Fault make_plan(const PictureSource& source, const Palette& palette, const FoldOptions& options,
+Fault make_plan(const PictureInfo& picture, const Palette& palette, const FoldOptions& options,
                 OldCell* old, Plan* plan)
 {
     const int depth = options.depth;
     *plan = Plan{depth,
-                 Frame{0, 0, source.width(), source.height(), 0, 0, -1},
+                 Frame{0, 0, picture.width, picture.height, 0, 0, -1},
                  old,
                  false,
                  false,
@@ -462,7 +466,7 @@ Fault make_plan(const PictureSource& source, const Palette& palette, const FoldO
     if (!old)
         return Fault::none;
     if (const Fault fault =
-            old_frame(source.width(), source.height(), old->cell, depth, &plan->frame);
+            old_frame(picture.width, picture.height, old->cell, depth, &plan->frame);
         fault != Fault::none)
         return fault;
     plan->keep_indices = old->cell.bits != 32 && depth != 32;
@@ -470,11 +474,11 @@ Fault make_plan(const PictureSource& source, const Palette& palette, const FoldO
     plan->check_outside = !options.cut_to_visible;
     // A -c file of no colours draws every index black, as pixspill draws it: those are the
     // colours compared.
-    if (plan->keep_indices && palette.count == 0 && !options.aligned && !source.own_palette())
+    if (plan->keep_indices && palette.count == 0 && !options.aligned && !picture.own_palette)
         return Fault::no_colors;
     // Without -c nothing tells an editor's palette from pixspill -p's but its shape: 16 entries
     // for a 4-bit cell, 256 for an 8-bit one, none but entry 0 with alpha.
-    const PictureColors* own = source.own_palette();
+    const PictureColors* own = picture.own_palette;
     if (plan->keep_indices && own && !options.aligned) {
         bool shaped = own->count == (old->cell.bits == 4 ? 16 : palette_size);
         for (int k = 1; shaped && k < own->count; ++k)
@@ -492,11 +496,11 @@ Fault make_plan(const PictureSource& source, const Palette& palette, const FoldO
 // first use), unless with -c its indices are looked up at their first use. In a picture of
 // colours with alpha, entry 0 is the transparent pixels' own: it waits for the colour of the
 // first of them unless the align colour file or a hint gave it (entry0_given).
-void seed_palette(Fold* fold, const PictureSource& source, Palette* palette, bool entry0_given,
+void seed_palette(Fold* fold, const PictureInfo& picture, Palette* palette, bool entry0_given,
                   const FoldOptions& options, int cell_limit)
 {
     fold->entry0_open = false;
-    fold->own = options.depth != 32 ? source.own_palette() : nullptr;
+    fold->own = options.depth != 32 ? picture.own_palette : nullptr;
     int limit = cell_limit;
     if (options.snap && options.group_end < limit)
         limit = options.group_end;
@@ -509,11 +513,11 @@ void seed_palette(Fold* fold, const PictureSource& source, Palette* palette, boo
                 fold->own_partial || static_cast<uint8_t>(fold->own->alpha[k] - 1) < 254;
         // In a picture with alpha an opaque pixel never gets index 0: one of entry 0 takes its
         // colour's index from 1 on.
-        fold->own_first = source.has_alpha() ? 1 : 0;
+        fold->own_first = picture.alpha ? 1 : 0;
         if (options.aligned) {
             for (int16_t& index : fold->own_index)
                 index = own_index_unknown;
-            if (palette->count == 0 && source.has_alpha()) {
+            if (palette->count == 0 && picture.alpha) {
                 palette->entries[0] = Rgb{0, 0, 0};
                 palette->count = 1;
             }
@@ -527,28 +531,29 @@ void seed_palette(Fold* fold, const PictureSource& source, Palette* palette, boo
                                                                                 : k);
             }
         }
-        start_color_index(&fold->index, palette, source.has_alpha() ? 1 : 0, limit, options.snap);
+        start_color_index(&fold->index, palette, picture.alpha ? 1 : 0, limit, options.snap);
     } else if (options.depth != 32) {
-        if (source.has_alpha()) {
+        if (picture.alpha) {
             fold->entry0_open = !(palette->count > 0 && entry0_given);
             if (fold->entry0_open)
                 palette->entries[0] = Rgb{0, 0, 0};
             if (palette->count == 0)
                 palette->count = 1;
         }
-        start_color_index(&fold->index, palette, source.has_alpha() ? 1 : 0, limit, options.snap);
+        start_color_index(&fold->index, palette, picture.alpha ? 1 : 0, limit, options.snap);
     }
 }
 
 }  // namespace
 
-Fault fold_picture(Fold* fold, const PictureSource& source, Palette* palette, bool entry0_given,
-                   const FoldOptions& options, FILE* out, OldCell* old)
+Fault fold_picture(Fold* fold, const PictureSource& source, const PictureInfo& picture,
+                   Palette* palette, bool entry0_given, const FoldOptions& options, FILE* out,
+                   OldCell* old)
 {
     fold->partial_transparent = 0;
     fold->partial_opaque = 0;
     Plan plan{};
-    if (const Fault fault = make_plan(source, *palette, options, old, &plan); fault != Fault::none)
+    if (const Fault fault = make_plan(picture, *palette, options, old, &plan); fault != Fault::none)
         return fault;
     // Without -o, -u needs the spool only where pixels beside the frame (its left margin) come
     // in the same rows as its own: those above it come before the header is written.
@@ -562,7 +567,7 @@ Fault fold_picture(Fold* fold, const PictureSource& source, Palette* palette, bo
         // Large blocks: the whole cell goes out and back through it.
         std::setvbuf(spool, fold->spool_buffer, _IOFBF, sizeof fold->spool_buffer);
     }
-    seed_palette(fold, source, palette, entry0_given, options, plan.limit);
+    seed_palette(fold, picture, palette, entry0_given, options, plan.limit);
     // Onto a palette cell a new colour waits for the old cell's row (an indexed picture's
     // indices are looked up on their own).
     fold->index.defer_new = plan.keep_indices && !fold->own;
@@ -573,7 +578,8 @@ Fault fold_picture(Fold* fold, const PictureSource& source, Palette* palette, bo
     fold->count_changes = fold->own && plan.keep_indices && !options.aligned;
     fold->old_visible = 0;
     fold->changed_index = 0;
-    // The colours the old cell's indices were drawn in: the palette as seeded.
+    // The colours the old cell's indices are compared with: the palette, as seeded and as it
+    // grows.
     if (old) {
         start_old_cell(old, palette);
         fold->index.black_kept = old->black_kept;
@@ -583,9 +589,10 @@ Fault fold_picture(Fold* fold, const PictureSource& source, Palette* palette, bo
         for (int16_t& index : fold->own_touched)
             index = own_index_unknown;
     }
-    const Fault fault = options.cut_to_visible
-                            ? write_visible_part(fold, source, plan, options.verbose, spool, out)
-                            : write_frame(fold, source, plan, spool, out);
+    const Fault fault =
+        options.cut_to_visible
+            ? write_visible_part(fold, source, picture, plan, options.verbose, spool, out)
+            : write_frame(fold, source, picture, plan, spool, out);
     if (spool)
         std::fclose(spool);
     if (options.depth != 32) {
