@@ -320,9 +320,11 @@ void fold(const uint8_t* data, size_t size)
     expect(fault == Fault::none || fault == Fault::pixels || fault == Fault::too_many_colors ||
            fault == Fault::temporary_file || fault == Fault::wrong_size ||
            fault == Fault::outside_frame || fault == Fault::no_colors ||
-           fault == Fault::short_cell || fault == Fault::offset_range);
+           fault == Fault::foreign_palette || fault == Fault::short_cell ||
+           fault == Fault::offset_range || fault == Fault::flattened);
     // Refused before anything is written, and -o writes nothing before the whole picture.
     if (fault == Fault::wrong_size || fault == Fault::no_colors || fault == Fault::outside_frame ||
+        fault == Fault::flattened || fault == Fault::foreign_palette ||
         (fault != Fault::none && run.options.cut_to_visible))
         expect(cell.empty());
     if (fault != Fault::none && fault != Fault::outside_frame)

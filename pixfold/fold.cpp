@@ -262,6 +262,7 @@ struct Plan {
     bool keep_pixels;    // -u, from a 32-bit cell to a 32-bit cell
     bool check_outside;  // -u without -o: what lies outside the frame must not show
     int limit;           // indices the cell can hold
+    bool hold;  // the spool holds the rows until the picture shows entry 0's colour (see Fold)
 };
 
 // -u without -c from an indexed picture: counts the old row's visible pixels and those of them
@@ -295,6 +296,50 @@ void count_changed(const uint8_t* old_row, const uint8_t* indices, long n, Fold*
     fold->changed_index += changed;
 }
 
+// -u of a picture without alpha onto a palette cell: notes whether the row (rgb, n pixels)
+// shows entry 0's colour, as the margin is drawn, and whether the old cell's row (n of its
+// indices, or nullptr) holds a transparent pixel.
+void note_flattening(Fold* fold, const uint8_t* rgb, long n, const uint8_t* old_row, long old_n)
+{
+    const Rgb& c = fold->old->margin_color;
+    for (long x = 0; !fold->entry0_seen && x < n; ++x)
+        fold->entry0_seen =
+            rgb[3 * x] == c.red && rgb[3 * x + 1] == c.green && rgb[3 * x + 2] == c.blue;
+    if (old_row && !fold->clear_seen)
+        fold->clear_seen = std::memchr(old_row, 0, static_cast<size_t>(old_n)) != nullptr;
+}
+
+// After a fault at row y of a picture watched for flattening that has shown no pixel of entry
+// 0's colour yet: the rest of it, and of the old cell's rows, read to tell. Whether it was
+// flattened: no pixel of entry 0's colour where the old drawing has transparent pixels.
+bool flattened_after(Fold* fold, const PictureSource& source, const PictureInfo& picture,
+                     const Plan& plan, long y)
+{
+    const Frame& f = plan.frame;
+    for (long r = y + 1; r < picture.height && !fold->entry0_seen; ++r) {
+        if (fold->own) {
+            const uint8_t* own = nullptr;
+            if (source.read_index_row(&own) != Fault::none)
+                return false;
+            spread_own(fold, own, picture.width, true);
+            note_flattening(fold, fold->own_rgb, picture.width, nullptr, 0);
+        } else {
+            const uint8_t* rgb = nullptr;
+            const uint8_t* transparent = nullptr;
+            if (source.read_rgb_row(&rgb, &transparent) != Fault::none)
+                return false;
+            note_flattening(fold, rgb, picture.width, nullptr, 0);
+        }
+        const uint8_t* old_row = nullptr;
+        if (r >= f.top && r < f.top + f.height && !fold->clear_seen) {
+            if (read_old_row(plan.old, &old_row) != Fault::none)
+                return false;
+            note_flattening(fold, nullptr, 0, old_row, f.width);
+        }
+    }
+    return fold->clear_seen && !fold->entry0_seen;
+}
+
 // Without -o, -u's check of row y outside the frame: Fault::outside_frame, the pixel noted in
 // the old cell, when one of them shows, else Fault::none.
 Fault outside_fault(const PictureInfo& picture, const Plan& plan, long y, const Fold& fold,
@@ -316,8 +361,8 @@ Fault outside_fault(const PictureInfo& picture, const Plan& plan, long y, const 
 // pixels outside the frame. The old cell's row is read first, so that a pixel of a new colour
 // can keep its old index without the colour joining the palette. A margin pixel that shows is
 // named whatever index a pixel after it would get: pixels outside the frame need none.
-Fault make_plan_row(Fold* fold, const PictureSource& source, const PictureInfo& picture,
-                    const Plan& plan, long y, PictureRow* row)
+Fault plan_row(Fold* fold, const PictureSource& source, const PictureInfo& picture,
+               const Plan& plan, long y, PictureRow* row)
 {
     const Frame& f = plan.frame;
     const bool in_frame = plan.old && y >= f.top && y < f.top + f.height;
@@ -334,6 +379,9 @@ Fault make_plan_row(Fold* fold, const PictureSource& source, const PictureInfo& 
     if (fault == Fault::too_many_colors && plan.check_outside &&
         outside_fault(picture, plan, y, *fold, *row) != Fault::none)
         fault = Fault::outside_frame;
+    // A row that did not arrive has no colours.
+    if (fold->watch_flattening && !fold->entry0_seen && row->rgb)
+        note_flattening(fold, row->rgb, picture.width, old_row, f.width);
     if (fault != Fault::none || !plan.old)
         return fault;
     if (old_fault != Fault::none)
@@ -347,7 +395,8 @@ Fault make_plan_row(Fold* fold, const PictureSource& source, const PictureInfo& 
                              row->transparent ? row->transparent + f.left : nullptr, f.width,
                              plan.limit, fold->index_row + f.left);
         else if (plan.keep_pixels)
-            keep_old_pixels(old_row, f.width, picture.alpha, fold->stored_row + 4 * f.left);
+            fold->lost_translucency +=
+                keep_old_pixels(old_row, f.width, picture.alpha, fold->stored_row + 4 * f.left);
     }
     if (plan.keep_pixels && !picture.alpha) {
         // What -o cuts by: the pixels as the cell stores them, the margin drawn black no pixel.
@@ -358,23 +407,53 @@ Fault make_plan_row(Fold* fold, const PictureSource& source, const PictureInfo& 
     return plan.check_outside ? outside_fault(picture, plan, y, *fold, *row) : Fault::none;
 }
 
+// plan_row, and what a flattened picture shows first, a margin that
+// shows or the background as a colour that does not fit, told as Fault::flattened.
+Fault make_plan_row(Fold* fold, const PictureSource& source, const PictureInfo& picture,
+                    const Plan& plan, long y, PictureRow* row)
+{
+    const Fault fault = plan_row(fold, source, picture, plan, y, row);
+    if ((fault == Fault::too_many_colors || fault == Fault::outside_frame) &&
+        fold->watch_flattening && !fold->entry0_seen &&
+        flattened_after(fold, source, picture, plan, y))
+        return Fault::flattened;
+    return fault;
+}
+
+// The header and the first rows of the frame held in the spool to out: back at the spool's
+// start before the header, so that a spool that does not read back leaves out empty.
+Fault release_rows(Fold* fold, const Plan& plan, FILE* spool, long rows, FILE* out)
+{
+    const Frame& f = plan.frame;
+    if (std::fflush(spool) != 0 || std::fseek(spool, 0, SEEK_SET) != 0)
+        return Fault::temporary_file;
+    if (write_header(out, plan.depth, f) != Fault::none)
+        return Fault::write;
+    start_visible_box(&fold->visible, f.width);
+    return copy_visible_rows(&fold->visible, spool, VisibleBox{0, 0, f.width, rows}, plan.depth,
+                             cell_row_size(plan.depth, f.width), out);
+}
+
 // The frame's rows to out (or to the spool, which then goes to out after the header, so that
-// nothing reaches out before the whole picture is read), the header before the first of
-// them: the rows above the frame are only checked.
+// nothing reaches out before the whole picture is read, or before it tells it was not
+// flattened), the header before the first of them: the rows above the frame are only checked.
 Fault write_frame(Fold* fold, const PictureSource& source, const PictureInfo& picture,
                   const Plan& plan, FILE* spool, FILE* out)
 {
     const Frame& f = plan.frame;
     const size_t size = cell_row_size(plan.depth, f.width);
-    FILE* to = spool ? spool : out;
-    const Fault write_fault = spool ? Fault::temporary_file : Fault::write;
+    // The rows go to the spool while it holds them: all of them beside a margin at the left,
+    // else (plan.hold) until the picture shows entry 0's colour, which tells it was not
+    // flattened; then the header and the rows so far go out, and the rest directly.
+    bool holding = spool != nullptr;
     // The header waits only for rows above the frame that are checked.
-    bool header_written = spool != nullptr;
-    if (!header_written && !(plan.check_outside && f.top > 0)) {
+    bool header_written = false;
+    if (!holding && !(plan.check_outside && f.top > 0)) {
         if (write_header(out, plan.depth, f) != Fault::none)
             return Fault::write;
         header_written = true;
     }
+    long rows = 0;  // of the frame, written
     for (long y = 0; y < picture.height; ++y) {
         PictureRow row{};
         if (const Fault fault = make_plan_row(fold, source, picture, plan, y, &row);
@@ -382,27 +461,29 @@ Fault write_frame(Fold* fold, const PictureSource& source, const PictureInfo& pi
             return fault;
         if (y < f.top || y >= f.top + f.height)
             continue;
-        if (!header_written) {
+        if (holding && plan.hold && fold->entry0_seen) {
+            if (const Fault fault = release_rows(fold, plan, spool, rows, out);
+                fault != Fault::none)
+                return fault;
+            holding = false;
+            header_written = true;
+        }
+        if (!holding && !header_written) {
             if (write_header(out, plan.depth, f) != Fault::none)
                 return Fault::write;
             header_written = true;
         }
-        if (std::fwrite(frame_row(fold, plan.depth, f), 1, size, to) != size)
-            return write_fault;
+        if (std::fwrite(frame_row(fold, plan.depth, f), 1, size, holding ? spool : out) != size)
+            return holding ? Fault::temporary_file : Fault::write;
+        ++rows;
     }
+    if (fold->watch_flattening && fold->clear_seen && !fold->entry0_seen)
+        return Fault::flattened;
+    if (holding)
+        return release_rows(fold, plan, spool, rows, out);
     if (!header_written && write_header(out, plan.depth, f) != Fault::none)
         return Fault::write;
-    if (!spool)
-        return Fault::none;
-    // Back at the start before the header, so that a spool that does not read back leaves
-    // standard output empty.
-    if (std::fflush(spool) != 0 || std::fseek(spool, 0, SEEK_SET) != 0)
-        return Fault::temporary_file;
-    if (write_header(out, plan.depth, f) != Fault::none)
-        return Fault::write;
-    start_visible_box(&fold->visible, f.width);
-    return copy_visible_rows(&fold->visible, spool, VisibleBox{0, 0, f.width, f.height}, plan.depth,
-                             size, out);
+    return Fault::none;
 }
 
 // -o: the rows into the spool while the visible box grows, then the header and the box's rows
@@ -436,6 +517,8 @@ Fault write_visible_part(Fold* fold, const PictureSource& source, const PictureI
     cut.y_offset = box.top + plan.frame.y_offset - plan.frame.top;
     cut.width = box.right - box.left;
     cut.height = box.bottom - box.top;
+    if (fold->watch_flattening && fold->clear_seen && !fold->entry0_seen)
+        return Fault::flattened;
     if (cut.x_offset > 65535 || cut.y_offset > 65535)
         return Fault::offset_range;
     // The headerless layout holds no offsets.
@@ -462,7 +545,8 @@ Fault make_plan(const PictureInfo& picture, const Palette& palette, const FoldOp
                  false,
                  false,
                  false,
-                 depth == 4 ? 16 : palette_size};
+                 depth == 4 ? 16 : palette_size,
+                 false};
     if (!old)
         return Fault::none;
     if (const Fault fault =
@@ -558,8 +642,20 @@ Fault fold_picture(Fold* fold, const PictureSource& source, const PictureInfo& p
     // Without -o, -u needs the spool only where pixels beside the frame (its left margin) come
     // in the same rows as its own: those above it come before the header is written.
     const bool spool_frame = old && !options.cut_to_visible && plan.frame.left > 0;
+    // A picture without alpha onto a palette cell, with -c, may have been flattened onto a
+    // background:
+    // told by no pixel of entry 0's colour where the old drawing has transparent pixels (its
+    // margin, or index 0 in the cell), before anything is written; the rows wait in the spool
+    // until a pixel shows the colour.
+    // Only through the colour file: without it, entry 0 is the picture's own (its hints), which
+    // an editor may have got wrong, and the margin's message asks for -c.
+    fold->watch_flattening = old && plan.keep_indices && !picture.alpha && options.aligned;
+    fold->entry0_seen = false;
+    fold->clear_seen = plan.frame.left > 0 || plan.frame.top > 0;
+    fold->lost_translucency = 0;
+    plan.hold = fold->watch_flattening && !options.cut_to_visible && !spool_frame;
     FILE* spool = nullptr;
-    if (options.cut_to_visible || spool_frame) {
+    if (options.cut_to_visible || spool_frame || plan.hold) {
         // Already unlinked: nothing is left behind, whichever way the run ends.
         spool = std::tmpfile();
         if (!spool)

@@ -70,6 +70,15 @@ struct Fold {
     long partial_opaque;
     long old_visible;
     long changed_index;
+    // -u of a picture without alpha onto a palette cell: whether a pixel showed entry 0's
+    // colour (as the margin is drawn) and whether the old drawing has a transparent pixel
+    // (its margin, or index 0 in the cell rows read); the second without the first at the end
+    // is a picture flattened onto a background. And onto a 32-bit cell: the translucent pixels
+    // made opaque.
+    bool watch_flattening;
+    bool entry0_seen;
+    bool clear_seen;
+    long lost_translucency;
 };
 
 // Consumes the rows of source, whose header was read (its facts in picture), and writes the

@@ -14,6 +14,7 @@
 #include "kiss/color_file_reader.h"
 #include "kiss/color_file_writer.h"
 #include "netpbm/pnm_reader.h"
+#include "pixfold/color_key.h"
 #include "pixfold/fold.h"
 #include "png/png_source.h"
 
@@ -39,6 +40,8 @@ const char* const help_lines[] = {
     "  -k FILE     also write the cell's palette as this colour file\n",
     "  -m          give a colour not in the colour file its nearest colour's index\n",
     "  -o          cut off the transparent edges and keep their size as the offset\n",
+    "  -T COLOR    make COLOR's pixels transparent, as with alpha 0 (#rrggbb, or r,g,b\n",
+    "              in the picture's samples): for a picture flattened onto a background\n",
     "  -u CELL     fold onto the cell the picture was drawn from; give -c FILE unless\n",
     "              the picture is pixspill's indexed PNG\n",
     "  -v          name the files, the size and the palette on standard error\n",
@@ -72,6 +75,8 @@ struct Options {
     const char* depth_word = nullptr;    // -d, checked once the command line is read
     const char* group_word = nullptr;    // -g: the align colour file from this palette group
     const char* old_name = nullptr;      // -u: the cell the picture was drawn from
+    const char* key_name = nullptr;      // -T: the colour made transparent, as given
+    KeyWord key{};                       // and as read, once the command line is checked
     FoldOptions fold;
 };
 
@@ -87,6 +92,7 @@ enum class Shows {
     outside,   // the picture's name, the pixel's x and y, the old cell's name and frame
     name_old,  // the old cell's name
     shape,     // the picture's name, the old cell's name, the entries of pixspill -p's palette
+    key,       // the picture's name, the -T word, the picture's maxval
 };
 
 // Which of a fault's texts applies, where it has more than one.
@@ -140,6 +146,12 @@ const FaultText fault_texts[] = {
      "``%s'' has not the palette pixspill -p writes for ``%s'' (%d entries, only entry 0 with "
      "alpha): give -c!",
      Shows::shape},
+    {Subject::picture, Fault::flattened, nullptr,
+     "``%s'' was flattened: no pixel has the color of ``%s'''s transparent pixels: give -T with "
+     "the background color!",
+     Shows::name_old},
+    {Subject::picture, Fault::key_color, nullptr,
+     "``%s'' has no color %s: its samples go up to %d!", Shows::key},
     {Subject::picture, Fault::offset_range, "offset past 65535!", convert_error},
     {Subject::old_cell, Fault::open, nullptr, "``%s'' open error!"},
     {Subject::old_cell, Fault::stdin_twice,
@@ -162,8 +174,10 @@ struct TouchUpFacts {
     long outside_y;
     long partial_transparent;  // pixels of partial alpha made transparent, and made opaque
     long partial_opaque;
-    long old_visible;    // without -c from an indexed picture: the old cell's visible pixels
-    long changed_index;  // and those of them whose index changed
+    long old_visible;        // without -c from an indexed picture: the old cell's visible pixels
+    long changed_index;      // and those of them whose index changed
+    long lost_translucency;  // a 32-bit cell's translucent pixels made opaque
+    int maxval;              // the picture's
 };
 
 // Reports the fault about the file of that name, or that it came unexpected where the table
@@ -220,6 +234,9 @@ int report(Subject subject, Fault fault, const char* name, const Options& option
         case Shows::shape:
             report_error(t.about, name, old, c.bits == 4 ? 16 : palette_size);
             break;
+        case Shows::key:
+            report_error(t.about, name, options.key_name, facts.maxval);
+            break;
         }
         return -1;
     }
@@ -247,6 +264,9 @@ int take_option(void* context, char letter, const char* name)
         break;
     case 'u':
         options.old_name = name;
+        break;
+    case 'T':
+        options.key_name = name;
         break;
     case 'o':
         options.fold.cut_to_visible = true;
@@ -278,6 +298,8 @@ int check_depth(Options* options)
         return report_error("no -c color file for -g!");
     if (!options->align_name && options->fold.snap)
         return report_error("no -c color file for -m!");
+    if (options->key_name && !parse_key_word(options->key_name, &options->key))
+        return report_error("bad color ``%s'': give #rrggbb or r,g,b!", options->key_name);
     return 0;
 }
 
@@ -407,9 +429,20 @@ Fault fold_input(FILE* in, const Options& options, Palette* palette, OldCell* ol
         return Fault::header;
     if (options.fold.verbose)
         std::fprintf(stderr, "%ld x %ld %d\n", picture.width, picture.height, picture.maxval);
+    facts->maxval = picture.maxval;
+    // -T: the picture through a source that makes the key colour's pixels transparent.
+    static KeyedSource keyed;
+    PictureSource folded = source;
+    if (options.key_name) {
+        Rgb key{};
+        if (!key_color(options.key, picture.maxval, &key))
+            return Fault::key_color;
+        start_keyed(&keyed, source, key, &picture);
+        folded = source_of(&keyed);
+    }
     const bool entry0_given = options.align_name || hints.entry0;
     const Fault fault =
-        fold_picture(&fold, source, picture, palette, entry0_given, options.fold, stdout, old);
+        fold_picture(&fold, folded, picture, palette, entry0_given, options.fold, stdout, old);
     *facts = TouchUpFacts{picture.width,
                           picture.height,
                           old ? &old->cell : nullptr,
@@ -418,7 +451,9 @@ Fault fold_input(FILE* in, const Options& options, Palette* palette, OldCell* ol
                           fold.partial_transparent,
                           fold.partial_opaque,
                           fold.old_visible,
-                          fold.changed_index};
+                          fold.changed_index,
+                          fold.lost_translucency,
+                          picture.maxval};
     if (fault == Fault::none && options.fold.verbose && options.fold.depth != 32)
         list_palette(*palette);
     return fault;
@@ -443,6 +478,9 @@ void tell_after_cell(const char* name, const TouchUpFacts& facts)
     if (facts.partial_transparent > 0 || facts.partial_opaque > 0)
         report_error("``%s'' pixels of partial alpha: %ld made transparent, %ld opaque!", name,
                      facts.partial_transparent, facts.partial_opaque);
+    if (facts.lost_translucency > 0)
+        report_error("``%s'' has no alpha: %ld translucent pixels made opaque!", name,
+                     facts.lost_translucency);
     if (facts.changed_index * 2 > facts.old_visible)
         report_error("``%s'' %ld of %ld pixels changed index: was the palette reordered? give -c!",
                      name, facts.changed_index, facts.old_visible);
@@ -477,7 +515,7 @@ int main(int argc, char** argv)
 {
     set_program_name(base_name(argc > 0 ? argv[0] : "pixfold"));
     static Options options;
-    const CommandLineTexts texts{"pixfold", "ckdgu", take_option, option_lines, help_lines};
+    const CommandLineTexts texts{"pixfold", "ckdguT", take_option, option_lines, help_lines};
     const char* input_name = nullptr;
     if (int status = 0; scan_command_line(argc, argv, texts, &options, &input_name, &status) != 0)
         return status;

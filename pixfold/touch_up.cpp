@@ -88,12 +88,17 @@ int old_index_kept(const OldRow& row, long x, const uint8_t* rgb)
     return draws_as(row.old, o, rgb) ? o : -1;
 }
 
-void keep_old_pixels(const uint8_t* old_row, long n, bool alpha, uint8_t* pixels)
+long keep_old_pixels(const uint8_t* old_row, long n, bool alpha, uint8_t* pixels)
 {
-    for (long x = 0; x < n; ++x, old_row += 4, pixels += 4)
+    long lost = 0;
+    for (long x = 0; x < n; ++x, old_row += 4, pixels += 4) {
         if (old_row[0] == pixels[0] && old_row[1] == pixels[1] && old_row[2] == pixels[2] &&
             (!alpha || old_row[3] == pixels[3]))
             std::memcpy(pixels, old_row, 4);
+        else if (!alpha && static_cast<uint8_t>(old_row[3] - 1) < 254)
+            ++lost;
+    }
+    return lost;
 }
 
 void drop_drawn_margin(uint8_t* stored, long n, long left, long right, uint8_t* alpha)

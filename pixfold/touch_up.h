@@ -86,8 +86,9 @@ int old_index_kept(const OldRow& row, long x, const uint8_t* rgb);
 
 // On a 32-bit cell: each pixel whose colour, and in a picture with alpha its alpha, is the old
 // pixel's keeps the old pixel (its alpha too, which a picture without alpha does not show).
-// Both rows are stored, from the frame's left edge.
-void keep_old_pixels(const uint8_t* old_row, long n, bool alpha, uint8_t* pixels);
+// Both rows are stored, from the frame's left edge. Returns, for a picture without alpha, how
+// many old pixels of translucent alpha (neither 0 nor 255) were not kept: made opaque.
+long keep_old_pixels(const uint8_t* old_row, long n, bool alpha, uint8_t* pixels);
 
 // On a 32-bit cell from a picture without alpha: the row's n stored pixels outside the frame's
 // columns [left, right) that are black, as the margin is drawn, become transparent black (no

@@ -144,6 +144,8 @@ const std::string help_text =
     "  -k FILE     also write the cell's palette as this colour file\n"
     "  -m          give a colour not in the colour file its nearest colour's index\n"
     "  -o          cut off the transparent edges and keep their size as the offset\n"
+    "  -T COLOR    make COLOR's pixels transparent, as with alpha 0 (#rrggbb, or r,g,b\n"
+    "              in the picture's samples): for a picture flattened onto a background\n"
     "  -u CELL     fold onto the cell the picture was drawn from; give -c FILE unless\n"
     "              the picture is pixspill's indexed PNG\n"
     "  -v          name the files, the size and the palette on standard error\n"

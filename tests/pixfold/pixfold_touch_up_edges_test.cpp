@@ -90,8 +90,10 @@ TEST(PixfoldTouchUpEdges, AKeptIndexPastTheColourFileAddsNoColour)
             {"a palette full of new colours", {"-c", "k14.kcf", "-u", "o15.cel"},
              ppm6(2, 1, {{1, 2, 3}, {4, 5, 6}}),
              cel_header(4, 2, 1, 0, 0) + indices4({14, 15}), "", 0},
+            // Nothing is written: the rows wait for a pixel of entry 0's colour (see the
+            // flattened pictures).
             {"one more than the palette holds", {"-c", "k14.kcf", "-u", "wide.cel"},
-             ppm6(3, 1, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}), cel_header(4, 3, 1, 0, 0),
+             ppm6(3, 1, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}), "",
              message("over 16 colors!") + convert_error, 255,
              {{"wide.cel", cel_header(4, 3, 1, 0, 0) + indices4({15, 1, 2})}}},
         },
@@ -112,7 +114,8 @@ TEST(PixfoldTouchUpEdges, AKeptIndexPastTheColourFileAddsNoColour)
 
 // Without -o a margin pixel that shows is named, whatever index it or a later pixel of the row
 // would get: outside the frame no pixel needs one. A new colour in the frame while the palette
-// is full is still too many colours.
+// is full is still too many colours. The exact picture the fault was found with has no pixel of
+// entry 0's colour at all, which makes it a flattened one.
 TEST(PixfoldTouchUpEdges, AMarginPixelThatShowsIsNamedWhileThePaletteIsFull)
 {
     const Files files = {{"k16.kcf", colors_of(sixteen())},
@@ -122,13 +125,25 @@ TEST(PixfoldTouchUpEdges, AMarginPixelThatShowsIsNamedWhileThePaletteIsFull)
     const Color in_2{32, 2, 0};
     const Color in_1{16, 1, 0};
     const Color none{1, 2, 3};
+    // A row of entry 0's colour above them, so that the picture is no flattened one (which
+    // has no pixel of that colour: the last case).
+    const std::vector<Color> clear_row = {black, black, black};
+    const auto two_rows = [&](std::vector<Color> second) {
+        std::vector<Color> all = clear_row;
+        all.insert(all.end(), second.begin(), second.end());
+        return ppm6(3, 2, all);
+    };
+    const std::vector<std::string> low = {"-c", "k16.kcf", "-u", "o1low.cel"};
     run_cases(
         {
-            {"a margin colour in the file, then one in no entry", u, ppm6(3, 1, {in_2, none, in_1}),
-             "", message("``*stdin*'' shows pixel (0, 0) outside the frame of ``o1.cel'' (1 x 1 at 2, 0): give -o!"),
+            {"a margin colour in the file, then one in no entry", low, two_rows({in_2, none, in_1}),
+             "", message("``*stdin*'' shows pixel (0, 1) outside the frame of ``o1low.cel'' (1 x 1 at 2, 1): give -o!"),
              255},
-            {"a margin colour in no entry", u, ppm6(3, 1, {black, none, in_1}), "",
-             message("``*stdin*'' shows pixel (1, 0) outside the frame of ``o1.cel'' (1 x 1 at 2, 0): give -o!"),
+            {"a margin colour in no entry", low, two_rows({black, none, in_1}), "",
+             message("``*stdin*'' shows pixel (1, 1) outside the frame of ``o1low.cel'' (1 x 1 at 2, 1): give -o!"),
+             255},
+            {"a margin pixel, then a new colour in the frame", u, ppm6(3, 1, {in_2, black, none}), "",
+             message("``*stdin*'' shows pixel (0, 0) outside the frame of ``o1.cel'' (1 x 1 at 2, 0): give -o!"),
              255},
             {"in a row above the frame", {"-c", "k16.kcf", "-u", "o1low.cel"},
              ppm6(3, 2, {black, none, black, black, black, in_1}), "",
@@ -136,6 +151,12 @@ TEST(PixfoldTouchUpEdges, AMarginPixelThatShowsIsNamedWhileThePaletteIsFull)
              255},
             {"the margin clear, a new colour in the frame", u, ppm6(3, 1, {black, black, none}), "",
              message("over 16 colors!") + convert_error, 255},
+            // No pixel of entry 0's colour (black) anywhere, the margin included: the picture was
+            // flattened onto a background, which -T names.
+            {"no pixel of entry 0's colour", u, ppm6(3, 1, {in_2, none, in_1}), "",
+             message("``*stdin*'' was flattened: no pixel has the color of ``o1.cel'''s transparent "
+                     "pixels: give -T with the background color!"),
+             255},
         },
         files);
 }
