@@ -127,7 +127,7 @@ TEST(PixfoldFlattened, AFlattenedPictureIsRefusedAndComesBackWithT)
                      "give -o, or -c with the set's color file!"),
              255},
             // A row that does not arrive is the picture's own fault, whatever it showed before.
-            {"cut short", c, drawing(hair_rows, true, magenta).substr(0, 40), "", convert_error, 255},
+            {"cut short", c, drawing(hair_rows, true, magenta).substr(0, 20), "", convert_error, 255},
             {"-T, with the offset", ct, drawing(hair_rows, true, magenta), hair_cell(), "", 0},
             {"-T, alone", ct, drawing(hair_rows, false, magenta), hair_cell(), "", 0},
             {"-T, one pixel painted", ct, drawing(painted, true, magenta), hair_cell(painted), "", 0},
