@@ -154,19 +154,20 @@ int take_option(void* context, char letter, const char* name)
 Fault load_colors(Inputs& inputs, const Options& options, const char* cell_name, Palette* palette,
                   Opened* colors)
 {
-    static char here[4096];
-    static char beside[4096];
     const char* name = options.color_name ? options.color_name : default_color_name;
     const char* fallback = nullptr;
     if (!options.color_name) {
         // Sets unpacked from MS-DOS archives name it COL.KCF: any case, an exact match first.
+        static char here[4096];
         if (find_file("", default_color_name, here, sizeof here) == FindFile::found)
             name = here;
-        if (cell_name)
+        if (cell_name) {
+            static char beside[4096];
             fallback = find_file_beside(cell_name, default_color_name, beside, sizeof beside) ==
                                FindFile::found
                            ? beside
                            : path_beside(cell_name, default_color_name, beside, sizeof beside);
+        }
     }
     const Fault opened = open_named(inputs, name, fallback, color_texts, options.verbose, colors);
     int group = 0;
