@@ -1,5 +1,6 @@
 #include "pixset/set_files.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "common/open_file.h"
@@ -9,6 +10,13 @@
 
 FindFile find_set_file(const SetFolder& folder, const char* name, char* path)
 {
+    if (folder.archive) {
+        const long index = find_archive_file(folder.archive->files, folder.archive->folder, name);
+        if (index < 0)
+            return FindFile::missing;
+        std::snprintf(path, set_path_size, "%s", folder.archive->files.entries[index].name);
+        return FindFile::found;
+    }
     if (!folder.cnf_path)
         return find_file("", name, path, set_path_size);
     return find_file_beside(folder.cnf_path, name, path, set_path_size);
@@ -21,6 +29,13 @@ FILE* open_set_file(const SetFolder& folder, const char* path, const char* label
     const Inputs inputs{true};
     const FileTexts texts{label, "-", false};
     const bool verbose = folder.verbose && label;
+    if (folder.archive) {
+        const long index = find_archive_path(folder.archive->files, path);
+        FILE* stream = index < 0 ? nullptr : open_archive_entry(folder.archive->files, index);
+        if (verbose)
+            std::fprintf(stderr, "%s: %s:%s\n", label, folder.archive->shown, path);
+        return stream;
+    }
     Opened opened{};
     if (std::strcmp(path, "-") == 0) {
         open_named(inputs, "./-", nullptr, texts, false, &opened);

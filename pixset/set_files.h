@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "archive/archive_reader.h"
 #include "common/fault.h"
 #include "common/find_file.h"
 #include "common/palette.h"
@@ -25,21 +26,31 @@ struct SetFailure {
     long second;
 };
 
+// A set read from an archive: the archive's files, the folder of the .cnf among them ("", or
+// a name ending in '/') and the archive's name as given, which -v shows before each file's.
+struct SetArchive {
+    Archive files;
+    char folder[archive_name_size] = {};
+    const char* shown = nullptr;
+};
+
 // Where the set's files are: the folder of the .cnf at cnf_path, or the current folder for a
-// .cnf read from standard input (cnf_path nullptr). With verbose, each file opened is named on
-// standard error.
+// .cnf read from standard input (cnf_path nullptr); or, with archive, the .cnf's folder in that
+// archive. With verbose, each file opened is named on standard error.
 struct SetFolder {
     const char* cnf_path;
     bool verbose;
+    const SetArchive* archive = nullptr;
 };
 
 // Finds the file called name (as the .cnf writes it) in the set's folder; its path goes into
-// path (set_path_size bytes). found, missing or too_long, as find_file.
+// path (set_path_size bytes). found, missing or too_long, as find_file; in an archive, as
+// find_archive_file, the path the entry's name.
 FindFile find_set_file(const SetFolder& folder, const char* name, char* path);
 
 // Opens the file at path for reading through the programs' one opener, naming it with -v under
 // label (nullptr: never named); nullptr when it does not open or is a folder. A path "-" is
-// the file of that name.
+// the file of that name. In an archive, path is an entry's name, shown as ARCHIVE:ENTRY.
 FILE* open_set_file(const SetFolder& folder, const char* path, const char* label);
 
 // A colour file's layout, from its header or the headerless layout.
