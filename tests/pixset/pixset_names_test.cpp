@@ -10,7 +10,7 @@
 
 #include "kiss_bytes.h"
 #include "pixset/cell_pictures.h"
-#include "pixset/find_file.h"
+#include "common/find_file.h"
 #include "run_program.h"
 
 namespace fs = std::filesystem;
