@@ -592,6 +592,11 @@ Fault write_set(const NewSetRequest& request, Plan& plan, Written& written, NewS
     return fault;
 }
 
+// The one run's plan and files, outside the function: a static inside one would need the
+// C++ runtime library's guards.
+Plan plan;
+Written written;
+
 // The line about layer i.
 void say_outcome(const Plan& plan, long i, FILE* out)
 {
@@ -625,10 +630,8 @@ Fault make_set_from_layers(const NewSetRequest& request, FILE* out, NewSetFailur
         set_failure(failure, request.dir);
         return Fault::folder_not_empty;
     }
-    static Plan plan;
     plan = Plan{};
     Fault fault = plan_set(request, plan, failure);
-    static Written written;
     written.count = 0;
     written.made_dir = false;
     if (fault == Fault::none) {
