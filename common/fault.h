@@ -57,8 +57,8 @@ enum class Fault {
     several_sets,     // an archive of several .cnf files, none of them named
 
     // A layered picture (OpenRaster).
-    ora_format,  // a container without the mimetype or stack.xml, or a stack.xml not read
-    ora_limit,   // entries, stack.xml, layers, nesting or a layer's size past the limits
+    ora_format,        // a container without the mimetype or stack.xml, or a stack.xml not read
+    ora_limit,         // entries, stack.xml, layers, nesting or a layer's size past the limits
     folder_not_empty,  // a folder to make a new set in that holds files already
 };
 

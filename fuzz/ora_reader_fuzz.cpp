@@ -28,8 +28,9 @@ void check_file(OraFile& ora)
         check(layer.group >= -1 && layer.group < ora.group_count);
         FILE* stream = nullptr;
         const Fault fault = ora_open_entry(ora, layer.entry, &stream);
-        check(fault == Fault::none || fault == Fault::ora_limit || fault == Fault::archive_damaged ||
-              fault == Fault::archive_method || fault == Fault::read);
+        check(fault == Fault::none || fault == Fault::ora_limit ||
+              fault == Fault::archive_damaged || fault == Fault::archive_method ||
+              fault == Fault::read);
         if (fault != Fault::none)
             continue;
         char buffer[4096];

@@ -94,7 +94,8 @@ Fault unpack(OraFile& ora, zip_uint64_t entry, size_t limit, unsigned char** byt
         say(ora, "encryption");
         return Fault::archive_method;
     }
-    if ((stat.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(stat.comp_method, 0)) {
+    if ((stat.valid & ZIP_STAT_COMP_METHOD) &&
+        !zip_compression_method_supported(stat.comp_method, 0)) {
         say(ora, "method %u", static_cast<unsigned>(stat.comp_method));
         return Fault::archive_method;
     }
@@ -141,10 +142,10 @@ struct Parse {
     int stacks = 0;    // <stack>s open, the root one included
     bool image_seen = false;
     bool root_seen = false;
-    int ignored = 0;     // elements open inside one not read (its content is not read)
+    int ignored = 0;  // elements open inside one not read (its content is not read)
     bool hidden[ora_most_depth + 2] = {};  // whether each open stack is hidden, or one above it
-    long group = -1;     // the top-level group open
-    long items = 0;      // layers and groups so far
+    long group = -1;                       // the top-level group open
+    long items = 0;                        // layers and groups so far
 };
 
 void stop(Parse& parse, Fault fault)

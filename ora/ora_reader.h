@@ -37,8 +37,8 @@ constexpr size_t ora_name_size = 256;  // a layer's or group's name, with its NU
 // character as its UTF-8.
 struct OraLayer {
     char name[ora_name_size];
-    long entry;    // the container's entry of its PNG file (src)
-    long x;        // where its top left pixel stands on the canvas
+    long entry;  // the container's entry of its PNG file (src)
+    long x;      // where its top left pixel stands on the canvas
     long y;
     bool visible;  // its visibility and that of every group it is in
     bool opaque;   // opacity 1 (or none given)
@@ -65,7 +65,7 @@ struct OraFile {
     char detail[192] = {};
 
     void* zip = nullptr;
-    unsigned char* bytes = nullptr;  // the file, malloc'd
+    unsigned char* bytes = nullptr;        // the file, malloc'd
     unsigned char* entry_bytes = nullptr;  // the entry opened last, malloc'd
 };
 

@@ -261,8 +261,8 @@ int entry_of(const NewSetRequest& request, Plan& plan, const OraLayer& layer, co
 
 // Reads the layer once: the box of its visible pixels on the canvas, and in a 4- or 8-bit cell
 // the entry of every colour it shows. *visible false when it shows none.
-Fault scan_layer(const NewSetRequest& request, Plan& plan, const OraLayer& layer,
-                 PlannedCell* cell, bool* visible, NewSetFailure* failure)
+Fault scan_layer(const NewSetRequest& request, Plan& plan, const OraLayer& layer, PlannedCell* cell,
+                 bool* visible, NewSetFailure* failure)
 {
     static uint8_t rgba[4 * png_max_side];
     PngReader reader;
@@ -475,10 +475,10 @@ Fault write_cell(const NewSetRequest& request, Plan& plan, long n, Written& writ
                 if (!p)
                     std::memset(rgb + 3 * i, 0, 3);
             } else {
-                indices[i] = p && p[3] >= 128
-                                 ? static_cast<uint8_t>(
-                                       plan.index.values[slot_of(plan.index, color_key(p))])
-                                 : 0;
+                indices[i] =
+                    p && p[3] >= 128
+                        ? static_cast<uint8_t>(plan.index.values[slot_of(plan.index, color_key(p))])
+                        : 0;
             }
         }
         if (request.depth == 32)
@@ -603,8 +603,8 @@ void say_outcome(const Plan& plan, long i, FILE* out)
     const char* name = plan.ora.layers[i].name;
     const long outcome = plan.outcome[i];
     if (outcome == the_screen) {
-        std::fprintf(out, "layer ``%s'': the screen, colour #%02x%02x%02x\n", name,
-                     plan.screen.red, plan.screen.green, plan.screen.blue);
+        std::fprintf(out, "layer ``%s'': the screen, colour #%02x%02x%02x\n", name, plan.screen.red,
+                     plan.screen.green, plan.screen.blue);
         return;
     }
     if (outcome == hidden_layer || outcome == empty_layer) {

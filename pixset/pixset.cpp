@@ -211,8 +211,8 @@ const FaultText fault_texts[] = {
      "``%s'' is past an OpenRaster file's limits (64 MiB, 4096 entries, 1 MiB of stack.xml, "
      "4096 layers and groups, groups 32 deep, 64 MiB a PNG unpacked)!",
      Says::name},
-    {Fault::folder_not_empty, "``%s'' is not an empty folder: a new set goes into an empty or new one!",
-     Says::name},
+    {Fault::folder_not_empty,
+     "``%s'' is not an empty folder: a new set goes into an empty or new one!", Says::name},
     {Fault::too_many_colors, "``%s'': %s!", Says::name_detail},
 };
 
@@ -291,7 +291,10 @@ int make_new_set(const Options& options, const char* ora_path)
     int depth = 8;
     if (options.depth_word) {
         const char* w = options.depth_word;
-        depth = std::strcmp(w, "4") == 0 ? 4 : std::strcmp(w, "8") == 0 ? 8 : std::strcmp(w, "32") == 0 ? 32 : 0;
+        depth = std::strcmp(w, "4") == 0    ? 4
+                : std::strcmp(w, "8") == 0  ? 8
+                : std::strcmp(w, "32") == 0 ? 32
+                                            : 0;
         if (depth == 0)
             return report_error("bad depth ``%s'': cells are 4, 8 or 32 bits!", w);
     }
