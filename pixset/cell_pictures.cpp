@@ -76,7 +76,7 @@ Fault write_cell_picture(const SetConfig& config, const SetFolder& folder, int i
     if (fault == Fault::none) {
         Fault cell_fault = Fault::none;
         const CellPicture picture{in, layout.cell, &palette, &cell_fault};
-        fault = write_file_safely(path, guarded_files(fileno(in)), write_cell_png, &picture);
+        fault = write_entry_safely(path, guarded_files(fileno(in)), write_cell_png, &picture);
         if (cell_fault == Fault::pixels || cell_fault == Fault::header) {
             fault = cell_fault;
         } else if (fault != Fault::none) {

@@ -21,7 +21,8 @@ bool cell_picture_name(const char* name, char* picture, size_t size);
 // case are one cell file, drawn through the colour file of its first cell line in the palette
 // group of page (a colour file with fewer groups through its group 0); a 32-bit cell needs
 // none. The picture keeps the cell's offset as a margin of index 0. Each file is replaced only
-// once the new one is written whole (write_file_safely; the cell being read is never
+// once the new one is written whole (write_entry_safely: a name in dir that is a link is
+// replaced as a name, what it leads to never written; the cell being read is never
 // overwritten). With verbose, "output (png): <path>" on standard error after each. Stops at the
 // first failure, the files before it written: Fault::no_page for a page without its page line;
 // as compose_page for a missing or broken cell or colour file (failure naming it and its

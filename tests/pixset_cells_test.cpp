@@ -161,6 +161,32 @@ TEST(PixsetCells, AnOldFileIsReplacedOnlyByAWholeOne)
     EXPECT_EQ(entries(folder.path / "out"), std::set<std::string>{"a.png"});
 }
 
+// A name in the folder that is a link is replaced as a name: the link goes, a PNG takes its
+// place, and what it led to (a file of the set, a file not there yet, a folder) keeps its bytes.
+TEST(PixsetCells, ALinkInTheFolderIsReplacedNeverWrittenThrough)
+{
+    TempFolder folder;
+    copy_doll(folder.path);
+    const std::string cnf = folder.read("doll.cnf");
+    fs::create_directory(folder.path / "out");
+    fs::create_directory(folder.path / "kept");
+    fs::create_symlink("../doll.cnf", folder.path / "out" / "veil.png");
+    fs::create_symlink("../new.txt", folder.path / "out" / "body.png");
+    fs::create_symlink("../kept", folder.path / "out" / "dress.png");
+    expect_run(run_program(PIXSET_PATH, {"-x", "out", "doll.cnf"}, folder.path), "", "", 0);
+    EXPECT_SAME_BYTES(folder.read("doll.cnf"), cnf);
+    EXPECT_FALSE(folder.exists("new.txt"));
+    EXPECT_TRUE(fs::is_empty(folder.path / "kept"));
+    for (const DollCell& c : doll_cells) {
+        SCOPED_TRACE(c.cell);
+        const fs::path png = folder.path / "out" / (std::string(c.cell) + ".png");
+        EXPECT_FALSE(fs::is_symlink(png));
+        EXPECT_SAME_BYTES(read_file(png),
+                          run_program(PIXSPILL_PATH, {"-p", "-c", c.kcf, std::string(c.cell) + ".cel"},
+                                      folder.path).out);
+    }
+}
+
 // Plain pixfold takes the PNGs back too, keeping their indices: the doll's cells without
 // transparent edges through -d and -o.
 TEST(PixsetCells, PixfoldTakesThePngsBack)
