@@ -46,25 +46,22 @@ struct ColorLayout {
 
 using GroupBuffer = uint8_t[group_buffer_size];
 
-// Consumes the magic and, in a headered file, the rest of the header. A file without the
-// magic is headerless: 10 groups of 16 12-bit colours, and the 4 bytes read to look for the
-// magic are the first group's first colours, kept in the group buffer. Fails on a file shorter
-// than the magic, a header cut short or a file mark other than 16.
-bool read_color_header(FILE* stream, GroupBuffer& group_buffer, ColorLayout* layout)
+// Takes the layout from the file's start. A file without the magic is headerless: 10 groups of
+// 16 12-bit colours, and the 4 bytes read to look for the magic are the first group's first
+// colours, kept in the group buffer. Fails on a file shorter than the magic, a header cut short
+// or a file mark other than 16.
+bool color_layout_of(const KissStart& start, GroupBuffer& group_buffer, ColorLayout* layout)
 {
-    const int held = static_cast<int>(read_block(group_buffer, kiss_magic_size, stream));
-    if (held < kiss_magic_size)
+    if (start.n < static_cast<size_t>(kiss_magic_size))
         return false;
-    if (!has_kiss_magic(group_buffer)) {
+    if (!has_kiss_magic(start.bytes)) {
         // Headerless: 320 bytes of 12-bit colours; the bytes read stay the first colours'.
-        *layout = ColorLayout{12, 16, 10, held};
+        std::memcpy(group_buffer, start.bytes, kiss_magic_size);
+        *layout = ColorLayout{12, 16, 10, kiss_magic_size};
         return true;
     }
-    uint8_t bytes[kiss_header_size];
-    std::memcpy(bytes, group_buffer, kiss_magic_size);
     KissHeader header{};
-    if (read_kiss_header_rest(stream, bytes, &header) != Fault::none ||
-        header.mark != color_file_mark)
+    if (parse_kiss_start(start, &header) != Fault::none || header.mark != color_file_mark)
         return false;
     *layout = ColorLayout{header.bits, header.width, header.height, 0};
     return true;
@@ -122,9 +119,17 @@ bool read_groups(FILE* stream, GroupBuffer& group_buffer, const ColorLayout& lay
 
 Fault read_color_file(FILE* stream, Palette* palette, int first_group, long* groups)
 {
+    KissStart start{};
+    read_kiss_start(stream, &start);
+    return read_color_file_after(start, stream, palette, first_group, groups);
+}
+
+Fault read_color_file_after(const KissStart& start, FILE* stream, Palette* palette,
+                            int first_group, long* groups)
+{
     uint8_t group_buffer[group_buffer_size];
     ColorLayout layout{};
-    if (!read_color_header(stream, group_buffer, &layout))
+    if (!color_layout_of(start, group_buffer, &layout))
         return Fault::read;
     const int color_bytes = bytes_per_color(layout.bits);
     if (color_bytes == 0)

@@ -431,6 +431,11 @@ void start_config(SetConfig* config)
 
 int read_set_config(FILE* stream, SetConfig* config)
 {
+    return read_set_config_after(KissStart{}, stream, config);
+}
+
+int read_set_config_after(const KissStart& start, FILE* stream, SetConfig* config)
+{
     start_config(config);
     Reader reader{config, 0, no_page, 0};
     char line[set_line_size];  // 64 KiB
@@ -438,7 +443,8 @@ int read_set_config(FILE* stream, SetConfig* config)
     bool long_line = false;  // the line goes on past the buffer
     bool in_line = false;    // bytes of a line are read and its end is not
     int byte = 0;
-    while ((byte = std::getc(stream)) != EOF) {
+    size_t started = 0;  // bytes of the start taken
+    while ((byte = started < start.n ? start.bytes[started++] : std::getc(stream)) != EOF) {
         if (byte != '\n') {
             in_line = true;
             if (length < sizeof line)

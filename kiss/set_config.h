@@ -22,6 +22,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "kiss/header.h"
+
 // Fixed limits, far above what sets hold, so that a set reads in fixed memory: what goes past
 // one is recorded as a problem and left out.
 constexpr int set_page_count = 10;              // pages 0..9
@@ -117,6 +119,10 @@ struct SetConfig {
 // linear in the file's size. Returns 0, or 1 when the stream failed (config then holds what
 // was read before).
 int read_set_config(FILE* stream, SetConfig* config);
+
+// As read_set_config, for a .cnf whose start (read_kiss_start, to tell it from a cell or a
+// colour file) is read already.
+int read_set_config_after(const KissStart& start, FILE* stream, SetConfig* config);
 
 // The name at offset name of the pool.
 const char* set_name(const SetConfig& config, uint32_t name);

@@ -345,16 +345,11 @@ void add_file_problems(const SetConfig& config, const Listing& listing,
 
 }  // namespace
 
-ListedFile listed_file_kind(const char* path)
+ListedFile listed_file_kind(const KissStart& start, const char* path)
 {
-    uint8_t bytes[kiss_mark_at + 1];
-    size_t n = 0;
-    if (FILE* stream = open_set_file(SetFolder{nullptr, false}, path, nullptr)) {
-        n = read_block(bytes, sizeof bytes, stream);
-        std::fclose(stream);
-    }
-    if (n >= static_cast<size_t>(kiss_magic_size) && has_kiss_magic(bytes))
-        return n > static_cast<size_t>(kiss_mark_at) && bytes[kiss_mark_at] == color_file_mark
+    if (kiss_start_has_magic(start))
+        return start.n > static_cast<size_t>(kiss_mark_at) &&
+                       start.bytes[kiss_mark_at] == color_file_mark
                    ? ListedFile::color_file
                    : ListedFile::cell;
     if (ends_with_word(path, ".kcf"))
@@ -396,17 +391,14 @@ long list_set(const SetConfig& config, const SetFolder& folder, const char* show
     return count;
 }
 
-Fault describe_cell(const SetFolder& folder, const char* path, FILE* out)
+Fault describe_cell(const KissStart& start, FILE* in, const char* path, FILE* out)
 {
     static CellState state;
     static CellReader reader;
-    FILE* in = nullptr;
-    Fault fault = open_cell(folder, path, &state.layout, &in);
+    Fault fault = read_cell_start(start, &state.layout);
     int highest = 0;
     if (fault == Fault::none)
         fault = scan_cell_pixels(&reader, in, state.layout.cell, &highest);
-    if (in)
-        std::fclose(in);
     if (fault != Fault::none)
         return fault;
     const CellLayout& layout = state.layout;
@@ -427,11 +419,11 @@ Fault describe_cell(const SetFolder& folder, const char* path, FILE* out)
     return Fault::none;
 }
 
-Fault describe_color_file(const SetFolder& folder, const char* path, FILE* out)
+Fault describe_color_file(const KissStart& start, FILE* in, const char* path, FILE* out)
 {
     static ColorGroup group;
     ColorFileFacts facts{};
-    if (const Fault fault = load_color_group(folder, path, 0, &facts, &group); fault != Fault::none)
+    if (const Fault fault = read_color_group(start, in, 0, &facts, &group); fault != Fault::none)
         return fault;
     std::fprintf(out, "color file: %s\nlayout: %s\ncolor depth: %d bits\n", path,
                  facts.headered ? "headered" : "headerless", facts.bits);

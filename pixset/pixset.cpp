@@ -184,11 +184,17 @@ int report(Fault fault, const SetFailure& failure, const char* set)
     return report_error("%s", text);
 }
 
-// -l of a single cell or colour file named path: 0, or the status of a reported failure.
-int describe_file(const SetFolder& folder, const char* path, ListedFile kind)
+// -l of a single cell or colour file opened as in, its start read, named path: 0, or the
+// status of a reported failure.
+int describe_file(const KissStart& start, FILE* in, const char* path, ListedFile kind,
+                  bool verbose)
 {
-    const Fault fault = kind == ListedFile::cell ? describe_cell(folder, path, stdout)
-                                                 : describe_color_file(folder, path, stdout);
+    if (verbose)
+        show_opened(Opened{in, path},
+                    FileTexts{kind == ListedFile::cell ? "cell file" : "color file", "-", false});
+    const Fault fault = kind == ListedFile::cell ? describe_cell(start, in, path, stdout)
+                                                 : describe_color_file(start, in, path, stdout);
+    std::fclose(in);
     if (fault != Fault::none)
         return report(fault, SetFailure{path, 0, 0, 0}, path);
     return std::fflush(stdout) == 0 && !std::ferror(stdout)
@@ -247,17 +253,25 @@ int main(int argc, char** argv)
     prepare_standard_streams(binary);
 
     const SetFolder folder{set_name_given, options.verbose};
-    if (options.mode == Mode::list && set_name_given) {
-        const ListedFile kind = listed_file_kind(set_name_given);
-        if (kind != ListedFile::set)
-            return describe_file(folder, set_name_given, kind);
-    }
+    // -l given a name tells a cell or a colour file from a .cnf by the file's start, read once.
+    const bool named = set_name_given && std::strcmp(set_name_given, "-") != 0;
+    const bool guessed = options.mode == Mode::list && named;
     static SetConfig config;
     Inputs inputs{false};
     Opened set{};
-    Fault fault = open_named(inputs, set_name_given, nullptr, set_texts, options.verbose, &set);
+    Fault fault = open_named(inputs, set_name_given, nullptr, set_texts,
+                             options.verbose && !guessed, &set);
+    KissStart start{};
+    if (fault == Fault::none && guessed) {
+        read_kiss_start(set.stream, &start);
+        const ListedFile kind = listed_file_kind(start, set_name_given);
+        if (kind != ListedFile::set)
+            return describe_file(start, set.stream, set_name_given, kind, options.verbose);
+    }
+    if (guessed && options.verbose)
+        show_opened(set, set_texts);
     if (fault == Fault::none) {
-        const bool failed = read_set_config(set.stream, &config) != 0;
+        const bool failed = read_set_config_after(start, set.stream, &config) != 0;
         fault = close_input(inputs, set.stream, failed ? Fault::read : Fault::none);
     }
     if (fault != Fault::none)

@@ -57,11 +57,15 @@ struct ColorGroup {
     int colors;  // filled from the file: the colours of a group, at most palette_size
 };
 
-// Consumes the colour file at path twice over (its header, then its colours) and loads group
-// group, or group 0 when the file holds fewer than group + 1 groups. Fault::open when it does
-// not open, Fault::read when it is no colour file pixset reads or ends before the group's
-// colours (or, as pixspill reads them, before the table's 256 entries from that group on).
+// Consumes the colour file at path, opened once, and loads group group, or group 0 when the
+// file holds fewer than group + 1 groups. Fault::open when it does not open, Fault::read when
+// it is no colour file pixset reads or ends before the group's colours (or, as pixspill reads
+// them, before the table's 256 entries from that group on).
 Fault load_color_group(const SetFolder& folder, const char* path, int group, ColorFileFacts* facts,
+                       ColorGroup* colors);
+
+// As load_color_group, for a colour file opened as stream whose start is read already.
+Fault read_color_group(const KissStart& start, FILE* stream, int group, ColorFileFacts* facts,
                        ColorGroup* colors);
 
 // A cell's layout as stored: whether it has a header and its file mark (0 without one).
@@ -71,11 +75,13 @@ struct CellLayout {
     CellHeader cell;
 };
 
-// Opens the cell file at path and reads its header (its first bytes are read once more,
-// through a second open, for the layout); *stream is then at the first row, for the caller to
-// close. Fault::open when it does not open (*stream nullptr), else Fault::header or
-// Fault::format as read_cell_header (*stream open).
+// Opens the cell file at path, once, and reads its header; *stream is then at the first row,
+// for the caller to close. Fault::open when it does not open (*stream nullptr), else
+// Fault::header or Fault::format as read_cell_header (*stream open).
 Fault open_cell(const SetFolder& folder, const char* path, CellLayout* layout, FILE** stream);
+
+// The layout of a cell whose start (read_kiss_start) is read; faults as open_cell.
+Fault read_cell_start(const KissStart& start, CellLayout* layout);
 
 // Consumes the cell's rows, checking that they arrive whole, and sets *highest to the highest
 // pixel value of a palette cell (0 for a 32-bit cell). Fault::pixels when a row is cut short.
