@@ -12,7 +12,7 @@ struct Cursor {
 
 bool is_blank(char c)
 {
-    return c == ' ' || c == '\t' || c == '\r';
+    return c == ' ' || c == '\t';
 }
 
 bool at_end(const Cursor& c)
@@ -443,9 +443,15 @@ int read_set_config_after(const KissStart& start, FILE* stream, SetConfig* confi
     bool long_line = false;  // the line goes on past the buffer
     bool in_line = false;    // bytes of a line are read and its end is not
     int byte = 0;
-    size_t started = 0;  // bytes of the start taken
+    size_t started = 0;     // bytes of the start taken
+    bool after_cr = false;  // the byte before was a CR, which ended a line
     while ((byte = started < start.n ? start.bytes[started++] : std::getc(stream)) != EOF) {
-        if (byte != '\n') {
+        // LF, CR LF and a CR alone (sets from old Macs) each end a line.
+        const bool lf_after_cr = after_cr && byte == '\n';
+        after_cr = byte == '\r';
+        if (lf_after_cr)
+            continue;
+        if (byte != '\n' && byte != '\r') {
             in_line = true;
             if (length < sizeof line)
                 line[length++] = static_cast<char>(byte);
@@ -454,8 +460,6 @@ int read_set_config_after(const KissStart& start, FILE* stream, SetConfig* confi
             continue;
         }
         ++reader.line;
-        if (length && line[length - 1] == '\r' && !long_line)
-            --length;
         read_line(&reader, line, length, long_line);
         length = 0;
         long_line = false;

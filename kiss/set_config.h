@@ -1,8 +1,9 @@
 // Reader of a KiSS set's configuration file (.cnf): the screen, the colour files, the cells in
 // the order they stack, and where each object stands on each page.
 //
-// A text file of one command a line, told by its first character; lines end in LF or CR LF and
-// ';' starts a comment to the end of its line (";@" event scripts are comments here too):
+// A text file of one command a line, told by its first character; lines end in LF, CR LF or a
+// CR alone, and ';' starts a comment to the end of its line (";@" event scripts are comments
+// here too):
 //   (W,H)                      the screen size; 448 x 320 when absent
 //   [N                         the border colour, read and kept
 //   %NAME                      a colour file: the first is colour file 0, the next 1, ...
@@ -12,8 +13,7 @@
 //   $G X,Y X,Y ...             a page, page 0 first: palette group G, then one position per
 //                              object 0, 1, 2, ..., '*' for none; lines beginning with a blank
 //                              go on with it
-// Other lines are ignored. Blanks are spaces and tabs (and a CR not at a line's end); a
-// position may be negative. A command line that cannot be read is recorded and left out,
+// Other lines are ignored. Blanks are spaces and tabs; a position may be negative. A command line that cannot be read is recorded and left out,
 // except that a % or $ line still takes its colour file number or page (with the empty name,
 // or group 0 and no positions past those read), so that those after it keep theirs.
 #ifndef KISS_SET_CONFIG_H

@@ -311,8 +311,11 @@ void add_file_problems(const SetConfig& config, const Listing& listing,
                 config.color_files[i].line,
                 format("color file ``%s'' %s", name, not_read_text(state.found, state.fault))});
     }
-    if (config.page_count == 0 && config.cell_count > 0)
-        problems->push_back(Problem{config.cells[0].line, "no page line: the set has no page"});
+    // Without a page line there is nothing to draw (a set of no cell line too): the problem is
+    // at the first cell line, or at no line.
+    if (config.page_count == 0)
+        problems->push_back(Problem{config.cell_count > 0 ? config.cells[0].line : 0,
+                                    "no page line: the set has no page"});
     for (int i = 0; i < config.cell_count; ++i) {
         const SetCell& cell = config.cells[i];
         const CellState& state = listing.cells[i];
@@ -323,7 +326,21 @@ void add_file_problems(const SetConfig& config, const Listing& listing,
                                           not_read_text(state.found, state.fault))});
             continue;
         }
-        const int bits = state.layout.cell.bits;
+        const CellHeader& header = state.layout.cell;
+        const long picture_width = header.x_offset + header.width;
+        const long picture_height = header.y_offset + header.height;
+        if (picture_width < 1 || picture_height < 1 || picture_width > most_png_side ||
+            picture_height > most_png_side)
+            problems->push_back(Problem{
+                cell.line, format("cell ``%s'' is %ld x %ld with its offset, which no PNG holds "
+                                  "(-x fails)",
+                                  name, picture_width, picture_height)});
+        if (header.x_offset >= width || header.y_offset >= height)
+            problems->push_back(Problem{
+                cell.line, format("cell ``%s'' has offset %ld,%ld, which alone puts it outside "
+                                  "the %ld x %ld screen",
+                                  name, header.x_offset, header.y_offset, width, height)});
+        const int bits = header.bits;
         if (bits == 32 || cell.color_file >= config.color_file_count)
             continue;
         const ColorFileState& colors = listing.colors[cell.color_file];
@@ -384,8 +401,11 @@ long list_set(const SetConfig& config, const SetFolder& folder, const char* show
         return 0;
     }
     std::fprintf(out, "problems: %ld\n", count);
-    for (const Problem& problem : problems)
-        std::fprintf(out, "line %ld: %s\n", problem.line, problem.text.c_str());
+    for (const Problem& problem : problems) {
+        if (problem.line > 0)
+            std::fprintf(out, "line %ld: ", problem.line);
+        std::fprintf(out, "%s\n", problem.text.c_str());
+    }
     if (unkept > 0)
         std::fprintf(out, "and %ld more problems of the .cnf's lines, not listed\n", unkept);
     return count;

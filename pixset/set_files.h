@@ -16,6 +16,9 @@ constexpr size_t set_path_size = 4096;
 // The largest screen pixset draws, a side: 768 MiB of pixels at most. -l tells of a larger one.
 constexpr long most_screen_side = 16384;
 
+// The widest and tallest picture -x writes: a PNG of the encoder's, a cell with its offset.
+constexpr long most_png_side = 65535;
+
 // What a fault is about: the file (as the .cnf names it, or the .cnf itself), the .cnf's line
 // (0: none) and the numbers the message gives.
 struct SetFailure {

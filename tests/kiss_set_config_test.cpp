@@ -174,7 +174,13 @@ TEST(KissSetConfig, LineEndsCommentsAndOtherLines)
          "screen 448x320; page 0 g0 @1: 1,2 3,4"},
         {"a later command ends a page line", "$0 1,2\n#0 a.cel\n 3,4\n",
          "screen 448x320; cell 0 a.cel *0 :all @2; page 0 g0 @1: 1,2; L3 not understood; L2 no colour file"},
-        {"a lone CR is a blank", "#0 a.cel\r:1\n", "screen 448x320; cell 0 a.cel *0 :1 @1; L1 no colour file; L1 no page line page 1"},
+        {"CR alone (old Macs)", "(640,480)\r%c.kcf\r#0 a.cel :0\r$0 1,2\r 3,4\r", kept},
+        {"CR alone, the first line a comment", "; a set\r(640,480)\r%c.kcf\r#0 a.cel :0\r$0 1,2\r 3,4",
+         "screen 640x480 given; kcf 0 c.kcf @3; cell 0 a.cel *0 :0 @4; page 0 g0 @5: 1,2 3,4"},
+        {"a CR ends a line; what follows is a line of its own", "(10,10)\rx", "screen 10x10 given"},
+        {"a CR within a line ends it", "#0 a.cel\r:1\n", "screen 448x320; cell 0 a.cel *0 :all @1; L1 no colour file"},
+        {"CR CR LF: two line ends", "#0 a.cel\r\r\n#1 b.cel\n",
+         "screen 448x320; cell 0 a.cel *0 :all @1; cell 1 b.cel *0 :all @3; L1 no colour file; L3 no colour file"},
     };
     expect_reads(std::begin(cases), std::end(cases));
 }

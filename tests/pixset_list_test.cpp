@@ -41,6 +41,65 @@ TEST(PixsetList, TheExampleDollIsListedWithoutAProblem)
                "", 0);
 }
 
+// What drawing or -x would refuse is a problem for -l: a set without a page line (an empty one
+// too, its problem at no line), read whole also with CR alone for line ends after a comment
+// line; a cell of 0 x 0 or too large for a PNG with its offset; a cell whose offset alone is
+// past the screen, wherever on the screen its object stands.
+TEST(PixsetList, WhatCannotBeDrawnIsAProblem)
+{
+    const std::string none = "problems: 1\nno page line: the set has no page\n";
+    const std::string kcf = kcf_header(24, 256, 1) + zeros(256 * 3);
+    run_program_cases(PIXSET_PATH, {
+        {"an empty .cnf", {"-l", "s.cnf"}, "", "set: s.cnf\nscreen: 448 x 320 (none given: the default)\n" + none, "",
+         255, {{"s.cnf", ""}}},
+        {"an empty .cnf does not draw", {"s.cnf"}, "", "", message("no page 0 in ``s.cnf''!"), 255, {{"s.cnf", ""}}},
+        {"cell lines and no page line", {"-l", "s.cnf"}, "",
+         "set: s.cnf\nscreen: 448 x 320 (none given: the default)\n"
+         "color file 0, line 2: c.kcf: headered, 24-bit colors, 256 colors a group, 1 group\n"
+         "cell line 3: object 0, a.cel: headered, 8 bits, 1 x 1, offset 0,0, highest value 1; color file 0; every page\n"
+         "problems: 1\nline 3: no page line: the set has no page\n", "", 255,
+         {{"s.cnf", "; a set\n%c.kcf\n#0 a.cel\n"}}},
+        {"CR alone after a comment line", {"-l", "s.cnf"}, "",
+         "set: s.cnf\nscreen: 448 x 320 (none given: the default)\n"
+         "color file 0, line 2: c.kcf: headered, 24-bit colors, 256 colors a group, 1 group\n"
+         "page 0, line 4: palette group 0\n"
+         "cell line 3: object 0, a.cel: headered, 8 bits, 1 x 1, offset 0,0, highest value 1; color file 0; every page: page 0 at 0,0\n"
+         "problems: none\n", "", 0, {{"s.cnf", "; a set\r%c.kcf\r#0 a.cel\r$0 0,0\r"}}},
+        {"cells -x cannot write and a cell outside the screen", {"-l", "s.cnf"}, "",
+         "set: s.cnf\nscreen: 20 x 10\n"
+         "color file 0, line 2: c.kcf: headered, 24-bit colors, 256 colors a group, 1 group\n"
+         "page 0, line 7: palette group 0\n"
+         "cell line 3: object 0, z.cel: headered, 8 bits, 0 x 0, offset 0,0, highest value 0; color file 0; every page: page 0 at 0,0\n"
+         "cell line 4: object 1, w.cel: headered, 8 bits, 3 x 1, offset 65533,0, highest value 0; color file 0; every page: page 0 at 0,0\n"
+         "cell line 5: object 2, right.cel: headered, 8 bits, 1 x 1, offset 20,0, highest value 1; color file 0; every page: page 0 at 0,0\n"
+         "cell line 6: object 3, low.cel: headered, 8 bits, 1 x 1, offset 19,10, highest value 1; color file 0; every page: page 0 at 0,0\n"
+         "problems: 5\n"
+         "line 3: cell ``z.cel'' is 0 x 0 with its offset, which no PNG holds (-x fails)\n"
+         "line 4: cell ``w.cel'' is 65536 x 1 with its offset, which no PNG holds (-x fails)\n"
+         "line 4: cell ``w.cel'' has offset 65533,0, which alone puts it outside the 20 x 10 screen\n"
+         "line 5: cell ``right.cel'' has offset 20,0, which alone puts it outside the 20 x 10 screen\n"
+         "line 6: cell ``low.cel'' has offset 19,10, which alone puts it outside the 20 x 10 screen\n",
+         "", 255,
+         {{"s.cnf", "(20,10)\n%c.kcf\n#0 z.cel\n#1 w.cel\n#2 right.cel\n#3 low.cel\n$0 0,0 0,0 0,0 0,0\n"}}},
+        {"the edge cells are no problem", {"-l", "s.cnf"}, "",
+         "set: s.cnf\nscreen: 20 x 10\n"
+         "color file 0, line 2: c.kcf: headered, 24-bit colors, 256 colors a group, 1 group\n"
+         "page 0, line 5: palette group 0\n"
+         "cell line 3: object 0, edge.cel: headered, 8 bits, 1 x 1, offset 19,9, highest value 1; color file 0; every page: page 0 at 0,0\n"
+         "cell line 4: object 1, widest.cel: headered, 8 bits, 2 x 1, offset 65533,0, highest value 0; color file 0; every page: page 0 at -65530,0\n"
+         "problems: 1\n"
+         "line 4: cell ``widest.cel'' has offset 65533,0, which alone puts it outside the 20 x 10 screen\n",
+         "", 255, {{"s.cnf", "(20,10)\n%c.kcf\n#0 edge.cel\n#1 widest.cel\n$0 0,0 -65530,0\n"}}},
+    }, {{"c.kcf", kcf},
+        {"a.cel", cel_header(8, 1, 1, 0, 0) + bytes({1})},
+        {"z.cel", cel_header(8, 0, 0, 0, 0)},
+        {"w.cel", cel_header(8, 3, 1, 65533, 0) + zeros(3)},
+        {"widest.cel", cel_header(8, 2, 1, 65533, 0) + zeros(2)},
+        {"right.cel", cel_header(8, 1, 1, 20, 0) + bytes({1})},
+        {"low.cel", cel_header(8, 1, 1, 19, 10) + bytes({1})},
+        {"edge.cel", cel_header(8, 1, 1, 19, 9) + bytes({1})}});
+}
+
 // A set with every problem -l checks for, each on a line of its own (the line numbers are in
 // the comments), listed in order of line after the listing; status 255. A 32-bit cell whose
 // colour file number has no % line (line 11) is no problem: it draws without one.

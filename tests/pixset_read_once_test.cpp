@@ -103,8 +103,9 @@ TEST(PixsetReadOnce, TheMagicAloneIsACell)
         {"the magic alone", {"-l", "x"}, "", "", message("``x'' cell header error!"), 255, {{"x", "KiSS"}}},
         {"the magic and a colour file's mark", {"-l", "x"}, "", "", message("``x'' read error!"), 255,
          {{"x", std::string("KiSS\x10", 5)}}},
-        {"no magic, no ending", {"-l", "x"}, "", "set: x\nscreen: 448 x 320 (none given: the default)\nproblems: none\n",
-         "", 0, {{"x", "KiS"}}},
+        {"no magic, no ending", {"-l", "x"}, "",
+         "set: x\nscreen: 448 x 320 (none given: the default)\nproblems: 1\nno page line: the set has no page\n", "",
+         255, {{"x", "KiS"}}},
     });
 }
 
