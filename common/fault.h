@@ -38,6 +38,7 @@ enum class Fault {
     no_page,        // a page that the set has no page line for
     no_color_file,  // a colour file number that the set has no % line for
     too_large,      // a picture larger than the program draws in memory, or empty
+    name_clash,     // two files of the set that would be written under one name
 };
 
 // The enumerator's name ("short_cell"), or "unknown fault" for a value that is none; for the
@@ -93,6 +94,8 @@ inline const char* fault_name(Fault fault)
         return "no_color_file";
     case Fault::too_large:
         return "too_large";
+    case Fault::name_clash:
+        return "name_clash";
     }
     return "unknown fault";
 }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "common/replace_file.h"
 #include "kiss/cell_reader.h"
 #include "pixset/page_colors.h"
@@ -109,6 +111,77 @@ bool cell_picture_name(const char* name, char* picture, size_t size)
     return true;
 }
 
+namespace {
+
+// Which file a cell line's name finds: known for a file found and stat'ed, else none (a missing
+// file, which fails once it is to be written).
+struct FoundCell {
+    bool known;
+    unsigned long long device;
+    unsigned long long inode;
+};
+
+FoundCell found_cell(const SetFolder& folder, const char* name)
+{
+    char path[set_path_size];
+    struct stat status {};
+    if (find_set_file(folder, name, path) != FindFile::found || stat(path, &status) != 0)
+        return FoundCell{false, 0, 0};
+    return FoundCell{true, static_cast<unsigned long long>(status.st_dev),
+                     static_cast<unsigned long long>(status.st_ino)};
+}
+
+// Whether cell lines a and b, of one picture name, are one cell file: one file on disk, or two
+// names of files not found that are equal without regard to case.
+bool one_cell_file(const SetConfig& config, int a, int b, const FoundCell* found)
+{
+    if (found[a].known != found[b].known)
+        return false;
+    if (found[a].known)
+        return found[a].device == found[b].device && found[a].inode == found[b].inode;
+    return same_without_case(set_name(config, config.cells[a].name),
+                             set_name(config, config.cells[b].name));
+}
+
+// The cell files to write, before anything is: for each cell line, first[i] is the first line
+// of its cell file (i for a file first named there). Fault::open for a name that makes no
+// picture name; Fault::name_clash for two cell files of one picture name (failure names both).
+Fault plan_cell_pictures(const SetConfig& config, const SetFolder& folder, int* first,
+                         SetFailure* failure)
+{
+    static uint32_t hashes[set_cell_count];
+    static FoundCell found[set_cell_count];
+    static char picture[set_name_size + 4];
+    static char other[set_name_size + 4];
+    for (int i = 0; i < config.cell_count; ++i) {
+        const SetCell& cell = config.cells[i];
+        const char* name = set_name(config, cell.name);
+        if (!cell_picture_name(name, picture, sizeof picture)) {
+            *failure = SetFailure{name, cell.line, 0, 0};
+            return Fault::open;
+        }
+        hashes[i] = lower_hash(picture);
+        found[i] = found_cell(folder, name);
+        first[i] = i;
+        for (int j = 0; j < i && first[i] == i; ++j) {
+            if (first[j] != j || hashes[j] != hashes[i])
+                continue;
+            cell_picture_name(set_name(config, config.cells[j].name), other, sizeof other);
+            if (std::strcmp(other, picture) != 0)
+                continue;
+            if (!one_cell_file(config, i, j, found)) {
+                *failure = SetFailure{name, cell.line, config.cells[j].line, 0,
+                                      set_name(config, config.cells[j].name), picture};
+                return Fault::name_clash;
+            }
+            first[i] = j;
+        }
+    }
+    return Fault::none;
+}
+
+}  // namespace
+
 Fault write_cell_pictures(const SetConfig& config, const SetFolder& folder, int page,
                           const char* dir, SetFailure* failure)
 {
@@ -116,24 +189,19 @@ Fault write_cell_pictures(const SetConfig& config, const SetFolder& folder, int 
         *failure = SetFailure{nullptr, 0, page, 0};
         return Fault::no_page;
     }
+    static int first[set_cell_count];
+    if (const Fault fault = plan_cell_pictures(config, folder, first, failure);
+        fault != Fault::none)
+        return fault;
     static PageColors colors;
     std::memset(colors.loaded, 0, sizeof colors.loaded);
-    static uint32_t hashes[set_cell_count];
     for (int i = 0; i < config.cell_count; ++i) {
-        const char* name = set_name(config, config.cells[i].name);
-        hashes[i] = lower_hash(name);
-        bool done = false;
-        for (int j = 0; j < i && !done; ++j)
-            done = hashes[j] == hashes[i] &&
-                   same_without_case(set_name(config, config.cells[j].name), name);
-        if (done)
+        if (first[i] != i)
             continue;
+        const char* name = set_name(config, config.cells[i].name);
         static char picture[set_name_size + 4];
         static char path[set_path_size];  // failure may name it
-        if (!cell_picture_name(name, picture, sizeof picture)) {
-            *failure = SetFailure{name, config.cells[i].line, 0, 0};
-            return Fault::open;
-        }
+        cell_picture_name(name, picture, sizeof picture);
         if (std::snprintf(path, sizeof path, "%s/%s", dir, picture) >=
             static_cast<int>(sizeof path)) {
             *failure = SetFailure{picture, 0, 0, 0};

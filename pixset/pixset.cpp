@@ -142,7 +142,7 @@ int parse_page(const char* word, int* page)
 
 // What each fault says: the text, given the failure's name, its numbers or both; before it
 // "<set> line <n>: " when the failure has a line.
-enum class Says { name, number_name, numbers };
+enum class Says { name, number_name, numbers, clash };
 struct FaultText {
     Fault fault;
     const char* text;
@@ -159,6 +159,8 @@ const FaultText fault_texts[] = {
     {Fault::too_large, "screen %ld x %ld not drawn: 1 to 16384 pixels a side!", Says::numbers},
     {Fault::write, "``%s'' write error!", Says::name},
     {Fault::same_file, "``%s'' is the input or the output!", Says::name},
+    {Fault::name_clash, "``%s'' and ``%s'' (line %ld) are two cell files of one PNG name, ``%s''!",
+     Says::clash},
 };
 
 // Reports the fault about failure, in the set shown as set, or that it came unexpected where
@@ -177,6 +179,9 @@ int report(Fault fault, const SetFailure& failure, const char* set)
         std::snprintf(text, sizeof text, row->text, failure.name);
     else if (row->says == Says::number_name)
         std::snprintf(text, sizeof text, row->text, failure.first, name);
+    else if (row->says == Says::clash)
+        std::snprintf(text, sizeof text, row->text, failure.name, failure.other, failure.first,
+                      failure.written);
     else
         std::snprintf(text, sizeof text, row->text, failure.first, failure.second);
     if (failure.line > 0)

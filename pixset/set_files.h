@@ -20,12 +20,15 @@ constexpr long most_screen_side = 16384;
 constexpr long most_png_side = 65535;
 
 // What a fault is about: the file (as the .cnf names it, or the .cnf itself), the .cnf's line
-// (0: none) and the numbers the message gives.
+// (0: none) and the numbers the message gives; for Fault::name_clash also the other file (its
+// line in first) and the name both would be written under.
 struct SetFailure {
     const char* name;
     long line;
     long first;
     long second;
+    const char* other = nullptr;
+    const char* written = nullptr;
 };
 
 // Where the set's files are: the folder of the .cnf at cnf_path, or the current folder for a

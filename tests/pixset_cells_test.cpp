@@ -141,6 +141,53 @@ TEST(PixsetCells, ThePaletteIsTheGroupAndEachCellFileIsWrittenOnce)
     EXPECT_EQ(spilled0.info.palette.colors[16].red, 16);
 }
 
+// Two cell files that would make one PNG are refused before any PNG is written, naming both;
+// names that make one PNG are one cell file only where they find one file. Names apart in a
+// way the check must see stay apart: in case only where both files exist, one name a prefix of
+// the other, and two names of one hash.
+TEST(PixsetCells, TwoCellFilesOfOnePngNameAreRefused)
+{
+    const std::string kcf = kcf24({{9, 8, 7}, {200, 100, 50}});
+    const std::string one = cel_header(8, 1, 1, 0, 0) + bytes({1});
+    const std::string other = cel_header(8, 2, 1, 0, 0) + bytes({1, 0});
+    const struct {
+        const char* what;
+        Files files;
+        std::string cells;  // the cell lines
+        std::string err;
+        Files pngs;  // each PNG written and the cell file it is pixspill -p's of
+    } cases[] = {
+        {"x and x.cel", {{"x", one}, {"x.cel", other}}, "#0 a.cel\n#1 x\n#2 x.cel\n",
+         message("s.cnf line 4: ``x.cel'' and ``x'' (line 3) are two cell files of one PNG name, ``x.png''!"), {}},
+        {"A.CEL and a.cel, both there", {{"A.CEL", one}, {"a.cel", other}}, "#0 A.CEL\n#1 a.cel\n",
+         message("s.cnf line 3: ``a.cel'' and ``A.CEL'' (line 2) are two cell files of one PNG name, ``a.png''!"), {}},
+        {"A.CEL and a.cel, one file", {{"a.cel", one}}, "#0 A.CEL\n#1 a.cel\n", "", {{"a.png", "a.cel"}}},
+        {"AB.CEL is written in lower case", {{"AB.CEL", other}}, "#0 AB.CEL\n", "", {{"ab.png", "AB.CEL"}}},
+        {"a name a prefix of another", {{"a.celx", other}, {"a.cel", one}}, "#0 a.celx\n#1 a.cel\n", "",
+         {{"a.celx.png", "a.celx"}, {"a.png", "a.cel"}}},
+        {"two names of one hash", {{"nakmvxxv.cel", one}, {"tbdxatiq.cel", other}}, "#0 nakmvxxv.cel\n#1 tbdxatiq.cel\n",
+         "", {{"nakmvxxv.png", "nakmvxxv.cel"}, {"tbdxatiq.png", "tbdxatiq.cel"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        folder.write("c.kcf", kcf);
+        folder.write("a.cel", one);
+        for (const auto& file : c.files)
+            folder.write(file.first, file.second);
+        folder.write("s.cnf", "%c.kcf\n" + c.cells + "$0 0,0 0,0 0,0\n");
+        fs::create_directory(folder.path / "out");
+        expect_run(run_program(PIXSET_PATH, {"-x", "out", "s.cnf"}, folder.path), "", c.err, c.err.empty() ? 0 : 255);
+        std::set<std::string> written;
+        for (const auto& png : c.pngs) {
+            written.insert(png.first);
+            EXPECT_SAME_BYTES(folder.read("out/" + png.first),
+                              run_program(PIXSPILL_PATH, {"-p", "-c", "c.kcf", png.second}, folder.path).out);
+        }
+        EXPECT_EQ(entries(folder.path / "out"), written);
+    }
+}
+
 // An existing PNG is replaced by the whole new one; a cell that fails leaves the old one as it
 // was and no other file behind.
 TEST(PixsetCells, AnOldFileIsReplacedOnlyByAWholeOne)
