@@ -98,7 +98,7 @@ bool cell_picture_name(const char* name, char* picture, size_t size)
 {
     picture[0] = '\0';
     const size_t length = std::strlen(name);
-    if (length == 0 || std::strchr(name, '/') || std::strcmp(name, ".") == 0 ||
+    if (length == 0 || std::strpbrk(name, "/\\:") || std::strcmp(name, ".") == 0 ||
         std::strcmp(name, "..") == 0)
         return false;
     const bool cel = length >= 4 && same_without_case(name + length - 4, ".cel");

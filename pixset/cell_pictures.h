@@ -13,7 +13,7 @@
 // The name of the PNG of the cell file called name (as the .cnf writes it) into picture
 // (size bytes): name in lower case, a last ".cel" (in any case) replaced by ".png", else
 // ".png" added. False, picture then empty, for a name that is no plain file name (empty, "."
-// or "..", or holding '/') or a picture name that does not fit.
+// or "..", or holding '/', '\' or ':', as find_file) or a picture name that does not fit.
 bool cell_picture_name(const char* name, char* picture, size_t size);
 
 // Writes one PNG for each cell file of the set into the folder dir, named by

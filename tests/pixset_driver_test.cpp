@@ -2,11 +2,16 @@
 // 255 and writes no picture.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "kiss_bytes.h"
+#include "pixset_fixtures.h"
 #include "program_cases.h"
 #include "run_program.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -96,6 +101,9 @@ TEST(PixsetDriver, FailuresNameTheFileAndTheLineAndWriteNothing)
         {"no % line for a palette cell's colour file", {"s.cnf"}, "", "",
          message("s.cnf line 3: no color file 4 for ``a.cel'': no % line gives it!"), 255,
          {{"s.cnf", "(2,1)\n%c.kcf\n#0 a.cel *4\n$0 0,0\n"}}},
+        {"a name holding MS-DOS's folder separator names no file", {"s.cnf"}, "", "",
+         message("s.cnf line 3: ``..\\a.cel'' open error!"), 255,
+         {{"..\\a.cel", cel_header(8, 1, 1, 1, 0) + bytes({1})}, {"s.cnf", "(2,1)\n%c.kcf\n#0 ..\\a.cel\n$0 0,0\n"}}},
         {"a page without its page line", {"-s", "1", "s.cnf"}, "", "", message("no page 1 in ``s.cnf''!"), 255},
         {"no page line at all", {"s.cnf"}, "", "", message("no page 0 in ``s.cnf''!"), 255,
          {{"s.cnf", "(2,1)\n%c.kcf\n#0 a.cel\n"}}},
@@ -107,6 +115,26 @@ TEST(PixsetDriver, FailuresNameTheFileAndTheLineAndWriteNothing)
          message("s.cnf line 2: screen 0 x 5 not drawn: 1 to 16384 pixels a side!"), 255,
          {{"s.cnf", "; empty\n(0,5)\n%c.kcf\n#0 a.cel\n$0 0,0\n"}}},
     }, set_files);
+}
+
+// A folder whose name matches a cell's or colour file's, in its case or another, hides no file:
+// the page, the listing and -x are as without it.
+TEST(PixsetDriver, AFolderOfAFilesNameIsPassedOver)
+{
+    TempFolder folder;
+    copy_doll(folder.path);
+    fs::create_directory(folder.path / "out");
+    const std::vector<std::vector<std::string>> runs = {{"doll.cnf"}, {"-l", "doll.cnf"}, {"-x", "out", "doll.cnf"}};
+    std::vector<RunResult> plain;
+    for (const auto& args : runs)
+        plain.push_back(run_program(PIXSET_PATH, args, folder.path));
+    for (const char* name : {"SHIRT.CEL", "Body.kcf", "DRESS.CEL"})
+        fs::create_directory(folder.path / name);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(runs[i][0]);
+        expect_run(run_program(PIXSET_PATH, runs[i], folder.path), plain[i].out, plain[i].err, plain[i].status);
+    }
+    EXPECT_EQ(plain[0].status, 0);
 }
 
 TEST(PixsetDriver, AFullStandardOutputIsAWriteError)
