@@ -10,7 +10,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #endif
 
 namespace {
@@ -119,13 +118,37 @@ int make_temporary(const char* target, char (&temp)[PATH_MAX + 16])
     return mkstemp(temp);
 }
 
-// The signals that end a run, by a user (SIGINT), a session (SIGHUP), a stop (SIGTERM) or the
-// file size limit (SIGXFSZ), which must not leave the temporary file behind. SIGKILL cannot be
-// caught.
-const int ending_signals[] = {SIGHUP, SIGINT, SIGTERM, SIGXFSZ};
-constexpr size_t ending_count = std::size(ending_signals);
-struct sigaction previous_actions[ending_count];
+// The signals sent from outside whose default action ends the program, which must not leave
+// the temporary file behind: a user's (SIGINT, SIGQUIT), a session's (SIGHUP), a stop (SIGTERM),
+// a closed pipe (SIGPIPE), the user and timer signals, the resource limits (SIGXCPU, SIGXFSZ),
+// Linux's own that end a program (SIGPOLL, SIGPWR, SIGSTKFLT) and the real-time signals, whose
+// range is known only at run time. SIGKILL cannot be caught; the fault signals (SIGSEGV,
+// SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP) are left to the sanitizers and core dumps.
+const int fixed_ending_signals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT,   SIGPIPE, SIGALRM,   SIGTERM,
+    SIGUSR1, SIGUSR2, SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF,
+#ifdef __linux__
+    SIGPOLL, SIGPWR,  SIGSTKFLT,
+#endif
+};
+// The actions before catch_ending_signals, by signal number.
+struct sigaction previous_actions[NSIG];
 sigset_t mask_before;
+
+// The ending signals, as a set.
+sigset_t ending_signals()
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (const int signal_number : fixed_ending_signals)
+        sigaddset(&signals, signal_number);
+#ifdef SIGRTMIN
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX && signal_number < NSIG;
+         ++signal_number)
+        sigaddset(&signals, signal_number);
+#endif
+    return signals;
+}
 
 // The temporary file's name, and whether it exists, as the signal handler sees them: it may
 // use nothing but static data and async-signal-safe calls.
@@ -150,10 +173,7 @@ void remove_temporary_and_end(int signal_number)
 // together; they are delivered once let in again.
 void hold_ending_signals()
 {
-    sigset_t signals;
-    sigemptyset(&signals);
-    for (const int signal_number : ending_signals)
-        sigaddset(&signals, signal_number);
+    const sigset_t signals = ending_signals();
     sigprocmask(SIG_BLOCK, &signals, nullptr);
 }
 
@@ -165,15 +185,16 @@ void catch_ending_signals()
     hold_ending_signals();
     struct sigaction action {};
     action.sa_handler = remove_temporary_and_end;
-    sigemptyset(&action.sa_mask);
-    for (const int signal_number : ending_signals)
-        sigaddset(&action.sa_mask, signal_number);
-    for (size_t i = 0; i < ending_count; ++i) {
-        sigaction(ending_signals[i], nullptr, &previous_actions[i]);
-        const bool ignored = (previous_actions[i].sa_flags & SA_SIGINFO) == 0 &&
-                             previous_actions[i].sa_handler == SIG_IGN;
+    action.sa_mask = ending_signals();
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+        if (sigismember(&action.sa_mask, signal_number) != 1)
+            continue;
+        struct sigaction& previous = previous_actions[signal_number];
+        sigaction(signal_number, nullptr, &previous);
+        const bool ignored =
+            (previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_IGN;
         if (!ignored)
-            sigaction(ending_signals[i], &action, nullptr);
+            sigaction(signal_number, &action, nullptr);
     }
 }
 
@@ -188,8 +209,10 @@ void let_in_ending_signals()
 void release_ending_signals()
 {
     temporary_exists = 0;
-    for (size_t i = 0; i < ending_count; ++i)
-        sigaction(ending_signals[i], &previous_actions[i], nullptr);
+    const sigset_t signals = ending_signals();
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number)
+        if (sigismember(&signals, signal_number) == 1)
+            sigaction(signal_number, &previous_actions[signal_number], nullptr);
     let_in_ending_signals();
 }
 

@@ -156,7 +156,7 @@ write("set_config", "problems.cnf",
       b"(0,99999999999999)\n#4096 a.cel *256 :10\n$10 x,y 70000,1\n \n%\n#0a.cel\n#1 b.cel *3\n")
 
 # Inputs that showed a fault, found by a review or a test, each named after the fault and kept
-# in crashers/<target>/ beside the seeds. tests/common_crashers_test.cpp replays every one
+# in crashers/<target>/ beside the seeds. tests/common/common_crashers_test.cpp replays every one
 # through the programs; fuzz/run.sh starts from them too.
 def crasher(target, name, data):
     folder = os.path.join(here, "crashers", target)

@@ -6,7 +6,7 @@
 #   fuzz/run.sh [build-folder]   (default build-fuzz; FUZZ_SECONDS sets the time, default 60)
 # A kept input replays with <build>/fuzz/<target>_fuzz <input>; once mended, it belongs in
 # fuzz/crashers/<target>/, named for the fault it showed, with its case in
-# tests/common_crashers_test.cpp. The fuzzers start from those inputs as from the seeds.
+# tests/common/common_crashers_test.cpp. The fuzzers start from those inputs as from the seeds.
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build-fuzz}"

@@ -39,7 +39,7 @@ long index_masked(Fold* fold, const uint8_t* rgb, const uint8_t* transparent, lo
 // the cell has no index for it.
 int own_index_of(Fold* fold, int k)
 {
-    if (fold->own_index[k] >= 0 || !fold->own_aligned)
+    if (fold->own_index[k] != own_index_unknown)
         return fold->own_index[k];
     const PictureColors& own = *fold->own;
     const Rgb c = own.colors[k];
@@ -47,7 +47,7 @@ int own_index_of(Fold* fold, int k)
     int found = -1;
     if (own.alpha[k] < 128) {
         found = 0;
-    } else if (k < fold->aligned_count && k < fold->index.limit &&
+    } else if (k >= fold->own_first && k < fold->aligned_count && k < fold->index.limit &&
                std::memcmp(&palette.entries[k], &c, sizeof c) == 0) {
         found = k;
     } else {
@@ -337,7 +337,8 @@ Fault make_plan(const PictureSource& source, const Palette& palette, const FoldO
 // Seeds palette and the colour index before the first row; cell_limit is the indices the cell
 // holds, and with -m a new colour takes none past the align group's end. An indexed picture's
 // palette becomes the cell's, each index its own (0 for a transparent entry, none from
-// cell_limit on), unless with -c its indices are looked up at their first use. In a picture of
+// cell_limit on; an opaque entry 0 in a picture with alpha is looked up from entry 1 on at its
+// first use), unless with -c its indices are looked up at their first use. In a picture of
 // colours with alpha, entry 0 is the transparent pixels' own: it waits for the colour of the
 // first of them unless the align colour file or a hint gave it (entry0_given).
 void seed_palette(Fold* fold, const PictureSource& source, Palette* palette, bool entry0_given,
@@ -351,13 +352,16 @@ void seed_palette(Fold* fold, const PictureSource& source, Palette* palette, boo
     if (fold->own) {
         // Entry 0 is the picture's, or the align file's: it waits for no pixel.
         fold->aligned_count = palette->count;
-        fold->own_aligned = options.aligned;
         fold->own_partial = false;
         for (int k = 0; k < fold->own->count; ++k)
             fold->own_partial =
                 fold->own_partial || static_cast<uint8_t>(fold->own->alpha[k] - 1) < 254;
+        // In a picture with alpha an opaque pixel never gets index 0: one of entry 0 takes its
+        // colour's index from 1 on.
+        fold->own_first = source.has_alpha() ? 1 : 0;
         if (options.aligned) {
-            std::memset(fold->own_index, 0xFF, sizeof fold->own_index);
+            for (int16_t& index : fold->own_index)
+                index = own_index_unknown;
             if (palette->count == 0 && source.has_alpha()) {
                 palette->entries[0] = Rgb{0, 0, 0};
                 palette->count = 1;
@@ -366,9 +370,10 @@ void seed_palette(Fold* fold, const PictureSource& source, Palette* palette, boo
             palette->count = fold->own->count;
             for (int k = 0; k < fold->own->count; ++k) {
                 palette->entries[k] = fold->own->colors[k];
-                fold->own_index[k] = static_cast<int16_t>(k >= cell_limit             ? -1
-                                                          : fold->own->alpha[k] < 128 ? 0
-                                                                                      : k);
+                fold->own_index[k] = static_cast<int16_t>(fold->own->alpha[k] < 128 ? 0
+                                                          : k < fold->own_first ? own_index_unknown
+                                                          : k >= cell_limit     ? -1
+                                                                                : k);
             }
         }
         start_color_index(&fold->index, palette, source.has_alpha() ? 1 : 0, limit, options.snap);

@@ -24,6 +24,8 @@ struct FoldOptions {
     int group_end = 0;            // takes the nearest of them (never entry 0), not a new index
 };
 
+constexpr int16_t own_index_unknown = -2;
+
 // The state and buffers of one conversion; one instance lives in main as a static.
 struct Fold {
     ColorIndex index;
@@ -35,10 +37,11 @@ struct Fold {
     // of the first of them unless the align colour file or a hint gave it.
     bool entry0_open;
     // An indexed picture's palette, when its indices are kept (a 4- or 8-bit cell), else
-    // nullptr; and the cell's index for each of its indices, -1 while not yet looked up.
+    // nullptr; and the cell's index for each of its indices: -1 for none, own_index_unknown
+    // while not yet looked up.
     const PictureColors* own;
     int16_t own_index[palette_size];
-    bool own_aligned;   // indices looked up (-c); else each is its own or 0
+    int own_first;      // the lowest index an opaque pixel gets: 1 in a picture with alpha
     int aligned_count;  // entries of the align colour file, which an index keeps when equal
     bool own_partial;   // an entry of the picture's palette has partial alpha
     // -u on an indexed picture: a row's colours and transparency from its palette.
@@ -55,7 +58,8 @@ struct Fold {
 // (entry0_given when either gave entry 0). An indexed picture keeps its indices: without
 // options.aligned its palette becomes the cell's and each pixel keeps its index; with it, an
 // index whose colour is the align file's at that index keeps it, any other takes the index
-// its colour gets as a pixel's would. A pixel of a transparent entry (alpha below 128) gets 0.
+// its colour gets as a pixel's would. A pixel of a transparent entry (alpha below 128) gets 0;
+// in a picture with alpha, one of an opaque entry 0 takes its colour's index from 1 on.
 // Fault::pixels on a short or bad row,
 // Fault::too_many_colors for a colour the cell cannot hold, Fault::temporary_file when -o's
 // temporary file fails, Fault::write when out does not take the cell whole (checked up to the

@@ -9,11 +9,12 @@
 enum class PngFault {
     none,
     // Before the picture data: a signature that is not PNG's, an IHDR field out of range, a
-    // width or height above 65535, a damaged or missing PLTE or tRNS, a chunk before the
-    // first IDAT that is damaged (bad CRC) or above the chunk limits, or input that ends there.
+    // width or height above 65535, a damaged or missing PLTE or tRNS, a tRNS that cannot apply,
+    // a chunk before the first IDAT that is damaged (bad CRC, a type that is not four letters)
+    // or above the chunk limits, or input that ends there.
     header,
     // From the first IDAT on: a bad CRC, a bad zlib stream, data that ends before the last
-    // row or before IEND, an index beyond the palette.
+    // row or before IEND, an index beyond the palette, a damaged chunk framing, a tRNS.
     pixels,
     // An interlaced picture whose decoded image is above png_interlaced_limit: it is found in
     // the header, before anything is allocated for it.

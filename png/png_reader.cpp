@@ -1,5 +1,6 @@
 #include "png/png_reader.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,8 +10,9 @@
 namespace {
 
 // libspng's limits on what a PNG may make it hold, both within png_memory_budget: the largest
-// chunk it reads whole (ancillary chunks, such as an ICC profile or text; IDAT is streamed),
-// and the most it keeps of such chunks together. How many it keeps stays at libspng's own
+// chunk it reads whole (IDAT is streamed; the ancillary chunks it would keep, such as an ICC
+// profile or text, are skipped before it, see PngFraming), and the most it keeps of such chunks
+// together. How many it keeps stays at libspng's own
 // limit: 0.7.3 takes no other value for SPNG_CHUNK_COUNT_LIMIT (it refuses any value above the
 // count of chunks already kept).
 constexpr size_t chunk_size_limit = size_t(1) << 20;
@@ -28,19 +30,168 @@ void remember_tail(PngReader& reader, const uint8_t* data, size_t length)
     std::memcpy(reader.tail + keep - length, data, length);
 }
 
-// libspng's input: exactly length bytes through read_block, or the end, or an error.
-int read_from_stream(spng_ctx*, void* user, void* data, size_t length)
-{
-    auto* reader = static_cast<PngReader*>(user);
-    if (read_block(data, length, reader->in) == length) {
-        remember_tail(*reader, static_cast<const uint8_t*>(data), length);
-        return 0;
+// The CRC of PNG's chunks (ISO 3309, as zlib's crc32), by table.
+struct CrcTable {
+    uint32_t entries[256];
+    constexpr CrcTable() : entries()
+    {
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            entries[n] = c;
+        }
     }
-    if (std::ferror(reader->in)) {
-        reader->read_failed = true;
+};
+constexpr CrcTable crc_table;
+
+// The running CRC (started at 0xFFFFFFFF, inverted at the end) over length more bytes.
+uint32_t add_to_crc(uint32_t crc, const uint8_t* data, size_t length)
+{
+    for (size_t i = 0; i < length; ++i)
+        crc = crc_table.entries[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return crc;
+}
+
+uint32_t be32_at(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// Exactly length bytes of the stream itself; 0, SPNG_IO_EOF or SPNG_IO_ERROR (read_failed set).
+int read_exactly(PngReader& reader, void* data, size_t length)
+{
+    if (read_block(data, length, reader.in) == length)
+        return 0;
+    if (std::ferror(reader.in)) {
+        reader.read_failed = true;
         return SPNG_IO_ERROR;
     }
     return SPNG_IO_EOF;
+}
+
+// Reads the rest of a skipped chunk whose length and type are held: its data, then its CRC,
+// which must be that of its type and data; 0, or SPNG_IO_EOF, or SPNG_IO_ERROR for a stream
+// error or a bad CRC (damaged).
+int skip_chunk(PngReader& reader, uint64_t length)
+{
+    PngFraming& framing = reader.framing;
+    uint32_t crc = add_to_crc(0xFFFFFFFFu, framing.held + 4, 4);
+    uint8_t block[4096];
+    while (length > 0) {
+        const size_t n = length < sizeof block ? static_cast<size_t>(length) : sizeof block;
+        if (const int error = read_exactly(reader, block, n))
+            return error;
+        crc = add_to_crc(crc, block, n);
+        length -= n;
+    }
+    uint8_t stored[4];
+    if (const int error = read_exactly(reader, stored, sizeof stored))
+        return error;
+    if (be32_at(stored) != ~crc) {
+        framing.damaged = true;
+        return SPNG_IO_ERROR;
+    }
+    return 0;
+}
+
+bool is_letter(uint8_t c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Whether the chunk of type (4 bytes) and length may stand where it does; notes what it says.
+bool chunk_fits(PngFraming& framing, const uint8_t* type, uint32_t length)
+{
+    const auto is = [type](const char* name) { return std::memcmp(type, name, 4) == 0; };
+    if (!is_letter(type[0]) || !is_letter(type[1]) || !is_letter(type[2]) || !is_letter(type[3]) ||
+        length > 0x7FFFFFFFu)
+        return false;
+    const bool idat = is("IDAT");
+    if (idat && framing.idat_seen && !framing.in_idat)
+        return false;
+    framing.idat_seen = framing.idat_seen || idat;
+    framing.in_idat = idat;
+    if (is("PLTE"))
+        framing.palette_entries = length / 3;
+    if (!is("tRNS"))
+        return true;
+    const bool indexed = framing.color_type == static_cast<int>(PngColorType::indexed);
+    return !framing.idat_seen &&
+           !(indexed && (framing.palette_entries < 0 || length > framing.palette_entries));
+}
+
+// Reads the next chunk's length and type into held, skipping the chunks the reading does not
+// use, and sets passing to the rest of the chunk; IHDR's data comes into held too. 0,
+// SPNG_IO_EOF, or SPNG_IO_ERROR (a stream error, or damaged).
+int next_chunk(PngReader& reader)
+{
+    PngFraming& framing = reader.framing;
+    for (;;) {
+        framing.held_at = 0;
+        framing.held_size = 0;
+        if (const int error = read_exactly(reader, framing.held, 8))
+            return error;
+        framing.held_size = 8;
+        const uint32_t length = be32_at(framing.held);
+        const uint8_t* type = framing.held + 4;
+        if (!chunk_fits(framing, type, length)) {
+            framing.damaged = true;
+            return SPNG_IO_ERROR;
+        }
+        // Ancillary chunks (a small first letter) other than tRNS are not used.
+        if ((type[0] & 0x20) != 0 && std::memcmp(type, "tRNS", 4) != 0) {
+            if (const int error = skip_chunk(reader, length))
+                return error;
+            continue;
+        }
+        framing.passing = uint64_t(length) + 4;
+        if (std::memcmp(type, "IHDR", 4) == 0 && length == 13) {
+            if (const int error = read_exactly(reader, framing.held + 8, 13 + 4))
+                return error;
+            framing.held_size = 8 + 13 + 4;
+            framing.passing = 0;
+            framing.color_type = framing.held[8 + 9];
+        }
+        return 0;
+    }
+}
+
+// Exactly length bytes of the stream as libspng is to see it (see PngFraming); 0, SPNG_IO_EOF
+// or SPNG_IO_ERROR.
+int framed_read(PngReader& reader, uint8_t* data, size_t length)
+{
+    PngFraming& framing = reader.framing;
+    while (length > 0) {
+        if (framing.held_at < framing.held_size) {
+            const size_t n = std::min(length, framing.held_size - framing.held_at);
+            std::memcpy(data, framing.held + framing.held_at, n);
+            framing.held_at += n;
+            data += n;
+            length -= n;
+        } else if (framing.passing > 0) {
+            const size_t n =
+                framing.passing < length ? static_cast<size_t>(framing.passing) : length;
+            if (const int error = read_exactly(reader, data, n))
+                return error;
+            framing.passing -= n;
+            data += n;
+            length -= n;
+        } else if (const int error = next_chunk(reader)) {
+            return error;
+        }
+    }
+    return 0;
+}
+
+// libspng's input: exactly length bytes of the framed stream, or the end, or an error.
+int read_from_stream(spng_ctx*, void* user, void* data, size_t length)
+{
+    auto* reader = static_cast<PngReader*>(user);
+    const int error = framed_read(*reader, static_cast<uint8_t*>(data), length);
+    if (!error)
+        remember_tail(*reader, static_cast<const uint8_t*>(data), length);
+    return error;
 }
 
 // Ends the reading with fault, or with read when the stream failed on the way; the fault
@@ -182,11 +333,7 @@ bool iend_complete(PngReader& reader)
     if (std::memcmp(reader.tail + 4, iend, 8) != 0)
         return true;
     uint8_t crc[4];
-    if (read_block(crc, sizeof crc, reader.in) != sizeof crc) {
-        reader.read_failed = std::ferror(reader.in) != 0;
-        return false;
-    }
-    return std::memcmp(crc, iend + 8, sizeof crc) == 0;
+    return framed_read(reader, crc, sizeof crc) == 0 && std::memcmp(crc, iend + 8, sizeof crc) == 0;
 }
 
 }  // namespace

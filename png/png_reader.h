@@ -3,6 +3,13 @@
 // or, for an indexed picture, as its indices with the palette beside them. The stream is read
 // only through read_block, from its first byte (the signature) to the end of IEND.
 //
+// Chunks: IHDR, PLTE, tRNS, IDAT, IEND and any other critical chunk go to libspng; every other
+// ancillary chunk (text, ICC profiles, Exif, ...) is skipped before it, whatever its size or
+// number, its CRC checked as libspng checks those it reads. A chunk type that is not four
+// letters, a length above 2^31 - 1, IDAT chunks apart, and a tRNS that cannot apply (after
+// IDAT; in an indexed picture before PLTE or with more entries than PLTE) are damage, faults of
+// where they stand (header before the picture data, pixels from there on).
+//
 // Memory: libspng works within png_memory_budget (its limits keep every chunk and the chunks it
 // keeps small), the reader keeps one row of png_row_buffer_size bytes. An interlaced picture
 // comes pass by pass, so it is decoded whole before its first row: its decoded image, at most
@@ -75,6 +82,21 @@ struct PngInfo {
     PngTransparentColor transparent;
 };
 
+// The chunk framing of the stream as libspng is given it: chunks that the reading does not use
+// are skipped here (their CRCs checked), so that no metadata, whatever its size or number,
+// reaches libspng's limits; what else the framing shows is checked as it passes.
+struct PngFraming {
+    uint64_t passing = 8;  // bytes of the signature or of the chunk passed that are still to come
+    uint8_t held[8 + 13 + 4] = {};  // a chunk's length and type read ahead (with IHDR's data)
+    size_t held_size = 0;
+    size_t held_at = 0;         // the next of held's bytes to give libspng
+    bool damaged = false;       // the framing is not PNG's: the reading fails as damaged there
+    int color_type = -1;        // IHDR's, once read
+    long palette_entries = -1;  // PLTE's, once read
+    bool idat_seen = false;
+    bool in_idat = false;  // the last chunk was IDAT (IDAT chunks must follow each other)
+};
+
 // One picture being read; info is the caller's to read after png_read_start, the other fields
 // the reader's own. libspng's context and the buffers go with it.
 struct PngReader {
@@ -82,7 +104,8 @@ struct PngReader {
 
     spng_ctx* context = nullptr;
     FILE* in = nullptr;
-    bool read_failed = false;         // set by the stream callback on an error of the stream
+    bool read_failed = false;  // set by the stream callback on an error of the stream
+    PngFraming framing;
     PngFault fault = PngFault::none;  // the first fault returned: every later call returns it
     int format = 0;                   // libspng's form of the decoded rows
     size_t decoded_row_size = 0;

@@ -187,18 +187,46 @@ TEST(PixfoldPng, IndexedPngKeepsItsIndices)
     }, {{"in.png", png}, {"same.kcf", kcf24(colors_of(twice, 256))}, {"changed.kcf", kcf24(changed)}});
 }
 
-// A transparent palette entry other than 0 (an editor's choice) gives index 0 too; a PNG
-// without tRNS has no transparency, and index 0 is a colour like any other.
+// A transparent palette entry other than 0 (an editor's choice) gives index 0 too, and an
+// opaque entry 0 (a writer that puts the transparent entry last) never does: its pixels take
+// their colour's index from entry 1 on, as a PAM's opaque pixels do. A PNG without tRNS has no
+// transparency, and index 0 is a colour like any other.
 TEST(PixfoldPng, TransparentEntriesGiveIndexZero)
 {
     const std::string indices = indices8({0, 1, 2, 3, 2, 1, 0});
     const std::string head = signature + ihdr(7, 1, 8, 3) + chunk("PLTE", "\1\1\1\2\2\2\3\3\3\4\4\4");
     const std::string data = chunk("IDAT", stored_zlib(std::string(1, '\0') + indices));
     const std::string cell = cel_header(8, 7, 1, 0, 0);
+    const std::string red_blue = signature + ihdr(2, 1, 8, 3) + chunk("PLTE", bytes({255, 0, 0, 0, 0, 255})) +
+                                 chunk("tRNS", bytes({255, 0})) + chunk("IDAT", stored_zlib(bytes({0, 0, 1}))) + iend;
+    std::string seventeen;
+    for (int i = 0; i < 17; ++i)
+        seventeen += bytes({i, i, i});
+    const std::string last_transparent = signature + ihdr(2, 1, 8, 3) + chunk("PLTE", seventeen) +
+                                         chunk("tRNS", std::string(16, '\xff') + bytes({0})) +
+                                         chunk("IDAT", stored_zlib(bytes({0, 1, 16}))) + iend;
     run_cases({
+        {"entry 0 opaque, 1 transparent: entry 0's red takes a new index", {"-k", "-", "rb.png"}, "",
+         cel_header(8, 2, 1, 0, 0) + indices8({2, 0}) + kcf_header(24, 3, 1) + rgb_bytes({{255, 0, 0}, {0, 0, 255}, {255, 0, 0}}),
+         "", 0, {{"rb.png", red_blue}}},
+        {"-d 32 of it: the red pixel opaque", {"-d", "32", "rb.png"}, "",
+         cel_header(32, 2, 1, 0, 0, 33) + bgra({255, 0, 0}, 255) + bgra({0, 0, 255}, 0), "", 0, {{"rb.png", red_blue}}},
+        {"entry 0 opaque in the colour of entry 3: index 3", {},
+         signature + ihdr(7, 1, 8, 3) + chunk("PLTE", "\1\1\1\2\2\2\3\3\3\1\1\1") + chunk("tRNS", bytes({255, 0})) + data + iend,
+         cell + indices8({3, 0, 2, 3, 2, 0, 3}), "", 0},
+        {"-c whose entry 0 is entry 0's colour: still an index from 1 on", {"-c", "grey.kcf"},
+         head + chunk("tRNS", bytes({255, 0})) + data + iend, cell + indices8({4, 0, 2, 3, 2, 0, 4}), "", 0},
+        {"-d 4: an entry of 16 or more that is transparent gives 0", {"-d", "4", "last.png"}, "",
+         cel_header(4, 2, 1, 0, 0) + indices4({1, 0}), "", 0, {{"last.png", last_transparent}}},
         {"entry 2 of alpha 127, entry 3 of 128", {}, head + chunk("tRNS", bytes({255, 255, 127, 128})) + data + iend,
-         cell + indices8({0, 1, 0, 3, 0, 1, 0}),
+         cell + indices8({4, 1, 0, 3, 0, 1, 4}),
          message("``*stdin*'' pixels of partial alpha: 2 made transparent, 1 opaque!"), 0},
+        {"entry 0 of alpha 254: opaque, and partial", {}, head + chunk("tRNS", bytes({254})) + data + iend,
+         cell + indices8({4, 1, 2, 3, 2, 1, 4}),
+         message("``*stdin*'' pixels of partial alpha: 0 made transparent, 2 opaque!"), 0},
+        {"alpha 0, 100 and 255: only 100 is partial", {}, head + chunk("tRNS", bytes({0, 100, 255})) + data + iend,
+         cell + indices8({0, 0, 2, 3, 2, 0, 0}),
+         message("``*stdin*'' pixels of partial alpha: 2 made transparent, 0 opaque!"), 0},
         {"-o cuts what is index 0", {"-o"}, head + chunk("tRNS", bytes({0})) + data + iend,
          cel_header(8, 5, 1, 1, 0) + indices8({1, 2, 3, 2, 1}), "", 0},
         {"no tRNS", {"-c", "grey.kcf"}, head + data + iend, cell + indices, "", 0},
@@ -209,8 +237,8 @@ TEST(PixfoldPng, TransparentEntriesGiveIndexZero)
 }
 
 // Damaged PNGs fail with the messages of the other inputs: in the header (the signature after
-// its first byte, IHDR, a chunk before the data, a size above 65535) the header read error,
-// in the data or after it the convert error; no -k file is written.
+// its first byte, IHDR, a chunk before the data, a size above 65535, a tRNS that cannot apply)
+// the header read error, in the data or after it the convert error; no -k file is written.
 TEST(PixfoldPng, DamagedPngsFailWithTheirMessages)
 {
     const std::string good = indexed_png(std::string(14, '\1'));
@@ -234,8 +262,15 @@ TEST(PixfoldPng, DamagedPngsFailWithTheirMessages)
         std::string out;
         std::string err;
     };
+    const std::string palette = chunk("PLTE", "\1\2\3\4\5\6");
+    const std::string trns = chunk("tRNS", bytes({255, 0}));
+    const std::string two = chunk("IDAT", stored_zlib(bytes({0, 0, 1})));
     const std::vector<Damage> damages = {
         {"the signature after its first byte", bad_signature, "", header_error},
+        {"a chunk type that is not four letters", good.substr(0, idat) + chunk("te t", "x") + good.substr(idat), "", header_error},
+        {"a tRNS before PLTE", signature + ihdr(2, 1, 8, 3) + trns + palette + two + iend, "", header_error},
+        {"a tRNS longer than PLTE", signature + ihdr(2, 1, 8, 3) + palette + chunk("tRNS", bytes({255, 0, 0})) + two + iend, "", header_error},
+        {"a tRNS after IDAT", signature + ihdr(2, 1, 8, 3) + palette + two + trns + iend, cel_header(8, 2, 1, 0, 0), convert_error},
         {"a bad CRC in IHDR", bad_ihdr_crc, "", header_error},
         {"width 0", signature + ihdr(0, 1, 8, 0) + iend, "", header_error},
         {"width 65536", signature + ihdr(65536, 1, 8, 0) + iend, "", header_error},
@@ -256,6 +291,51 @@ TEST(PixfoldPng, DamagedPngsFailWithTheirMessages)
         folder.write("in.png", d.png);
         expect_run(run_fold(folder, {"-k", "out.kcf", "in.png"}), d.out, d.err, 255);
         EXPECT_FALSE(folder.exists("out.kcf"));
+    }
+}
+
+// Metadata pixfold does not use is skipped, whatever its size or number, where libspng's limits
+// refused it: PNGs that pngcheck and Pillow accept, with thousands of text chunks, text, XMP or
+// Exif of a MiB, an ICC profile above 1 MiB, or text that inflates past 512 KiB, before the
+// picture data or after it, give the cell that the PNG without them gives.
+TEST(PixfoldPng, MetadataOfAnySizeIsSkipped)
+{
+    const std::string head = signature + ihdr(2, 1, 8, 3);
+    const std::string palette = chunk("PLTE", "\1\2\3\4\5\6") + chunk("tRNS", bytes({0}));
+    const std::string data = chunk("IDAT", stored_zlib(bytes({0, 0, 1})));
+    std::string texts;
+    for (int i = 0; i < 1500; ++i)
+        texts += chunk("tEXt", "Comment" + std::string(1, '\0') + std::to_string(i));
+    const std::string mib(1 << 20, 'x');
+    const struct {
+        const char* what;
+        std::string before;  // PLTE
+        std::string between;  // PLTE and IDAT
+        std::string after;  // IDAT
+        bool pillow_reads = true;
+    } cases[] = {
+        {"1500 text chunks before the picture, 1500 after", "", texts, texts},
+        {"a tEXt of 1 MiB", "", chunk("tEXt", "Comment" + std::string(1, '\0') + mib), ""},
+        {"an iTXt of XMP of 1 MiB after the picture", "", "", chunk("iTXt", "XML:com.adobe.xmp" + std::string(5, '\0') + mib)},
+        {"an eXIf of 1 MiB", "", chunk("eXIf", "MM" + bytes({0, 42, 0, 0, 0, 8}) + mib), ""},
+        {"a zTXt that inflates to 600 KiB", "", chunk("zTXt", "Comment" + std::string(2, '\0') + stored_zlib(std::string(600 << 10, 'x'))), ""},
+        // Pillow refuses a profile above 1 MiB, its own limit.
+        {"an iCCP of a 1.5 MiB profile", chunk("iCCP", "icc" + std::string(2, '\0') + stored_zlib(std::string(3 << 19, 'p'))), "", "", false},
+    };
+    const std::string cell = cel_header(8, 2, 1, 0, 0) + bytes({0, 1});
+    const std::string& python = pillow_python();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        folder.write("in.png", head + c.before + palette + c.between + data + c.after + iend);
+        if (have_tool("pngcheck")) {
+            EXPECT_EQ(run_shell("pngcheck -q in.png", folder.path).status, 0) << "pngcheck refuses the PNG";
+        }
+        if (!python.empty() && c.pillow_reads) {
+            EXPECT_EQ(run_shell(python + " -c \"from PIL import Image; Image.open('in.png').load()\"", folder.path).status, 0)
+                << "Pillow refuses the PNG";
+        }
+        expect_run(run_fold(folder, {"in.png"}), cell, "", 0);
     }
 }
 
@@ -319,6 +399,48 @@ TEST(PixfoldPng, HugeClaimFailsInFixedMemory)
             EXPECT_EQ(run.status, 255);
         }
     }
+}
+
+// -v names the samples' range as stored: 2^depth - 1 for grey and RGB, 255 for an indexed PNG
+// (its palette's).
+TEST(PixfoldPng, VerboseNamesTheSamplesRange)
+{
+    const std::string rows = bytes({0, 1, 2, 3, 4, 5, 6});
+    const std::string colors = "# color:0 1 2 3\n# color:1 4 5 6\n";
+    run_cases({
+        {"RGB of 8 bits", {"-v", "in.png"}, "", cel_header(8, 2, 1, 0, 0) + bytes({0, 1}),
+         "input (ppm): in.png\n2 x 1 255\n" + colors, 0,
+         {{"in.png", signature + ihdr(2, 1, 8, 2) + chunk("IDAT", stored_zlib(rows)) + iend}}},
+        {"RGB of 16 bits", {"-v", "in.png"}, "", cel_header(8, 1, 1, 0, 0) + bytes({0}),
+         "input (ppm): in.png\n1 x 1 65535\n# color:0 1 3 5\n", 0,
+         {{"in.png", signature + ihdr(1, 1, 16, 2) + chunk("IDAT", stored_zlib(rows)) + iend}}},
+        {"grey of 2 bits", {"-v", "in.png"}, "", cel_header(8, 1, 1, 0, 0) + bytes({0}),
+         "input (ppm): in.png\n1 x 1 3\n# color:0 85 85 85\n", 0,
+         {{"in.png", signature + ihdr(1, 1, 2, 0) + chunk("IDAT", stored_zlib(bytes({0, 0x40}))) + iend}}},
+        {"indexed of 4 bits", {"-v", "in.png"}, "", cel_header(8, 2, 1, 0, 0) + bytes({0, 1}),
+         "input (ppm): in.png\n2 x 1 255\n" + colors, 0,
+         {{"in.png", signature + ihdr(2, 1, 4, 3) + chunk("PLTE", rows.substr(1)) + chunk("IDAT", stored_zlib(bytes({0, 0x01}))) + iend}}},
+    });
+}
+
+// An interlaced RGBA PNG of 16-bit samples, decoded whole before its first row: every row of the
+// decoded picture is read within it, the last one too (a sanitizer build sees a read past it).
+TEST(PixfoldPng, InterlacedSixteenBitRgba)
+{
+    // 2 x 2 in Adam7's passes: pass 1 holds (0, 0), pass 6 (1, 0), pass 7 the second row; each
+    // pass row starts with its filter byte. Samples are v * 257, exactly v at 8 bits.
+    const auto pixel = [](int r, int g, int b, int a) { return bytes({r, r, g, g, b, b, a, a}); };
+    const std::string raw = std::string(1, '\0') + pixel(1, 2, 3, 255) + std::string(1, '\0') + pixel(4, 5, 6, 0) +
+                            std::string(1, '\0') + pixel(7, 8, 9, 255) + pixel(10, 11, 12, 200);
+    const std::string png = signature + ihdr(2, 2, 16, 6, 1) + chunk("IDAT", stored_zlib(raw)) + iend;
+    run_cases({
+        {"-d 32", {"-d", "32", "in.png"}, "",
+         cel_header(32, 2, 2, 0, 0, 33) + bgra({1, 2, 3}, 255) + bgra({4, 5, 6}, 0) + bgra({7, 8, 9}, 255) +
+             bgra({10, 11, 12}, 200), "", 0},
+        {"-d 8", {"-k", "-", "in.png"}, "", cel_header(8, 2, 2, 0, 0) + indices8({1, 0, 2, 3}) +
+             kcf_header(24, 4, 1) + rgb_bytes({{4, 5, 6}, {1, 2, 3}, {7, 8, 9}, {10, 11, 12}}),
+         message("``in.png'' pixels of partial alpha: 0 made transparent, 1 opaque!"), 0},
+    }, {{"in.png", png}});
 }
 
 // Samples wider than 8 bits are rounded: a 16-bit PNG of a set's colours, each sample one below

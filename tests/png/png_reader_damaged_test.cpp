@@ -80,17 +80,18 @@ void expect_fault(const std::string& png, PngFault fault, Form form = Form::rgba
 
 // Every cut of a valid PNG fails: with header before the first IDAT's data, with pixels from
 // there to the end of IEND. The PNGs: the writer's 4-bit one, and an 8-bit RGBA one in many
-// IDAT chunks (stored blocks, each row its own chunk).
+// IDAT chunks (stored blocks, each row its own chunk) with text before and after them.
 TEST(PngReaderDamaged, EveryPrefixFails)
 {
     std::string rows;
     for (int y = 0; y < 3; ++y)
         rows += std::string(1, '\0') + "\x10\x20\x30\x40\x50\x60\x70\x80";
     const std::string deflated = stored_zlib(rows);
-    std::string split_idat = signature + ihdr(2, 3, 8, 6);
+    // With metadata before and after the picture, which is skipped.
+    std::string split_idat = signature + ihdr(2, 3, 8, 6) + chunk("tEXt", "k" + std::string(1, '\0') + "text");
     for (size_t at = 0; at < deflated.size(); at += 7)
         split_idat += chunk("IDAT", deflated.substr(at, 7));
-    split_idat += iend;
+    split_idat += chunk("zTXt", "k" + std::string(2, '\0') + repeated_x(3)) + iend;
     const std::string pngs[] = {encode(PngKind::indexed4, 7, 3, std::string(12, '\x5a')).png, split_idat};
     for (const std::string& png : pngs) {
         ASSERT_EQ(decode(png).fault, PngFault::none);
@@ -226,33 +227,88 @@ TEST(PngReaderDamaged, LargeClaimsInFixedMemory)
     EXPECT_EQ(png_memory_in_use(), 0u);
 }
 
-// Ancillary chunks beyond libspng's limits: more than it keeps, one larger than it reads, text
-// that inflates past what it keeps (and, to show that text is that, text that inflates less). Before the picture they fail as header, after it as pixels, and
-// never past the budget.
-TEST(PngReaderDamaged, ChunksBeyondTheLimits)
+// Metadata the reading does not use (text, ICC profiles, Exif, chunks of its own) is skipped
+// before libspng, whatever its size or number, before the picture data or after it: the picture
+// reads as without it, and libspng holds no more than for the picture alone.
+TEST(PngReaderDamaged, MetadataIsSkipped)
 {
-    const std::string head = signature + ihdr(1, 1, 8, 0);
-    const std::string idat = chunk("IDAT", stored_zlib(std::string(2, '\0')));
+    const std::string head = signature + ihdr(2, 1, 8, 3);
+    const std::string palette = chunk("PLTE", "\1\2\3\4\5\6") + chunk("tRNS", std::string(1, '\0'));
+    const std::string idat = chunk("IDAT", stored_zlib(std::string("\0\0\1", 3)));
     std::string many;
     for (int i = 0; i < 3000; ++i)
         many += chunk("tEXt", "k" + std::string(1, '\0') + std::to_string(i));
-    const std::string bomb = repeated_x(20000);
+    const std::string mib2(2 << 20, 'x');
+    const std::string bomb = chunk("zTXt", "k" + std::string(2, '\0') + repeated_x(20000));
+    const struct {
+        const char* name;
+        std::string before_palette;
+        std::string before_data;
+        std::string after_data;
+    } cases[] = {
+        {"3000 text chunks", "", many, ""},
+        {"3000 text chunks after the picture", "", "", many},
+        {"tEXt of 2 MiB", "", chunk("tEXt", "k" + std::string(1, '\0') + mib2), ""},
+        {"iTXt of 2 MiB", "", chunk("iTXt", "XML:com.adobe.xmp" + std::string(5, '\0') + mib2), ""},
+        {"eXIf of 2 MiB", "", chunk("eXIf", "MM" + std::string("\0\x2a\0\0\0\x08", 6) + mib2), ""},
+        {"zTXt inflating to 5 MiB", "", bomb, ""},
+        {"zTXt inflating to 5 MiB after the picture", "", "", bomb},
+        {"iCCP of a 2 MiB profile", chunk("iCCP", "icc" + std::string(2, '\0') + stored_zlib(mib2)), "", ""},
+    };
+    png_reset_memory_peak();
+    const Decoded plain = decode(head + palette + idat + iend);
+    ASSERT_EQ(plain.fault, PngFault::none);
+    const size_t plain_peak = png_memory_peak();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        png_reset_memory_peak();
+        const Decoded decoded = decode(head + c.before_palette + palette + c.before_data + idat + c.after_data + iend);
+        EXPECT_STREQ(fault_name(decoded.fault), "none");
+        EXPECT_EQ(decoded.pixels, plain.pixels);
+        EXPECT_LE(png_memory_peak(), plain_peak);
+        EXPECT_EQ(png_memory_in_use(), 0u);
+    }
+}
+
+// The chunk framing is checked where chunks are skipped as where libspng reads them: a bad CRC
+// in a skipped chunk, a chunk type that is not four letters, and IDAT
+// chunks apart are damage; so is a tRNS that cannot apply (after IDAT, and in an indexed picture
+// before PLTE or longer than it), which libspng would ignore. Each fails as where it stands:
+// header before the picture data, pixels from there on.
+TEST(PngReaderDamaged, FramingThatIsNotPng)
+{
+    const std::string head = signature + ihdr(2, 1, 8, 3);
+    const std::string plte = chunk("PLTE", "\1\2\3\4\5\6");
+    const std::string trns = chunk("tRNS", std::string(2, '\xff'));
+    const std::string data = stored_zlib(std::string("\0\0\1", 3));
+    const std::string idat = chunk("IDAT", data);
+    std::string bad_crc = chunk("tEXt", "k" + std::string(1, '\0') + "v");
+    bad_crc.back() ^= 1;
     const struct {
         const char* name;
         std::string png;
         PngFault fault;
     } cases[] = {
-        {"3000 text chunks", head + many + idat + iend, PngFault::header},
-        {"a text chunk of 1 MiB", head + chunk("tEXt", "k" + std::string(1, '\0') + std::string(1 << 20, 'x')) + idat + iend, PngFault::header},
-        {"text that inflates to 25 KiB", head + chunk("zTXt", "k" + std::string(2, '\0') + repeated_x(100)) + idat + iend, PngFault::none},
-        {"text that inflates to 5 MiB", head + chunk("zTXt", "k" + std::string(2, '\0') + bomb) + idat + iend, PngFault::header},
-        {"3000 text chunks after the picture", head + idat + many + iend, PngFault::pixels},
+        {"tRNS as long as PLTE", head + plte + trns + idat + iend, PngFault::none},
+        {"tRNS shorter than PLTE", head + plte + chunk("tRNS", std::string(1, '\0')) + idat + iend, PngFault::none},
+        {"RGB: tRNS of 6 bytes after a PLTE of 1 entry", signature + ihdr(1, 1, 8, 2) + chunk("PLTE", "abc") +
+             chunk("tRNS", std::string(6, '\0')) + chunk("IDAT", stored_zlib(std::string(4, '\0'))) + iend, PngFault::none},
+        {"a bad CRC in a skipped chunk", head + plte + bad_crc + idat + iend, PngFault::header},
+        {"a bad CRC in a skipped chunk after the picture", head + plte + idat + bad_crc + iend, PngFault::pixels},
+        {"a digit in a chunk type", head + plte + chunk("te1t", "x") + idat + iend, PngFault::header},
+        {"a NUL in a chunk type after the picture", head + plte + idat + chunk(std::string("t\0Xt", 4), "x") + iend, PngFault::pixels},
+        {"a blank in a critical chunk's type", head + plte + chunk("ID T", "x") + idat + iend, PngFault::header},
+        {"tRNS before PLTE", head + trns + plte + idat + iend, PngFault::header},
+        {"tRNS longer than PLTE", head + plte + chunk("tRNS", std::string(3, '\0')) + idat + iend, PngFault::header},
+        {"tRNS after IDAT", head + plte + idat + trns + iend, PngFault::pixels},
+        {"IDAT chunks apart", head + plte + chunk("IDAT", data.substr(0, 4)) + chunk("tEXt", "k" + std::string(1, '\0')) +
+             chunk("IDAT", data.substr(4)) + iend, PngFault::pixels},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        png_reset_memory_peak();
         expect_fault(c.png, c.fault);
-        EXPECT_LE(png_memory_peak(), png_memory_budget);
+        if (decode(c.png).info.color_type == PngColorType::indexed)
+            expect_fault(c.png, c.fault, Form::indices);
     }
 }
 

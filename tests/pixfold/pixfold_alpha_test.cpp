@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pixfold_fixtures.h"
+#include "png_support.h"
 
 using namespace fold;
 
@@ -91,6 +92,13 @@ TEST(PixfoldAlpha, EntryZero)
             {"the first transparent pixel's, scaled", keep,
              pam_header(3, 1, 4, 15, "RGB_ALPHA") + bytes({5, 5, 5, 15, 6, 6, 6, 0, 7, 7, 7, 0}),
              cel8(3, 1, {1, 0, 0}) + kcf24({grey(102), grey(85)}), "", 0},
+            {"transparent spans apart: the first's colour, not a later one's", keep,
+             rgba_pam(3, 1, {{{255, 0, 0}, 0}, {{0, 0, 255}, 255}, {{0, 255, 0}, 0}}),
+             cel8(3, 1, {0, 1, 0}) + kcf24({{255, 0, 0}, {0, 0, 255}}), "", 0},
+            {"the same at maxval 65535", keep,
+             pam_header(3, 1, 4, 65535, "RGB_ALPHA") +
+                 be16_samples({65535, 0, 0, 0, 0, 0, 65535, 65535, 0, 65535, 0, 0}),
+             cel8(3, 1, {0, 1, 0}) + kcf24({{255, 0, 0}, {0, 0, 255}}), "", 0},
             {"no transparent pixel: black", keep, rgba_pam(2, 1, {{grey(5), 255}, {grey(6), 255}}),
              cel8(2, 1, {1, 2}) + kcf24({black, grey(5), grey(6)}), "", 0},
             {"opaque black, none transparent", keep, rgba_pam(1, 1, {{black, 255}}),
@@ -168,6 +176,51 @@ TEST(PixfoldAlpha, SpansAndRuns)
         {"rows of 40", keep, rgba_pam(40, 3, pixels),
          cel8(40, 3, indices) + kcf24({red, red, grey(4), grey(6)}), "", 0},
     });
+}
+
+// A row of 50000 pixels with alpha, wider than any buffer of 3 or 6 bytes a pixel over the
+// widest row would hold, as a PAM and as a PNG, of one- and two-byte samples: the cell of 8
+// bits and of 32 bits holds every pixel.
+TEST(PixfoldAlpha, RowsOf50000Pixels)
+{
+    constexpr unsigned width = 50000;
+    std::vector<Rgba> pixels;
+    std::vector<int> indices;
+    std::string cell32 = cel_header(32, width, 1, 0, 0, 33);
+    for (unsigned x = 0; x < width; ++x) {
+        const int k = static_cast<int>(x / 10000);
+        const bool hole = x % 7 == 3;
+        const Color c = x + 1 == width ? Color{9, 9, 9} : Color{k * 10, 1, 2};
+        pixels.push_back({c, hole ? 0 : 255});
+        indices.push_back(hole ? 0 : x + 1 == width ? 6 : k + 1);
+        cell32 += bgra(c, hole ? 0 : 255);
+    }
+    std::string samples8;
+    std::string samples16;
+    for (const Rgba& p : pixels)
+        for (const int v : {p.color.red, p.color.green, p.color.blue, p.alpha}) {
+            samples8 += bytes({v});
+            samples16 += bytes({v, v});
+        }
+    const std::string cell8 = cel8(width, 1, indices);
+    const struct {
+        const char* what;
+        std::string picture;
+    } pictures[] = {
+        {"a PAM of 8 bits", pam_header(width, 1, 4, 255, "RGB_ALPHA") + samples8},
+        {"a PAM of 16 bits", pam_header(width, 1, 4, 65535, "RGB_ALPHA") + samples16},
+        {"a PNG of 8 bits", pngtest::signature + pngtest::ihdr(width, 1, 8, 6) +
+                                pngtest::chunk("IDAT", pngtest::stored_zlib(std::string(1, '\0') + samples8)) + pngtest::iend},
+        {"a PNG of 16 bits", pngtest::signature + pngtest::ihdr(width, 1, 16, 6) +
+                                 pngtest::chunk("IDAT", pngtest::stored_zlib(std::string(1, '\0') + samples16)) + pngtest::iend},
+    };
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.what);
+        TempFolder folder;
+        folder.write("in", p.picture);
+        expect_run(run_fold(folder, {"in"}), cell8, "", 0);
+        expect_run(run_fold(folder, {"-d", "32", "in"}), cell32, "", 0);
+    }
 }
 
 const std::vector<Color> set = {{9, 8, 7}, {255, 255, 255}, {0, 0, 0}, {10, 20, 30}, {1, 1, 1}};

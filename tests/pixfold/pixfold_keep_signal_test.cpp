@@ -1,8 +1,10 @@
-// A signal that ends pixfold while the -k colour file's temporary file exists (SIGHUP, SIGINT,
-// SIGTERM, or SIGXFSZ at the file size limit) removes that file first and then ends pixfold by
-// the same signal; an old file keeps its bytes. A signal that was ignored stays ignored.
+// A signal from outside that ends pixfold while the -k colour file's temporary file exists (the
+// termination, user, timer and real-time signals, SIGPIPE, or SIGXFSZ at the file size limit)
+// removes that file first and then ends pixfold by the same signal; an old file keeps its bytes.
+// A signal that was ignored stays ignored; the fault signals are not caught.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -56,12 +58,24 @@ Fault write_then_signal(FILE* stream, const void*)
     return std::fputs(" and the rest", stream) < 0 ? Fault::write : Fault::none;
 }
 
-// The signals a user or a session sends, raised by the writer itself so that they come while
-// the temporary file exists, in a child process that they end (forked where it stands, so
-// that it writes into this test's folder).
+// Writes name through write_then_signal with no core file allowed.
+void write_without_core(const std::string& name)
+{
+    rlimit no_core{};
+    setrlimit(RLIMIT_CORE, &no_core);
+    write_file_safely(name.c_str(), GuardedFiles{}, write_then_signal, nullptr);
+}
+
+// The signals a user, a session, a pipe, a timer or another program sends, raised by the writer
+// itself so that they come while the temporary file exists, in a child process that they end
+// (forked where it stands, so that it writes into this test's folder; with no core file, which
+// SIGQUIT and SIGXCPU would leave).
 TEST(PixfoldKeepSignal, ASignalRemovesTheTemporaryFileAndEndsTheProgram)
 {
-    for (const int signal_number : {SIGHUP, SIGINT, SIGTERM}) {
+    const int signals[] = {SIGHUP,  SIGINT,    SIGTERM, SIGQUIT, SIGPIPE,  SIGUSR1,
+                           SIGUSR2, SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL,
+                           SIGPWR,  SIGRTMIN, SIGRTMIN + 1, SIGRTMAX};
+    for (const int signal_number : signals) {
         for (const bool existing : {false, true}) {
             SCOPED_TRACE(signal_number);
             SCOPED_TRACE(existing ? "an old file" : "a new name");
@@ -70,8 +84,7 @@ TEST(PixfoldKeepSignal, ASignalRemovesTheTemporaryFileAndEndsTheProgram)
                 folder.write("o.kcf", old_bytes);
             const std::string name = (folder.path / "o.kcf").string();
             raised_signal = signal_number;
-            EXPECT_EXIT(write_file_safely(name.c_str(), GuardedFiles{}, write_then_signal, nullptr),
-                        testing::KilledBySignal(signal_number), "");
+            EXPECT_EXIT(write_without_core(name), testing::KilledBySignal(signal_number), "");
             if (existing) {
                 EXPECT_EQ(folder.read("o.kcf"), old_bytes);
                 EXPECT_EQ(names_in(folder.path), (std::vector<std::string>{"o.kcf"}));
@@ -100,6 +113,30 @@ TEST(PixfoldKeepSignal, AnIgnoredSignalStaysIgnored)
         testing::ExitedWithCode(0), "");
     EXPECT_EQ(folder.read("o.kcf"), "half and the rest");
     EXPECT_EQ(names_in(folder.path), (std::vector<std::string>{"o.kcf"}));
+}
+
+// The fault signals keep their actions while the file is written: a crash is the sanitizers'
+// and the core dump's to report.
+TEST(PixfoldKeepSignal, FaultSignalsAreNotCaught)
+{
+    TempFolder folder;
+    const std::string name = (folder.path / "o.kcf").string();
+    const auto check_fault_signals = [](FILE*, const void*) {
+        for (const int signal_number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP}) {
+            struct sigaction action {};
+            sigaction(signal_number, nullptr, &action);
+            if (action.sa_handler != SIG_DFL)
+                return Fault::write;
+        }
+        return Fault::none;
+    };
+    EXPECT_EXIT(
+        {
+            for (const int signal_number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP})
+                signal(signal_number, SIG_DFL);
+            std::exit(write_file_safely(name.c_str(), GuardedFiles{}, check_fault_signals, nullptr) == Fault::none ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
