@@ -167,15 +167,15 @@ TEST(PixsetList, UnreadableFilesAndASetWithoutPages)
         {"folder.cel/x", ""},
     };
     run_program_cases(PIXSET_PATH, {
-        {"a cell as the colour file, a folder as the cell",
+        {"a cell as the colour file, a folder as the cell (passed over: no file)",
          {"-l", "s.cnf"}, "",
          "set: s.cnf\nscreen: 448 x 320 (none given: the default)\n"
          "color file 0, line 1: cell.kcf: no color file (read error)\n"
          "page 0, line 3: palette group 0\n"
-         "cell line 2: object 0, folder.cel: does not open; color file 0; every page: page 0 at 1,2\n"
+         "cell line 2: object 0, folder.cel: not found; color file 0; every page: page 0 at 1,2\n"
          "problems: 2\n"
          "line 1: color file ``cell.kcf'' no color file (read error)\n"
-         "line 2: cell file ``folder.cel'' does not open\n",
+         "line 2: cell file ``folder.cel'' not found\n",
          "", 255, {{"s.cnf", "%cell.kcf\n#0 folder.cel\n$0 1,2\n"}}},
         {"no page line",
          {"-l", "s.cnf"}, "",
