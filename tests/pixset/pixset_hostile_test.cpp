@@ -3,8 +3,11 @@
 // Each run fails cleanly or draws, promptly and in little memory (the default screen is
 // 448 x 320, 420 KiB).
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "hostile_support.h"
 #include "kiss_bytes.h"
@@ -71,6 +74,41 @@ TEST(PixsetHostile, HostileSetsFailCleanlyOrDrawInBoundedMemoryAndTime)
         EXPECT_EQ(list.status, c.list_status);
         EXPECT_EQ(list.err, "");
     }
+}
+
+// The processor time of a run of the built program, its children's time before and after.
+double seconds_of(const std::string& program, const std::vector<std::string>& args,
+                  const std::filesystem::path& folder)
+{
+    const auto spent = [] {
+        rusage usage{};
+        getrusage(RUSAGE_CHILDREN, &usage);
+        return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+               (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    };
+    const double before = spent();
+    const RunResult run = run_program(program, args, folder);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return spent() - before;
+}
+
+// A cell of a few bytes whose offsets make a large picture of margin: its rows are all zero and
+// go out without a filter search, so a 32-bit cell's PNG costs about its bytes', 4 times an
+// 8-bit cell's (a search of every filter on each row made it 16 times), in pixspill -p and
+// pixset -x alike. Processor time, measured over a picture of 65535 x 2000 pixels.
+TEST(PixsetHostile, AMarginCostsWhatItsBytesSay)
+{
+    TempFolder folder;
+    folder.write("c.kcf", kcf24({{1, 2, 3}}));
+    folder.write("eight.cel", cel_header(8, 1, 0, 65534, 2000));
+    folder.write("full.cel", cel_header(32, 1, 0, 65534, 2000, 33));
+    folder.write("s.cnf", "%c.kcf\n#0 eight.cel\n#1 full.cel\n$0 0,0 0,0\n");
+    std::filesystem::create_directory(folder.path / "out");
+    const double eight = seconds_of(PIXSPILL_PATH, {"-p", "-c", "c.kcf", "eight.cel"}, folder.path);
+    const double full = seconds_of(PIXSPILL_PATH, {"-p", "-c", "c.kcf", "full.cel"}, folder.path);
+    EXPECT_LT(full, 8 * eight + 0.2) << "8-bit " << eight << " s, 32-bit " << full << " s";
+    const double both = seconds_of(PIXSET_PATH, {"-x", "out", "s.cnf"}, folder.path);
+    EXPECT_LT(both, 9 * eight + 0.3) << "8-bit " << eight << " s, both by -x " << both << " s";
 }
 
 }  // namespace
