@@ -53,6 +53,7 @@ enum class SetProblemKind : uint8_t {
     too_many_pages,        // a page line past set_page_count
     name_too_long,         // a file name of set_name_size bytes or more (value: its length)
     names_full,            // the name pool is full
+    nul_byte,              // a line holding a NUL byte before any comment; left out
     no_color_file,         // a cell's colour file (value) has no % line
     no_page_line,          // a cell lists a page (page) that has no page line
     no_position,           // object (value) has no position on a page (page) where its cells show
@@ -107,6 +108,7 @@ struct SetConfig {
     SetPage pages[set_page_count];
     long problem_count;  // every problem found; the first set_problem_count are kept
     SetProblem problems[set_problem_count];
+    long lines_left_out;  // lines with a problem of their own: left out whole or in part
     uint32_t name_pool_used;
     char name_pool[set_name_pool_size];
     long line_count;

@@ -270,6 +270,9 @@ void add_config_problems(const SetConfig& config, const Listing& listing,
         case SetProblemKind::names_full:
             text = format("file names past %d bytes in all, left out", set_name_pool_size);
             break;
+        case SetProblemKind::nul_byte:
+            text = "line holding a NUL byte, left out";
+            break;
         case SetProblemKind::no_color_file: {
             int index = 0;
             const SetCell* cell = cell_at_line(config, p.line, &index);

@@ -175,6 +175,8 @@ int report(Fault fault, const SetFailure& failure, const char* set)
     char text[1024];
     if (!row)
         std::snprintf(text, sizeof text, unexpected_fault, name, fault_name(fault));
+    else if (row->says == Says::name && failure.name && !*failure.name)
+        std::snprintf(text, sizeof text, "no file name read from this line: pixset -l says why!");
     else if (row->says == Says::name)
         std::snprintf(text, sizeof text, row->text, failure.name);
     else if (row->says == Says::number_name)
@@ -288,10 +290,18 @@ int main(int argc, char** argv)
             return report(Fault::write, SetFailure{"*stdout*", 0, 0, 0}, set.display_name);
         return problems == 0 ? 0 : -1;
     }
+    int status = 0;
     if (options.mode == Mode::cells) {
         SetFailure failure{};
         const Fault written = write_cell_pictures(config, folder, page, options.cell_dir, &failure);
-        return written == Fault::none ? 0 : report(written, failure, set.display_name);
+        status = written == Fault::none ? 0 : report(written, failure, set.display_name);
+    } else {
+        status = render_page(config, folder, page, options, set.display_name);
     }
-    return render_page(config, folder, page, options, set.display_name);
+    // What was drawn lacks the lines left out: said once, the status as it is.
+    if (status == 0 && config.lines_left_out > 0)
+        report_error("%s: %ld line%s left out, whole or in part: pixset -l lists %s!",
+                     set.display_name, config.lines_left_out, config.lines_left_out == 1 ? "" : "s",
+                     config.lines_left_out == 1 ? "it" : "them");
+    return status;
 }

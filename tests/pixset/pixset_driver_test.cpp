@@ -137,6 +137,34 @@ TEST(PixsetDriver, AFolderOfAFilesNameIsPassedOver)
     EXPECT_EQ(plain[0].status, 0);
 }
 
+// A page or -x without lines of the .cnf that were left out says once how many, status 0; -l
+// names each (a NUL line too); a colour file whose % line was left out is named by its line.
+TEST(PixsetDriver, LinesLeftOutAreToldOnce)
+{
+    const std::string nul(1, '\0');
+    const std::string said = message("s.cnf: 2 lines left out, whole or in part: pixset -l lists them!");
+    const std::string cnf = "(2,1)\n%c.kcf\n" + nul + "#0 b.cel\n#0 a.cel\n#0 b.cel" + nul + "\n$0 0,0\n";
+    run_program_cases(PIXSET_PATH, {
+        {"a page", {"s.cnf"}, "", page, said, 0, {{"s.cnf", cnf}}},
+        {"-x", {"-x", ".", "s.cnf"}, "", "", said, 0, {{"s.cnf", cnf}}},
+        {"one line", {"s.cnf"}, "", page, message("s.cnf: 1 line left out, whole or in part: pixset -l lists it!"), 0,
+         {{"s.cnf", "(2,1)\n%c.kcf\n#0 a.cel\n#x\n$0 0,0\n"}}},
+        {"a failure says only itself", {"s.cnf"}, "", "", message("s.cnf line 4: ``gone.cel'' open error!"), 255,
+         {{"s.cnf", "(2,1)\n%c.kcf\n#x\n#0 gone.cel\n$0 0,0\n"}}},
+        {"-l names them", {"-l", "s.cnf"}, "",
+         "set: s.cnf\nscreen: 2 x 1\ncolor file 0, line 2: c.kcf: headered, 24-bit colors, 2 colors a group, 1 group\n"
+         "page 0, line 6: palette group 0\n"
+         "cell line 4: object 0, a.cel: headered, 8 bits, 1 x 1, offset 1,0, highest value 1; color file 0; every page: page 0 at 0,0\n"
+         "problems: 3\nline 3: line holding a NUL byte, left out\n"
+         "line 4: 8-bit cell ``a.cel'' drawn through color file 0 of 2 colors a group\n"
+         "line 5: line holding a NUL byte, left out\n", "", 255,
+         {{"s.cnf", cnf}}},
+        {"a colour file's line left out", {"s.cnf"}, "", "",
+         message("s.cnf line 2: no file name read from this line: pixset -l says why!"), 255,
+         {{"s.cnf", "(2,1)\n%c.kcf" + nul + "\n#0 a.cel\n$0 0,0\n"}}},
+    }, set_files);
+}
+
 TEST(PixsetDriver, AFullStandardOutputIsAWriteError)
 {
     RunOptions options;

@@ -31,6 +31,12 @@ struct Expected {
     int list_status;
 };
 
+// What a page drawn without some of the .cnf's lines says, once.
+std::string left_out(const std::string& lines, const std::string& them)
+{
+    return message("s.cnf: " + lines + " left out, whole or in part: pixset -l lists " + them + "!");
+}
+
 TEST(PixsetHostile, HostileSetsFailCleanlyOrDrawInBoundedMemoryAndTime)
 {
     const std::string big = cel_header(8, 65535, 65535, 65535, 65535) + zeros(64);  // claims 4 GiB
@@ -45,10 +51,14 @@ TEST(PixsetHostile, HostileSetsFailCleanlyOrDrawInBoundedMemoryAndTime)
          "(" + huge + "," + huge + ")\n[" + huge + "\n%c.kcf\n#" + huge + "." + huge + " small.cel *" + huge +
              " :" + huge + "\n$" + huge + " " + huge + ",-" + huge + "\n",
          255, message("s.cnf line 1: screen 999999999 x 999999999 not drawn: 1 to 16384 pixels a side!"), 255},
-        {"huge positions on a drawable screen", "%c.kcf\n#0 small.cel\n$0 " + huge + ",-" + huge + "\n", 0, "", 255},
-        {"a line of 4 MiB", "%c.kcf\n#0 small.cel\n$0 " + repeat("0,0 ", 1 << 20) + "\n", 0, "", 255},
-        {"a name of 1 MiB", "%c.kcf\n#0 " + std::string(1 << 20, 'x') + ".cel\n$0 0,0\n", 0, "", 255},
-        {"9000 cell lines on every page", "%c.kcf\n" + many_cells + "$0 " + repeat("3,4 ", 5000) + "\n", 0, "", 255},
+        {"huge positions on a drawable screen", "%c.kcf\n#0 small.cel\n$0 " + huge + ",-" + huge + "\n", 0,
+         left_out("1 line", "it"), 255},
+        {"a line of 4 MiB", "%c.kcf\n#0 small.cel\n$0 " + repeat("0,0 ", 1 << 20) + "\n", 0,
+         left_out("1 line", "it"), 255},
+        {"a name of 1 MiB", "%c.kcf\n#0 " + std::string(1 << 20, 'x') + ".cel\n$0 0,0\n", 0,
+         left_out("1 line", "it"), 255},
+        {"9000 cell lines on every page", "%c.kcf\n" + many_cells + "$0 " + repeat("3,4 ", 5000) + "\n", 0,
+         left_out("905 lines", "them"), 255},
         {"a cell claiming 4 GiB far outside the screen", "%c.kcf\n#0 big.cel\n$0 60000,60000\n", 0, "", 255},
         {"a cell claiming 4 GiB right of the screen, beside its rows", "%c.kcf\n#0 wide.cel\n$0 0,0\n", 0, "", 255},
         {"a cell claiming 4 GiB on the screen", "%c.kcf\n#0 big.cel\n$0 -65535,-65535\n", 255,
