@@ -100,6 +100,23 @@ TEST(PixsetList, WhatCannotBeDrawnIsAProblem)
         {"edge.cel", cel_header(8, 1, 1, 19, 9) + bytes({1})}});
 }
 
+// A palette cell's colour file number one past the last % line is that one problem, whatever
+// the listing holds past the set's colour files.
+TEST(PixsetList, AColourFileNumberEqualToTheCountIsOnlyMissing)
+{
+    TempFolder folder;
+    folder.write("c.kcf", kcf_header(24, 256, 1) + zeros(256 * 3));
+    folder.write("a.cel", cel_header(8, 1, 1, 0, 0) + bytes({200}));
+    folder.write("s.cnf", "%c.kcf\n#0 a.cel *1\n$0 0,0\n");
+    expect_run(run_program(PIXSET_PATH, {"-l", "s.cnf"}, folder.path),
+               "set: s.cnf\nscreen: 448 x 320 (none given: the default)\n"
+               "color file 0, line 1: c.kcf: headered, 24-bit colors, 256 colors a group, 1 group\n"
+               "page 0, line 3: palette group 0\n"
+               "cell line 2: object 0, a.cel: headered, 8 bits, 1 x 1, offset 0,0, highest value 200; color file 1; every page: page 0 at 0,0\n"
+               "problems: 1\nline 2: color file 1 has no % line\n",
+               "", 255);
+}
+
 // A set with every problem -l checks for, each on a line of its own (the line numbers are in
 // the comments), listed in order of line after the listing; status 255. A 32-bit cell whose
 // colour file number has no % line (line 11) is no problem: it draws without one.
