@@ -7,8 +7,47 @@
 #include "kiss/color_file_reader.h"
 #include "kiss/header.h"
 
+namespace {
+
+char lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool same_without_case(const char* a, const char* b)
+{
+    for (; *a && lower(*a) == lower(*b); ++a, ++b) {
+    }
+    return lower(*a) == lower(*b);
+}
+
+// find_file's choice among the files of a set in memory: the exact name, else the least in
+// byte order of those equal without regard to case; nullptr for none.
+const MemoryFile* find_memory_file(const SetFolder& folder, const char* name)
+{
+    const MemoryFile* best = nullptr;
+    for (int i = 0; i < folder.file_count; ++i) {
+        const MemoryFile& file = folder.files[i];
+        if (std::strcmp(file.name, name) == 0)
+            return &file;
+        if (same_without_case(file.name, name) && (!best || std::strcmp(file.name, best->name) < 0))
+            best = &file;
+    }
+    return best;
+}
+
+}  // namespace
+
 FindFile find_set_file(const SetFolder& folder, const char* name, char* path)
 {
+    if (folder.files) {
+        path[0] = '\0';
+        const MemoryFile* file = find_memory_file(folder, name);
+        if (!file || std::strlen(file->name) >= set_path_size)
+            return FindFile::missing;
+        std::memcpy(path, file->name, std::strlen(file->name) + 1);
+        return FindFile::found;
+    }
     if (!folder.cnf_path)
         return find_file("", name, path, set_path_size);
     return find_file_beside(folder.cnf_path, name, path, set_path_size);
@@ -16,6 +55,18 @@ FindFile find_set_file(const SetFolder& folder, const char* name, char* path)
 
 FILE* open_set_file(const SetFolder& folder, const char* path, const char* label)
 {
+    if (folder.files) {
+        const MemoryFile* file = find_memory_file(folder, path);
+        if (!file)
+            return nullptr;
+#ifdef _WIN32
+        return nullptr;  // no streams over memory there
+#else
+        // An empty file's stream reads from a byte of its own, as fmemopen takes no size 0.
+        static uint8_t empty[1];
+        return fmemopen(file->size ? const_cast<uint8_t*>(file->bytes) : empty, file->size, "rb");
+#endif
+    }
     // The set's files are files: one called "-" is that file, never standard input, which
     // only the .cnf is read from.
     const Inputs inputs{true};

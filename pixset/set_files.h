@@ -4,6 +4,7 @@
 #define PIXSET_SET_FILES_H
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 #include "common/fault.h"
@@ -31,12 +32,22 @@ struct SetFailure {
     const char* written = nullptr;
 };
 
+// A file of a set held in memory: its name and bytes.
+struct MemoryFile {
+    const char* name;
+    const uint8_t* bytes;
+    size_t size;
+};
+
 // Where the set's files are: the folder of the .cnf at cnf_path, or the current folder for a
-// .cnf read from standard input (cnf_path nullptr). With verbose, each file opened is named on
-// standard error.
+// .cnf read from standard input (cnf_path nullptr); or, given files (file_count of them), a set
+// held in memory, whose files are found by name as in a folder and read from their bytes. With
+// verbose, each file opened is named on standard error.
 struct SetFolder {
     const char* cnf_path;
     bool verbose;
+    const MemoryFile* files = nullptr;
+    int file_count = 0;
 };
 
 // Finds the file called name (as the .cnf writes it) in the set's folder; its path goes into
@@ -45,7 +56,8 @@ FindFile find_set_file(const SetFolder& folder, const char* name, char* path);
 
 // Opens the file at path for reading through the programs' one opener, naming it with -v under
 // label (nullptr: never named); nullptr when it does not open or is a folder. A path "-" is
-// the file of that name.
+// the file of that name. In a set held in memory, path is a file's name as find_set_file gave
+// it, and the stream reads its bytes.
 FILE* open_set_file(const SetFolder& folder, const char* path, const char* label);
 
 // A colour file's layout, from its header or the headerless layout.
