@@ -69,12 +69,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Screen screen{config->screen_width, config->screen_height, nullptr};
         if (screen.width * screen.height > most_pixels)
             continue;
-        screen.rgb = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(3 * screen.width * screen.height)));
+        screen.rgb = static_cast<uint8_t*>(
+            std::malloc(static_cast<size_t>(3 * screen.width * screen.height)));
         check(screen.rgb != nullptr);
         const Fault fault = compose_page(*config, folder, page, &screen, &failure);
         if (fault != Fault::none) {
             check(expected_fault(fault));
-            check(failure.name != nullptr && failure.line >= 1 && failure.line <= config->line_count);
+            check(failure.name != nullptr && failure.line >= 1 &&
+                  failure.line <= config->line_count);
         } else {
             static PpmEncoder raw;
             CaughtOutput out{};
@@ -83,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const std::string ppm = release_output(&out);
             const std::string head = "P6\n" + std::to_string(screen.width) + " " +
                                      std::to_string(screen.height) + "\n255\n";
-            check(ppm.size() == head.size() + static_cast<size_t>(3 * screen.width * screen.height));
+            check(ppm.size() ==
+                  head.size() + static_cast<size_t>(3 * screen.width * screen.height));
             check(ppm.compare(0, head.size(), head) == 0);
             check(std::memcmp(ppm.data() + head.size(), screen.rgb, ppm.size() - head.size()) == 0);
             catch_output(&out);

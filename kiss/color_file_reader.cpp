@@ -124,8 +124,8 @@ Fault read_color_file(FILE* stream, Palette* palette, int first_group, long* gro
     return read_color_file_after(start, stream, palette, first_group, groups);
 }
 
-Fault read_color_file_after(const KissStart& start, FILE* stream, Palette* palette,
-                            int first_group, long* groups)
+Fault read_color_file_after(const KissStart& start, FILE* stream, Palette* palette, int first_group,
+                            long* groups)
 {
     uint8_t group_buffer[group_buffer_size];
     ColorLayout layout{};

@@ -20,8 +20,8 @@
 Fault read_color_file(FILE* stream, Palette* palette, int first_group, long* groups);
 
 // As read_color_file, for a colour file whose start (read_kiss_start) is read already.
-Fault read_color_file_after(const KissStart& start, FILE* stream, Palette* palette,
-                            int first_group, long* groups);
+Fault read_color_file_after(const KissStart& start, FILE* stream, Palette* palette, int first_group,
+                            long* groups);
 
 // Widens n 12-bit packed colours at the start of buffer into n Rgb values in place.
 void expand_rgb12(uint8_t* buffer, int n);

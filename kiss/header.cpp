@@ -41,8 +41,8 @@ void read_kiss_start(FILE* stream, KissStart* start)
 {
     start->n = read_block(start->bytes, kiss_magic_size, stream);
     if (start->n == static_cast<size_t>(kiss_magic_size) && has_kiss_magic(start->bytes))
-        start->n += read_block(start->bytes + kiss_magic_size, kiss_header_size - kiss_magic_size,
-                               stream);
+        start->n +=
+            read_block(start->bytes + kiss_magic_size, kiss_header_size - kiss_magic_size, stream);
 }
 
 bool kiss_start_has_magic(const KissStart& start)

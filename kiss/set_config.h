@@ -13,9 +13,10 @@
 //   $G X,Y X,Y ...             a page, page 0 first: palette group G, then one position per
 //                              object 0, 1, 2, ..., '*' for none; lines beginning with a blank
 //                              go on with it
-// Other lines are ignored. Blanks are spaces and tabs; a position may be negative. A command line that cannot be read is recorded and left out,
-// except that a % or $ line still takes its colour file number or page (with the empty name,
-// or group 0 and no positions past those read), so that those after it keep theirs.
+// Other lines are ignored. Blanks are spaces and tabs; a position may be negative. A command line
+// that cannot be read is recorded and left out, except that a % or $ line still takes its colour
+// file number or page (with the empty name, or group 0 and no positions past those read), so that
+// those after it keep theirs.
 #ifndef KISS_SET_CONFIG_H
 #define KISS_SET_CONFIG_H
 

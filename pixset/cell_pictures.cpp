@@ -170,8 +170,9 @@ Fault plan_cell_pictures(const SetConfig& config, const SetFolder& folder, int* 
             if (std::strcmp(other, picture) != 0)
                 continue;
             if (!one_cell_file(config, i, j, found)) {
-                *failure = SetFailure{name, cell.line, config.cells[j].line, 0,
-                                      set_name(config, config.cells[j].name), picture};
+                *failure = SetFailure{name, cell.line, config.cells[j].line, 0};
+                failure->other = set_name(config, config.cells[j].name);
+                failure->written = picture;
                 return Fault::name_clash;
             }
             first[i] = j;

@@ -193,8 +193,7 @@ int report(Fault fault, const SetFailure& failure, const char* set)
 
 // -l of a single cell or colour file opened as in, its start read, named path: 0, or the
 // status of a reported failure.
-int describe_file(const KissStart& start, FILE* in, const char* path, ListedFile kind,
-                  bool verbose)
+int describe_file(const KissStart& start, FILE* in, const char* path, ListedFile kind, bool verbose)
 {
     if (verbose)
         show_opened(Opened{in, path},
@@ -266,8 +265,8 @@ int main(int argc, char** argv)
     static SetConfig config;
     Inputs inputs{false};
     Opened set{};
-    Fault fault = open_named(inputs, set_name_given, nullptr, set_texts,
-                             options.verbose && !guessed, &set);
+    Fault fault =
+        open_named(inputs, set_name_given, nullptr, set_texts, options.verbose && !guessed, &set);
     KissStart start{};
     if (fault == Fault::none && guessed) {
         read_kiss_start(set.stream, &start);

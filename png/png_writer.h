@@ -34,9 +34,9 @@ constexpr int png_compression_level = 4;
 struct PngWriter {
     spng_ctx* context = nullptr;
     FILE* out = nullptr;
-    bool failed = false;  // the picture cannot be finished: the stream failed, or a bad call
+    bool failed = false;    // the picture cannot be finished: the stream failed, or a bad call
     bool filtered = false;  // rows get libspng's choice of filter (RGBA and RGB)
-    size_t row_size = 0;  // bytes of one stored row
+    size_t row_size = 0;    // bytes of one stored row
     uint32_t rows_left = 0;
 
     PngWriter() = default;
