@@ -134,7 +134,7 @@ TEST(KissSetConfig, ReadsEachCommandForm)
          "screen 448x320; cell 3 Shirt.CEL *1 :02 @1; L1 no colour file 1; L1 no page line page 0; L1 no page line page 2"},
         {"cell without blanks before * and :", "#2 a.cel*1:4 9\n",
          "screen 448x320; cell 2 a.cel *1 :49 @1; L1 no colour file 1; L1 no page line page 4; L1 no page line page 9"},
-        {"a name ending at ':'", "#0 sun.cel:0\n", "screen 448x320; cell 0 sun.cel *0 :0 @1; L1 no colour file"},
+        {"a name ending at ':'", "#0 sun.cel:0\n", "screen 448x320; cell 0 sun.cel *0 :0 @1; L1 no colour file; L1 no page line page 0"},
         {"cell with blanks after * and :", "#2\ta.cel  * 1  :  4\t9 \n",
          "screen 448x320; cell 2 a.cel *1 :49 @1; L1 no colour file 1; L1 no page line page 4; L1 no page line page 9"},
         {"cells listed top first", "#1 top.cel\n#0 bottom.cel\n",
