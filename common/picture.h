@@ -11,8 +11,9 @@
 #include "common/palette.h"
 
 // The interfaces are tables of functions over a format's own state (no virtual functions: the
-// programs need no C++ runtime library), made for a format's struct by encoder_of and
-// source_of; the struct has the members the table names.
+// programs need no C++ runtime library, as tests/common/common_runtime_test.cpp checks), made
+// for a format's struct by encoder_of and source_of; the struct has the members the table
+// names.
 
 // Writes one picture to the stream begin is given. Each row is a margin of pixels of index 0
 // (palette entry 0, or for a picture without palette transparent black), then the row's
@@ -116,29 +117,36 @@ struct PictureColors {
     uint8_t alpha[palette_size];
 };
 
+// A picture's facts, as its header gives them: what start fills, as netpbm's struct pam or a
+// PNG's IHDR holds them.
+struct PictureInfo {
+    long width;
+    long height;
+    int maxval;  // the samples' range as stored
+    bool alpha;  // an alpha sample, or a PNG's tRNS chunk
+    // Whether the rows come as 4 bytes a pixel, red, green, blue and alpha of maxval 255: then
+    // read_rgba8_row gives them as read.
+    bool rgba8_rows;
+    // An indexed picture's own palette, which its pixels index, held by the source; nullptr
+    // for a picture of colours (a netpbm picture's colour hints go to start's hints instead).
+    const PictureColors* own_palette;
+};
+
 // Reads one picture, row by row, top to bottom. Samples are scaled to 0..255.
 struct SourceFunctions {
-    // Consumes the picture's header from in, which the rows are then read from; the header's
-    // colour hints go to hints. Fault::header for a header that is bad or cut short.
-    Fault (*start)(void* state, FILE* in, PaletteHints* hints);
-    long (*width)(const void* state);
-    long (*height)(const void* state);
-    int (*maxval)(const void* state);  // the samples' range as stored
-    bool (*has_alpha)(const void* state);
+    // Consumes the picture's header from in, which the rows are then read from, and fills info
+    // with its facts; the header's colour hints go to hints. Fault::header for a header that
+    // is bad or cut short, info then left as it was.
+    Fault (*start)(void* state, FILE* in, PaletteHints* hints, PictureInfo* info);
     // The next row as 3 bytes a pixel (red, green, blue) and, with alpha, a byte a pixel that
     // is 1 where the pixel is transparent (alpha below half of maxval), else nullptr.
     // Fault::pixels when the row does not arrive whole or holds a bad sample.
     Fault (*read_rgb_row)(void* state, const uint8_t** rgb, const uint8_t** transparent);
-    // Whether the rows come as 4 bytes a pixel, red, green, blue and alpha of maxval 255: then
-    // read_rgba8_row gives them as read.
-    bool (*rgba8_rows)(const void* state);
+    // The next row as read, for a picture of rgba8_rows.
     Fault (*read_rgba8_row)(void* state, const uint8_t** rgba);
     // The alpha of the row read_rgb_row gave last, scaled to 0..255, or 255 for every pixel of
     // a picture without alpha. Consumes nothing; cannot fail.
     const uint8_t* (*alpha_row)(void* state);
-    // An indexed picture's own palette, which its pixels index, from start on; nullptr for a
-    // picture of colours (a netpbm picture's colour hints go to start's hints instead).
-    const PictureColors* (*own_palette)(const void* state);
     // The next row of an indexed picture as a byte a pixel, each below own_palette's count.
     // Fault::pixels as for read_rgb_row, and for a picture without own_palette.
     Fault (*read_index_row)(void* state, const uint8_t** indices);
@@ -148,33 +156,13 @@ struct PictureSource {
     const SourceFunctions* functions;
     void* state;
 
-    Fault start(FILE* in, PaletteHints* hints) const
+    Fault start(FILE* in, PaletteHints* hints, PictureInfo* info) const
     {
-        return functions->start(state, in, hints);
-    }
-    long width() const
-    {
-        return functions->width(state);
-    }
-    long height() const
-    {
-        return functions->height(state);
-    }
-    int maxval() const
-    {
-        return functions->maxval(state);
-    }
-    bool has_alpha() const
-    {
-        return functions->has_alpha(state);
+        return functions->start(state, in, hints, info);
     }
     Fault read_rgb_row(const uint8_t** rgb, const uint8_t** transparent) const
     {
         return functions->read_rgb_row(state, rgb, transparent);
-    }
-    bool rgba8_rows() const
-    {
-        return functions->rgba8_rows(state);
     }
     Fault read_rgba8_row(const uint8_t** rgba) const
     {
@@ -184,10 +172,6 @@ struct PictureSource {
     {
         return functions->alpha_row(state);
     }
-    const PictureColors* own_palette() const
-    {
-        return functions->own_palette(state);
-    }
     Fault read_index_row(const uint8_t** indices) const
     {
         return functions->read_index_row(state, indices);
@@ -195,33 +179,13 @@ struct PictureSource {
 };
 
 template <class Format> struct SourceOf {
-    static Fault start(void* s, FILE* in, PaletteHints* hints)
+    static Fault start(void* s, FILE* in, PaletteHints* hints, PictureInfo* info)
     {
-        return static_cast<Format*>(s)->start(in, hints);
-    }
-    static long width(const void* s)
-    {
-        return static_cast<const Format*>(s)->width();
-    }
-    static long height(const void* s)
-    {
-        return static_cast<const Format*>(s)->height();
-    }
-    static int maxval(const void* s)
-    {
-        return static_cast<const Format*>(s)->maxval();
-    }
-    static bool has_alpha(const void* s)
-    {
-        return static_cast<const Format*>(s)->has_alpha();
+        return static_cast<Format*>(s)->start(in, hints, info);
     }
     static Fault read_rgb_row(void* s, const uint8_t** rgb, const uint8_t** transparent)
     {
         return static_cast<Format*>(s)->read_rgb_row(rgb, transparent);
-    }
-    static bool rgba8_rows(const void* s)
-    {
-        return static_cast<const Format*>(s)->rgba8_rows();
     }
     static Fault read_rgba8_row(void* s, const uint8_t** rgba)
     {
@@ -231,17 +195,12 @@ template <class Format> struct SourceOf {
     {
         return static_cast<Format*>(s)->alpha_row();
     }
-    static const PictureColors* own_palette(const void* s)
-    {
-        return static_cast<const Format*>(s)->own_palette();
-    }
     static Fault read_index_row(void* s, const uint8_t** indices)
     {
         return static_cast<Format*>(s)->read_index_row(indices);
     }
-    static constexpr SourceFunctions functions{
-        start,      width,          height,    maxval,      has_alpha,     read_rgb_row,
-        rgba8_rows, read_rgba8_row, alpha_row, own_palette, read_index_row};
+    static constexpr SourceFunctions functions{start, read_rgb_row, read_rgba8_row, alpha_row,
+                                               read_index_row};
 };
 
 // The PictureSource of a format's reader state.

@@ -147,10 +147,12 @@ void fold(const uint8_t* data, size_t size, const Reference& ref, bool align)
     catch_output(&out);
     FILE* stream = memory_input(data, size);
     PaletteHints hints{align ? nullptr : &palette, nullptr, false};
-    const bool header_read = source_of(source.get()).start(stream, &hints) == Fault::none;
-    const Fault fault = header_read ? fold_picture(&fold_state, source_of(source.get()), &palette,
-                                                   align || hints.entry0, options, out.stream)
-                                    : Fault::header;
+    PictureInfo info{};
+    const bool header_read = source_of(source.get()).start(stream, &hints, &info) == Fault::none;
+    const Fault fault = header_read
+                            ? fold_picture(&fold_state, source_of(source.get()), info, &palette,
+                                           align || hints.entry0, options, out.stream)
+                            : Fault::header;
     std::fclose(stream);
     source.reset();
     const std::string cell = release_output(&out);

@@ -234,10 +234,11 @@ void fold(const uint8_t* data, size_t size, bool align)
     catch_output(&out);
     FILE* stream = memory_input(data, size);
     PaletteHints hints{align ? nullptr : &palette, nullptr, false};
-    const bool header_read = source_of(&source).start(stream, &hints) == Fault::none;
+    PictureInfo info{};
+    const bool header_read = source_of(&source).start(stream, &hints, &info) == Fault::none;
     const long pixels_at = std::ftell(stream);
     const int status =
-        header_read && fold_picture(&fold_state, source_of(&source), &palette,
+        header_read && fold_picture(&fold_state, source_of(&source), info, &palette,
                                     align || hints.entry0, options, out.stream) == Fault::none
             ? 0
             : 1;

@@ -1,5 +1,6 @@
-// What the netpbm encoders share: the header's palette comment lines, the margin's pixels, and
-// for the raw forms (P6 and PAM) the output chunk and the 4-bit pair translation.
+// What the netpbm encoders share: the header's palette comment lines, the margin's pixels, the
+// final flush, and for the raw forms (P6 and PAM) the output chunk and the 4-bit pair
+// translation.
 #ifndef NETPBM_ENCODER_PARTS_H
 #define NETPBM_ENCODER_PARTS_H
 
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/fault.h"
 #include "common/palette.h"
 
 namespace netpbm {
@@ -21,6 +23,26 @@ extern const uint8_t zero_indices[max_row];
 // at most the whole table), which pixfold reads back as colour hints. Write faults show at
 // the final flush.
 void print_format_and_palette(FILE* out, const char* format, const Palette* palette);
+
+// n pixels of index 0, the margin, through put(encoder, indices, count), which writes count
+// pixels given as indices and is false on a failed write; in pieces that the zero row holds.
+template <class Encoder, bool (*put)(Encoder&, const uint8_t*, long)>
+bool put_margin(Encoder& e, long n)
+{
+    while (n > 0) {
+        const long part = n < max_row ? n : max_row;
+        if (!put(e, zero_indices, part))
+            return false;
+        n -= part;
+    }
+    return true;
+}
+
+// Flushes out at a picture's end: Fault::write when it did not take everything.
+inline Fault flush_output(FILE* out)
+{
+    return std::fflush(out) == 0 && !std::ferror(out) ? Fault::none : Fault::write;
+}
 
 // Raw output: indices become bytes in chunks, 3 or 4 a pixel; spare bytes let each pixel be
 // stored as 4 bytes and each pair of 4-bit pixels as 8.

@@ -3,24 +3,41 @@
 #ifndef NETPBM_PAM_ENCODER_H
 #define NETPBM_PAM_ENCODER_H
 
-#include "common/picture.h"
-#include "netpbm/encoder_parts.h"
+#include <cstring>
 
-// Its arrays are large: one instance lives as a static, as main keeps it.
-struct PamEncoder {
-    Fault begin(FILE* out, long width, long height, int bits, const Palette* palette);
-    Fault indices(long margin, const uint8_t* indices, long n);
-    Fault packed4(long margin, const uint8_t* packed, long n);
-    Fault bgra(long margin, const uint8_t* pixels, long n);
-    Fault end();
-    void stop();
+#include "netpbm/raw_encoder.h"
 
-    // The chunk first: placed after the tables, it made the loop a third slower (see
-    // doc/benchmarks.md).
-    alignas(64) netpbm::RawChunk chunk;
-    FILE* output;
-    uint32_t entry[palette_size];  // entry k's red, green, blue and alpha, in memory order
-    uint64_t pair[256];            // a packed 4-bit byte's two pixels, in memory order
+template <> struct netpbm::RawPixels<4> {
+    static void print_header(FILE* out, long width, long height, const Palette* palette);
+    // Pixel value 0 is transparent in every cell; a 32-bit cell has no palette, and its
+    // margin, the only use of entry 0, is transparent black.
+    static uint8_t entry_alpha(int k)
+    {
+        return static_cast<uint8_t>(k == 0 ? 0 : 255);
+    }
+    // A plain loop: see doc/benchmarks.md on why it is not unrolled as the P6 one is.
+    static uint8_t* put_indexed(uint8_t* __restrict to, const uint32_t* __restrict entries,
+                                const uint8_t* __restrict indices, long n)
+    {
+        for (long i = 0; i < n; ++i) {
+            const uint32_t entry = entries[indices[i]];
+            std::memcpy(to + 4 * i, &entry, 4);
+        }
+        return to + 4 * n;
+    }
+    // The colours and alpha as stored, the loop apart from the P6's so that it vectorizes.
+    static void put_colors(uint8_t* __restrict to, const uint8_t* __restrict in, long n)
+    {
+        for (long i = 0; i < n; ++i) {
+            to[4 * i] = in[4 * i + 2];
+            to[4 * i + 1] = in[4 * i + 1];
+            to[4 * i + 2] = in[4 * i];
+            to[4 * i + 3] = in[4 * i + 3];
+        }
+    }
 };
+
+extern template struct netpbm::RawEncoder<4>;
+using PamEncoder = netpbm::RawEncoder<4>;
 
 #endif

@@ -65,18 +65,6 @@ bool put_pixels(PlainPpmEncoder& e, const uint8_t* indices, long n)
     return written;
 }
 
-// n pixels of index 0, in pieces that the zero row holds.
-bool put_margin(PlainPpmEncoder& e, long n)
-{
-    while (n > 0) {
-        const long part = n < netpbm::max_row ? n : netpbm::max_row;
-        if (!put_pixels(e, netpbm::zero_indices, part))
-            return false;
-        n -= part;
-    }
-    return true;
-}
-
 }  // namespace
 
 Fault PlainPpmEncoder::begin(FILE* out, long width, long height, int, const Palette* palette)
@@ -98,7 +86,7 @@ Fault PlainPpmEncoder::begin(FILE* out, long width, long height, int, const Pale
 
 Fault PlainPpmEncoder::indices(long margin, const uint8_t* indices, long n)
 {
-    if (!put_margin(*this, margin))
+    if (!netpbm::put_margin<PlainPpmEncoder, put_pixels>(*this, margin))
         return Fault::write_margin;
     return put_pixels(*this, indices, n) ? Fault::none : Fault::write_pixels;
 }
@@ -106,7 +94,7 @@ Fault PlainPpmEncoder::indices(long margin, const uint8_t* indices, long n)
 // Unpacks the row, the left pixel of each byte in its high half, and writes its indices.
 Fault PlainPpmEncoder::packed4(long margin, const uint8_t* packed, long n)
 {
-    if (!put_margin(*this, margin))
+    if (!netpbm::put_margin<PlainPpmEncoder, put_pixels>(*this, margin))
         return Fault::write_margin;
     for (long i = 0; i < n / 2; ++i) {
         unpacked[2 * i] = static_cast<uint8_t>(packed[i] >> 4);
@@ -119,7 +107,7 @@ Fault PlainPpmEncoder::packed4(long margin, const uint8_t* packed, long n)
 
 Fault PlainPpmEncoder::bgra(long margin, const uint8_t* pixels, long n)
 {
-    if (!put_margin(*this, margin))
+    if (!netpbm::put_margin<PlainPpmEncoder, put_pixels>(*this, margin))
         return Fault::write_margin;
     TextCursor cursor(*this);
     bool written = true;
@@ -142,7 +130,7 @@ Fault PlainPpmEncoder::end()
     }
     if (!write_block(*this))
         return Fault::write;
-    return std::fflush(output) == 0 && !std::ferror(output) ? Fault::none : Fault::write;
+    return netpbm::flush_output(output);
 }
 
 // Writes the finished lines the block holds and keeps the unfinished one, so a picture cut

@@ -157,7 +157,7 @@ const uint8_t* spread_any(PnmReader& r)
 
 }  // namespace
 
-Fault PnmReader::start(FILE* in, PaletteHints* hints)
+Fault PnmReader::start(FILE* in, PaletteHints* hints, PictureInfo* info)
 {
     input = in;
     if (read_pnm_header(input, &header, hints) != Fault::none)
@@ -165,27 +165,11 @@ Fault PnmReader::start(FILE* in, PaletteHints* hints)
     if (header.maxval < 256)
         for (int v = 0; v <= header.maxval; ++v)
             scale_table[v] = scaled(v, header.maxval);
+    const bool rgba8_rows =
+        header.raw && !header.bits && header.planes == 4 && header.maxval == 255;
+    *info = PictureInfo{header.width,        header.height, header.maxval,
+                        ::has_alpha(header), rgba8_rows,    nullptr};
     return Fault::none;
-}
-
-long PnmReader::width() const
-{
-    return header.width;
-}
-
-long PnmReader::height() const
-{
-    return header.height;
-}
-
-int PnmReader::maxval() const
-{
-    return header.maxval;
-}
-
-bool PnmReader::has_alpha() const
-{
-    return ::has_alpha(header);
 }
 
 Fault PnmReader::read_rgb_row(const uint8_t** rgb, const uint8_t** transparent)
@@ -201,11 +185,6 @@ Fault PnmReader::read_rgb_row(const uint8_t** rgb, const uint8_t** transparent)
         *rgb = spread_any(*this);
     *transparent = ::has_alpha(header) ? transparent_row : nullptr;
     return *rgb ? Fault::none : Fault::pixels;
-}
-
-bool PnmReader::rgba8_rows() const
-{
-    return header.raw && !header.bits && header.planes == 4 && header.maxval == 255;
 }
 
 Fault PnmReader::read_rgba8_row(const uint8_t** rgba)
@@ -230,11 +209,6 @@ const uint8_t* PnmReader::alpha_row()
     for (long x = 0; x < n; ++x)
         alpha[x] = scaled(sample_at(*this, x * planes + planes - 1), header.maxval);
     return alpha;
-}
-
-const PictureColors* PnmReader::own_palette() const
-{
-    return nullptr;
 }
 
 Fault PnmReader::read_index_row(const uint8_t**)

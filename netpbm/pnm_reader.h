@@ -16,16 +16,11 @@ constexpr long max_width = 65535;
 
 // Its arrays are large: one instance lives as a static, as main keeps it.
 struct PnmReader {
-    Fault start(FILE* in, PaletteHints* hints);
-    long width() const;
-    long height() const;
-    int maxval() const;
-    bool has_alpha() const;
+    // info's own_palette is nullptr: the hints travel through hints.
+    Fault start(FILE* in, PaletteHints* hints, PictureInfo* info);
     Fault read_rgb_row(const uint8_t** rgb, const uint8_t** transparent);
-    bool rgba8_rows() const;
     Fault read_rgba8_row(const uint8_t** rgba);
     const uint8_t* alpha_row();
-    const PictureColors* own_palette() const;       // nullptr: the hints travel through start
     Fault read_index_row(const uint8_t** indices);  // Fault::pixels: no netpbm picture is indexed
 
     FILE* input;

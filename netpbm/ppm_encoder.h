@@ -2,22 +2,31 @@
 #ifndef NETPBM_PPM_ENCODER_H
 #define NETPBM_PPM_ENCODER_H
 
-#include "common/picture.h"
-#include "netpbm/encoder_parts.h"
+#include <cstring>
 
-// Its arrays are large: one instance lives as a static, as main keeps it.
-struct PpmEncoder {
-    Fault begin(FILE* out, long width, long height, int bits, const Palette* palette);
-    Fault indices(long margin, const uint8_t* indices, long n);
-    Fault packed4(long margin, const uint8_t* packed, long n);
-    Fault bgra(long margin, const uint8_t* pixels, long n);
-    Fault end();
-    void stop();
+#include "netpbm/raw_encoder.h"
 
-    alignas(64) netpbm::RawChunk chunk;  // first, as the PAM encoder's
-    FILE* output;
-    uint32_t entry[palette_size];  // entry k's red, green, blue and a spare byte, in memory order
-    uint64_t pair[256];            // a packed 4-bit byte's two pixels, in memory order
+template <> struct netpbm::RawPixels<3> {
+    static void print_header(FILE* out, long width, long height, const Palette* palette);
+    static uint8_t entry_alpha(int)
+    {
+        return 0;  // spare: the next pixel covers it
+    }
+    // Out of line, as the loop compiles best (the PAM one inline; see doc/benchmarks.md).
+    static uint8_t* put_indexed(uint8_t* to, const uint32_t* entries, const uint8_t* indices,
+                                long n);
+    // The loop apart from the PAM's so that it vectorizes.
+    static void put_colors(uint8_t* __restrict to, const uint8_t* __restrict in, long n)
+    {
+        for (long i = 0; i < n; ++i) {
+            to[3 * i] = in[4 * i + 2];
+            to[3 * i + 1] = in[4 * i + 1];
+            to[3 * i + 2] = in[4 * i];
+        }
+    }
 };
+
+extern template struct netpbm::RawEncoder<3>;
+using PpmEncoder = netpbm::RawEncoder<3>;
 
 #endif

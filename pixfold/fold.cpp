@@ -112,9 +112,10 @@ struct PictureRow {
 
 // Makes the next row of the picture in index_row (4 and 8 bits) or stored_row (32 bits).
 // With keep_rgb the row is read as RGB, so that its colours can be compared afterwards.
-Fault make_row(Fold* fold, const PictureSource& source, int depth, bool keep_rgb, PictureRow* row)
+Fault make_row(Fold* fold, const PictureSource& source, const PictureInfo& picture, int depth,
+               bool keep_rgb, PictureRow* row)
 {
-    const long width = source.width();
+    const long width = picture.width;
     long done = 0;
     *row = PictureRow{nullptr, nullptr, fold->index_row};
     if (fold->own) {
@@ -124,10 +125,10 @@ Fault make_row(Fold* fold, const PictureSource& source, int depth, bool keep_rgb
         spread_own(fold, own, width, keep_rgb);
         if (keep_rgb) {
             row->rgb = fold->own_rgb;
-            row->transparent = source.has_alpha() ? fold->own_transparent : nullptr;
+            row->transparent = picture.alpha ? fold->own_transparent : nullptr;
         }
         done = index_own(fold, own, width, fold->index_row);
-    } else if (depth != 32 && source.rgba8_rows() && !keep_rgb) {
+    } else if (depth != 32 && picture.rgba8_rows && !keep_rgb) {
         // Raw RGB_ALPHA of maxval 255 is indexed as read, 4 bytes a pixel, without a mask.
         const uint8_t* rgba = nullptr;
         if (source.read_rgba8_row(&rgba) != Fault::none)
@@ -184,10 +185,10 @@ struct Plan {
 
 // Makes row y of the picture and, in the frame, applies what the old cell keeps; checks the
 // pixels outside the frame.
-Fault make_plan_row(Fold* fold, const PictureSource& source, const Plan& plan, long y,
-                    PictureRow* row)
+Fault make_plan_row(Fold* fold, const PictureSource& source, const PictureInfo& picture,
+                    const Plan& plan, long y, PictureRow* row)
 {
-    if (const Fault fault = make_row(fold, source, plan.depth, plan.old != nullptr, row);
+    if (const Fault fault = make_row(fold, source, picture, plan.depth, plan.old != nullptr, row);
         fault != Fault::none)
         return fault;
     if (!plan.old)
@@ -203,12 +204,12 @@ Fault make_plan_row(Fold* fold, const PictureSource& source, const Plan& plan, l
                              row->transparent ? row->transparent + f.left : nullptr, f.width,
                              plan.limit, fold->index_row + f.left);
         else if (plan.keep_pixels)
-            keep_old_pixels(old_row, f.width, source.has_alpha(), fold->stored_row + 4 * f.left);
+            keep_old_pixels(old_row, f.width, picture.alpha, fold->stored_row + 4 * f.left);
     }
     if (plan.check_outside) {
-        const long end = in_frame ? f.left : source.width();
+        const long end = in_frame ? f.left : picture.width;
         const long x = first_outside(*plan.old, row->rgb, row->transparent, fold->stored_row,
-                                     plan.depth, source.has_alpha(), end);
+                                     plan.depth, picture.alpha, end);
         if (x < end) {
             plan.old->outside_x = x;
             plan.old->outside_y = y;
@@ -221,7 +222,8 @@ Fault make_plan_row(Fold* fold, const PictureSource& source, const Plan& plan, l
 // The frame's rows to out (or to the spool, which then goes to out after the header, so that
 // nothing reaches out before the whole picture is read), the header before the first of
 // them: the rows above the frame are only checked.
-Fault write_frame(Fold* fold, const PictureSource& source, const Plan& plan, FILE* spool, FILE* out)
+Fault write_frame(Fold* fold, const PictureSource& source, const PictureInfo& picture,
+                  const Plan& plan, FILE* spool, FILE* out)
 {
     const Frame& f = plan.frame;
     const size_t size = cell_row_size(plan.depth, f.width);
@@ -234,9 +236,10 @@ Fault write_frame(Fold* fold, const PictureSource& source, const Plan& plan, FIL
             return Fault::write;
         header_written = true;
     }
-    for (long y = 0; y < source.height(); ++y) {
+    for (long y = 0; y < picture.height; ++y) {
         PictureRow row{};
-        if (const Fault fault = make_plan_row(fold, source, plan, y, &row); fault != Fault::none)
+        if (const Fault fault = make_plan_row(fold, source, picture, plan, y, &row);
+            fault != Fault::none)
             return fault;
         if (y < f.top || y >= f.top + f.height)
             continue;
@@ -266,17 +269,18 @@ Fault write_frame(Fold* fold, const PictureSource& source, const Plan& plan, FIL
 // -o: the rows into the spool while the visible box grows, then the header and the box's rows
 // to out; nothing reaches it before the whole picture is read. The offsets are the box's
 // place in the drawing the picture is of: with -u, that of the old cell.
-Fault write_visible_part(Fold* fold, const PictureSource& source, const Plan& plan, bool verbose,
-                         FILE* spool, FILE* out)
+Fault write_visible_part(Fold* fold, const PictureSource& source, const PictureInfo& picture,
+                         const Plan& plan, bool verbose, FILE* spool, FILE* out)
 {
     const int depth = plan.depth;
-    const long width = source.width();
-    const long height = source.height();
+    const long width = picture.width;
+    const long height = picture.height;
     const size_t size = cell_row_size(depth, width);
     start_visible_box(&fold->visible, width);
     for (long y = 0; y < height; ++y) {
         PictureRow row{};
-        if (const Fault fault = make_plan_row(fold, source, plan, y, &row); fault != Fault::none)
+        if (const Fault fault = make_plan_row(fold, source, picture, plan, y, &row);
+            fault != Fault::none)
             return fault;
         note_visible_row(&fold->visible, row.visible, y);
         if (depth == 4)
@@ -309,12 +313,12 @@ Fault write_visible_part(Fold* fold, const PictureSource& source, const Plan& pl
 }
 
 // The plan of a run: without -u the whole picture at (0, 0) in the depth's own layout.
-Fault make_plan(const PictureSource& source, const Palette& palette, const FoldOptions& options,
+Fault make_plan(const PictureInfo& picture, const Palette& palette, const FoldOptions& options,
                 OldCell* old, Plan* plan)
 {
     const int depth = options.depth;
     *plan = Plan{depth,
-                 Frame{0, 0, source.width(), source.height(), 0, 0, -1},
+                 Frame{0, 0, picture.width, picture.height, 0, 0, -1},
                  old,
                  false,
                  false,
@@ -323,13 +327,13 @@ Fault make_plan(const PictureSource& source, const Palette& palette, const FoldO
     if (!old)
         return Fault::none;
     if (const Fault fault =
-            old_frame(source.width(), source.height(), old->cell, depth, &plan->frame);
+            old_frame(picture.width, picture.height, old->cell, depth, &plan->frame);
         fault != Fault::none)
         return fault;
     plan->keep_indices = old->cell.bits != 32 && depth != 32;
     plan->keep_pixels = old->cell.bits == 32 && depth == 32;
     plan->check_outside = !options.cut_to_visible;
-    if (plan->keep_indices && palette.count == 0 && !source.own_palette())
+    if (plan->keep_indices && palette.count == 0 && !picture.own_palette)
         return Fault::no_colors;
     return Fault::none;
 }
@@ -341,11 +345,11 @@ Fault make_plan(const PictureSource& source, const Palette& palette, const FoldO
 // first use), unless with -c its indices are looked up at their first use. In a picture of
 // colours with alpha, entry 0 is the transparent pixels' own: it waits for the colour of the
 // first of them unless the align colour file or a hint gave it (entry0_given).
-void seed_palette(Fold* fold, const PictureSource& source, Palette* palette, bool entry0_given,
+void seed_palette(Fold* fold, const PictureInfo& picture, Palette* palette, bool entry0_given,
                   const FoldOptions& options, int cell_limit)
 {
     fold->entry0_open = false;
-    fold->own = options.depth != 32 ? source.own_palette() : nullptr;
+    fold->own = options.depth != 32 ? picture.own_palette : nullptr;
     int limit = cell_limit;
     if (options.snap && options.group_end < limit)
         limit = options.group_end;
@@ -358,11 +362,11 @@ void seed_palette(Fold* fold, const PictureSource& source, Palette* palette, boo
                 fold->own_partial || static_cast<uint8_t>(fold->own->alpha[k] - 1) < 254;
         // In a picture with alpha an opaque pixel never gets index 0: one of entry 0 takes its
         // colour's index from 1 on.
-        fold->own_first = source.has_alpha() ? 1 : 0;
+        fold->own_first = picture.alpha ? 1 : 0;
         if (options.aligned) {
             for (int16_t& index : fold->own_index)
                 index = own_index_unknown;
-            if (palette->count == 0 && source.has_alpha()) {
+            if (palette->count == 0 && picture.alpha) {
                 palette->entries[0] = Rgb{0, 0, 0};
                 palette->count = 1;
             }
@@ -376,28 +380,29 @@ void seed_palette(Fold* fold, const PictureSource& source, Palette* palette, boo
                                                                                 : k);
             }
         }
-        start_color_index(&fold->index, palette, source.has_alpha() ? 1 : 0, limit, options.snap);
+        start_color_index(&fold->index, palette, picture.alpha ? 1 : 0, limit, options.snap);
     } else if (options.depth != 32) {
-        if (source.has_alpha()) {
+        if (picture.alpha) {
             fold->entry0_open = !(palette->count > 0 && entry0_given);
             if (fold->entry0_open)
                 palette->entries[0] = Rgb{0, 0, 0};
             if (palette->count == 0)
                 palette->count = 1;
         }
-        start_color_index(&fold->index, palette, source.has_alpha() ? 1 : 0, limit, options.snap);
+        start_color_index(&fold->index, palette, picture.alpha ? 1 : 0, limit, options.snap);
     }
 }
 
 }  // namespace
 
-Fault fold_picture(Fold* fold, const PictureSource& source, Palette* palette, bool entry0_given,
-                   const FoldOptions& options, FILE* out, OldCell* old)
+Fault fold_picture(Fold* fold, const PictureSource& source, const PictureInfo& picture,
+                   Palette* palette, bool entry0_given, const FoldOptions& options, FILE* out,
+                   OldCell* old)
 {
     fold->partial_transparent = 0;
     fold->partial_opaque = 0;
     Plan plan{};
-    if (const Fault fault = make_plan(source, *palette, options, old, &plan); fault != Fault::none)
+    if (const Fault fault = make_plan(picture, *palette, options, old, &plan); fault != Fault::none)
         return fault;
     // Without -o, -u needs the spool only where pixels beside the frame (its left margin) come
     // in the same rows as its own: those above it come before the header is written.
@@ -411,13 +416,14 @@ Fault fold_picture(Fold* fold, const PictureSource& source, Palette* palette, bo
         // Large blocks: the whole cell goes out and back through it.
         std::setvbuf(spool, fold->spool_buffer, _IOFBF, sizeof fold->spool_buffer);
     }
-    seed_palette(fold, source, palette, entry0_given, options, plan.limit);
+    seed_palette(fold, picture, palette, entry0_given, options, plan.limit);
     // The colours the old cell's indices were drawn in: the palette as seeded.
     if (old)
         start_old_cell(old, *palette);
-    const Fault fault = options.cut_to_visible
-                            ? write_visible_part(fold, source, plan, options.verbose, spool, out)
-                            : write_frame(fold, source, plan, spool, out);
+    const Fault fault =
+        options.cut_to_visible
+            ? write_visible_part(fold, source, picture, plan, options.verbose, spool, out)
+            : write_frame(fold, source, picture, plan, spool, out);
     if (spool)
         std::fclose(spool);
     if (options.depth != 32) {

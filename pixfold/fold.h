@@ -53,13 +53,14 @@ struct Fold {
     long partial_opaque;
 };
 
-// Consumes the rows of source, whose header was read, and writes the cell to out, its colours
-// indexed into palette, which holds the align colour file's or the hints' entries first
-// (entry0_given when either gave entry 0). An indexed picture keeps its indices: without
-// options.aligned its palette becomes the cell's and each pixel keeps its index; with it, an
-// index whose colour is the align file's at that index keeps it, any other takes the index
-// its colour gets as a pixel's would. A pixel of a transparent entry (alpha below 128) gets 0;
-// in a picture with alpha, one of an opaque entry 0 takes its colour's index from 1 on.
+// Consumes the rows of source, whose header was read (its facts in picture), and writes the
+// cell to out, its colours indexed into palette, which holds the align colour file's or the
+// hints' entries first (entry0_given when either gave entry 0). An indexed picture keeps its
+// indices: without options.aligned its palette becomes the cell's and each pixel keeps its
+// index; with it, an index whose colour is the align file's at that index keeps it, any other
+// takes the index its colour gets as a pixel's would. A pixel of a transparent entry (alpha
+// below 128) gets 0; in a picture with alpha, one of an opaque entry 0 takes its colour's index
+// from 1 on.
 // Fault::pixels on a short or bad row,
 // Fault::too_many_colors for a colour the cell cannot hold, Fault::temporary_file when -o's
 // temporary file fails, Fault::write when out does not take the cell whole (checked up to the
@@ -73,7 +74,8 @@ struct Fold {
 // a palette cell has no colours to compare (palette is empty); Fault::short_cell when the old
 // cell's rows run out; Fault::offset_range when -o cuts a frame whose offsets pass 65535. The
 // colours compared are palette's (the align file's or the hints'), else an indexed picture's.
-Fault fold_picture(Fold* fold, const PictureSource& source, Palette* palette, bool entry0_given,
-                   const FoldOptions& options, FILE* out, OldCell* old = nullptr);
+Fault fold_picture(Fold* fold, const PictureSource& source, const PictureInfo& picture,
+                   Palette* palette, bool entry0_given, const FoldOptions& options, FILE* out,
+                   OldCell* old = nullptr);
 
 #endif

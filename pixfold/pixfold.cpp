@@ -390,17 +390,21 @@ Fault fold_input(FILE* in, const Options& options, Palette* palette, OldCell* ol
     const PictureSource source = starts_png(first) ? source_of(&png_source) : source_of(&pnm);
     PaletteHints hints{options.align_name ? nullptr : palette,
                        options.fold.verbose ? show_hint : nullptr, false};
-    if (source.start(in, &hints) != Fault::none)
+    PictureInfo picture{};
+    if (source.start(in, &hints, &picture) != Fault::none)
         return Fault::header;
     if (options.fold.verbose)
-        std::fprintf(stderr, "%ld x %ld %d\n", source.width(), source.height(), source.maxval());
+        std::fprintf(stderr, "%ld x %ld %d\n", picture.width, picture.height, picture.maxval);
     const bool entry0_given = options.align_name || hints.entry0;
     const Fault fault =
-        fold_picture(&fold, source, palette, entry0_given, options.fold, stdout, old);
-    *facts =
-        TouchUpFacts{source.width(),           source.height(),          old ? &old->cell : nullptr,
-                     old ? old->outside_x : 0, old ? old->outside_y : 0, fold.partial_transparent,
-                     fold.partial_opaque};
+        fold_picture(&fold, source, picture, palette, entry0_given, options.fold, stdout, old);
+    *facts = TouchUpFacts{picture.width,
+                          picture.height,
+                          old ? &old->cell : nullptr,
+                          old ? old->outside_x : 0,
+                          old ? old->outside_y : 0,
+                          fold.partial_transparent,
+                          fold.partial_opaque};
     if (fault == Fault::none && options.fold.verbose && options.fold.depth != 32)
         list_palette(*palette);
     return fault;

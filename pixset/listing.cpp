@@ -1,13 +1,9 @@
 #include "pixset/listing.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "common/report.h"
-#include "common/stream_io.h"
 #include "kiss/header.h"
 
 namespace {
@@ -26,11 +22,43 @@ struct CellState {
     int highest;
 };
 
-// The listing's state: about 600 KiB, one instance.
+// What a problem found is of; it is told in words only when listed.
+enum class ProblemOf {
+    config,        // one the .cnf alone shows, config.problems[index]
+    screen,        // a screen larger than pixset draws
+    color_file,    // colour file index not found or not read
+    no_page,       // no page line (at no line when there is no cell line either)
+    cell_file,     // the file of cell line index not found or not read
+    cell_png,      // cell line index, empty or too large for a PNG with its offset
+    cell_outside,  // cell line index, outside the screen by its offset alone
+    cell_depth,    // cell line index drawn through a colour file of the other depth
+    cell_values,   // cell line index with pixel values past its colour file's colours
+};
+
+struct Problem {
+    long line;  // of the .cnf
+    int order;  // as found: the problems of one line keep it
+    ProblemOf of;
+    int index;
+};
+
+// Every problem a set can have: the .cnf's kept, the screen's, one a colour file, the missing
+// page line and four a cell line.
+constexpr int most_problems = set_problem_count + 1 + set_color_file_count + 1 + 4 * set_cell_count;
+
+// The listing's state: about 1 MiB, one instance.
 struct Listing {
     ColorFileState colors[set_color_file_count];
     CellState cells[set_cell_count];
+    Problem problems[most_problems];
+    int problem_count;
 };
+
+void add_problem(Listing* listing, long line, ProblemOf of, int index)
+{
+    const int order = listing->problem_count++;
+    listing->problems[order] = Problem{line, order, of, index};
+}
 
 bool ends_with_word(const char* name, const char* ending)
 {
@@ -201,27 +229,6 @@ void list_cells(const SetConfig& config, const SetFolder& folder, Listing* listi
     }
 }
 
-struct Problem {
-    long line;
-    std::string text;
-};
-
-std::string format(const char* pattern, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
-#endif
-    ;
-
-std::string format(const char* pattern, ...)
-{
-    char text[1024];
-    va_list arguments;
-    va_start(arguments, pattern);
-    std::vsnprintf(text, sizeof text, pattern, arguments);
-    va_end(arguments);
-    return text;
-}
-
 // The cell line at line, or nullptr.
 const SetCell* cell_at_line(const SetConfig& config, long line, int* index)
 {
@@ -235,98 +242,49 @@ const SetCell* cell_at_line(const SetConfig& config, long line, int* index)
     return at;
 }
 
-// The problems the .cnf alone shows, in words. A colour file number without a % line is no
-// problem for a 32-bit cell, which draws without one.
-void add_config_problems(const SetConfig& config, const Listing& listing,
-                         std::vector<Problem>* problems)
+// The problems the .cnf alone shows. A colour file number without a % line is no problem for
+// a 32-bit cell, which draws without one.
+void add_config_problems(const SetConfig& config, Listing* listing)
 {
     const long kept =
         config.problem_count < set_problem_count ? config.problem_count : set_problem_count;
-    for (long i = 0; i < kept; ++i) {
+    for (int i = 0; i < kept; ++i) {
         const SetProblem& p = config.problems[i];
-        std::string text;
-        switch (p.kind) {
-        case SetProblemKind::not_understood:
-            text = "line not understood";
-            break;
-        case SetProblemKind::line_too_long:
-            text = format("line longer than %d bytes, left out", set_line_size);
-            break;
-        case SetProblemKind::out_of_range:
-            text = format("number %ld out of range", p.value);
-            break;
-        case SetProblemKind::too_many_cells:
-            text = format("cell line past the first %d, left out", set_cell_count);
-            break;
-        case SetProblemKind::too_many_color_files:
-            text = format("color file past the first %d, left out", set_color_file_count);
-            break;
-        case SetProblemKind::too_many_pages:
-            text = format("page line past the first %d, left out", set_page_count);
-            break;
-        case SetProblemKind::name_too_long:
-            text = format("file name of %ld bytes, longer than %d", p.value, set_name_size - 1);
-            break;
-        case SetProblemKind::names_full:
-            text = format("file names past %d bytes in all, left out", set_name_pool_size);
-            break;
-        case SetProblemKind::nul_byte:
-            text = "line holding a NUL byte, left out";
-            break;
-        case SetProblemKind::no_color_file: {
+        if (p.kind == SetProblemKind::no_color_file) {
             int index = 0;
             const SetCell* cell = cell_at_line(config, p.line, &index);
-            const CellState* state = cell ? &listing.cells[index] : nullptr;
+            const CellState* state = cell ? &listing->cells[index] : nullptr;
             if (state && state->found == FindFile::found && state->fault == Fault::none &&
                 state->layout.cell.bits == 32)
                 continue;
-            text = format("color file %ld has no %% line", p.value);
-            break;
         }
-        case SetProblemKind::no_page_line:
-            text = format("page %d has no page line", p.page);
-            break;
-        case SetProblemKind::no_position:
-            text = format("object %ld has no position on page %d, where its cells show", p.value,
-                          p.page);
-            break;
-        }
-        problems->push_back(Problem{p.line, text});
+        add_problem(listing, p.line, ProblemOf::config, i);
     }
 }
 
 // The problems of the files the set names, and those of the set as pixset draws it.
-void add_file_problems(const SetConfig& config, const Listing& listing,
-                       std::vector<Problem>* problems)
+void add_file_problems(const SetConfig& config, Listing* listing)
 {
     const long width = config.screen_width;
     const long height = config.screen_height;
     if ((width > most_screen_side && width <= set_most_screen) ||
         (height > most_screen_side && height <= set_most_screen))
-        problems->push_back(Problem{config.screen_line,
-                                    format("screen %ld x %ld larger than pixset draws (%ld x %ld)",
-                                           width, height, most_screen_side, most_screen_side)});
+        add_problem(listing, config.screen_line, ProblemOf::screen, 0);
     for (int i = 0; i < config.color_file_count; ++i) {
-        const ColorFileState& state = listing.colors[i];
-        const char* name = set_name(config, config.color_files[i].name);
+        const ColorFileState& state = listing->colors[i];
         if (state.found != FindFile::found || state.fault != Fault::none)
-            problems->push_back(Problem{
-                config.color_files[i].line,
-                format("color file ``%s'' %s", name, not_read_text(state.found, state.fault))});
+            add_problem(listing, config.color_files[i].line, ProblemOf::color_file, i);
     }
     // Without a page line there is nothing to draw (a set of no cell line too): the problem is
     // at the first cell line, or at no line.
     if (config.page_count == 0)
-        problems->push_back(Problem{config.cell_count > 0 ? config.cells[0].line : 0,
-                                    "no page line: the set has no page"});
+        add_problem(listing, config.cell_count > 0 ? config.cells[0].line : 0, ProblemOf::no_page,
+                    0);
     for (int i = 0; i < config.cell_count; ++i) {
         const SetCell& cell = config.cells[i];
-        const CellState& state = listing.cells[i];
-        const char* name = set_name(config, cell.name);
+        const CellState& state = listing->cells[i];
         if (state.found != FindFile::found || state.fault != Fault::none) {
-            problems->push_back(
-                Problem{cell.line, format("cell file ``%s'' %s", name,
-                                          not_read_text(state.found, state.fault))});
+            add_problem(listing, cell.line, ProblemOf::cell_file, i);
             continue;
         }
         const CellHeader& header = state.layout.cell;
@@ -334,33 +292,127 @@ void add_file_problems(const SetConfig& config, const Listing& listing,
         const long picture_height = header.y_offset + header.height;
         if (picture_width < 1 || picture_height < 1 || picture_width > most_png_side ||
             picture_height > most_png_side)
-            problems->push_back(Problem{
-                cell.line, format("cell ``%s'' is %ld x %ld with its offset, which no PNG holds "
-                                  "(-x fails)",
-                                  name, picture_width, picture_height)});
+            add_problem(listing, cell.line, ProblemOf::cell_png, i);
         if (header.x_offset >= width || header.y_offset >= height)
-            problems->push_back(Problem{
-                cell.line, format("cell ``%s'' has offset %ld,%ld, which alone puts it outside "
-                                  "the %ld x %ld screen",
-                                  name, header.x_offset, header.y_offset, width, height)});
+            add_problem(listing, cell.line, ProblemOf::cell_outside, i);
         const int bits = header.bits;
         if (bits == 32 || cell.color_file >= config.color_file_count)
             continue;
-        const ColorFileState& colors = listing.colors[cell.color_file];
+        const ColorFileState& colors = listing->colors[cell.color_file];
         if (colors.found != FindFile::found || colors.fault != Fault::none)
             continue;
         const long per_group = colors.facts.colors_per_group;
         if ((bits == 8 && per_group <= 16) || (bits == 4 && per_group > 16))
-            problems->push_back(Problem{
-                cell.line,
-                format("%d-bit cell ``%s'' drawn through color file %d of %ld colors a group", bits,
-                       name, cell.color_file, per_group)});
+            add_problem(listing, cell.line, ProblemOf::cell_depth, i);
         if (state.highest >= per_group)
-            problems->push_back(Problem{
-                cell.line, format("cell ``%s'' has pixel values up to %d, past the %ld colors of "
-                                  "color file %d (they draw black)",
-                                  name, state.highest, per_group, cell.color_file)});
+            add_problem(listing, cell.line, ProblemOf::cell_values, i);
     }
+}
+
+// The words of a problem of the .cnf alone.
+void print_config_problem(const SetProblem& p, FILE* out)
+{
+    switch (p.kind) {
+    case SetProblemKind::not_understood:
+        std::fputs("line not understood", out);
+        break;
+    case SetProblemKind::line_too_long:
+        std::fprintf(out, "line longer than %d bytes, left out", set_line_size);
+        break;
+    case SetProblemKind::out_of_range:
+        std::fprintf(out, "number %ld out of range", p.value);
+        break;
+    case SetProblemKind::too_many_cells:
+        std::fprintf(out, "cell line past the first %d, left out", set_cell_count);
+        break;
+    case SetProblemKind::too_many_color_files:
+        std::fprintf(out, "color file past the first %d, left out", set_color_file_count);
+        break;
+    case SetProblemKind::too_many_pages:
+        std::fprintf(out, "page line past the first %d, left out", set_page_count);
+        break;
+    case SetProblemKind::name_too_long:
+        std::fprintf(out, "file name of %ld bytes, longer than %d", p.value, set_name_size - 1);
+        break;
+    case SetProblemKind::names_full:
+        std::fprintf(out, "file names past %d bytes in all, left out", set_name_pool_size);
+        break;
+    case SetProblemKind::nul_byte:
+        std::fputs("line holding a NUL byte, left out", out);
+        break;
+    case SetProblemKind::no_color_file:
+        std::fprintf(out, "color file %ld has no %% line", p.value);
+        break;
+    case SetProblemKind::no_page_line:
+        std::fprintf(out, "page %d has no page line", p.page);
+        break;
+    case SetProblemKind::no_position:
+        std::fprintf(out, "object %ld has no position on page %d, where its cells show", p.value,
+                     p.page);
+        break;
+    }
+}
+
+// The line "line <n>: <what>" of a problem, or "<what>" for one at no line.
+void print_problem(const SetConfig& config, const Listing& listing, const Problem& problem,
+                   FILE* out)
+{
+    if (problem.line > 0)
+        std::fprintf(out, "line %ld: ", problem.line);
+    const int i = problem.index;
+    switch (problem.of) {
+    case ProblemOf::config:
+        print_config_problem(config.problems[i], out);
+        break;
+    case ProblemOf::screen:
+        std::fprintf(out, "screen %ld x %ld larger than pixset draws (%ld x %ld)",
+                     config.screen_width, config.screen_height, most_screen_side, most_screen_side);
+        break;
+    case ProblemOf::color_file:
+        std::fprintf(out, "color file ``%s'' %s", set_name(config, config.color_files[i].name),
+                     not_read_text(listing.colors[i].found, listing.colors[i].fault));
+        break;
+    case ProblemOf::no_page:
+        std::fputs("no page line: the set has no page", out);
+        break;
+    case ProblemOf::cell_file:
+        std::fprintf(out, "cell file ``%s'' %s", set_name(config, config.cells[i].name),
+                     not_read_text(listing.cells[i].found, listing.cells[i].fault));
+        break;
+    case ProblemOf::cell_png: {
+        const CellHeader& header = listing.cells[i].layout.cell;
+        std::fprintf(out, "cell ``%s'' is %ld x %ld with its offset, which no PNG holds (-x fails)",
+                     set_name(config, config.cells[i].name), header.x_offset + header.width,
+                     header.y_offset + header.height);
+        break;
+    }
+    case ProblemOf::cell_outside: {
+        const CellHeader& header = listing.cells[i].layout.cell;
+        std::fprintf(out,
+                     "cell ``%s'' has offset %ld,%ld, which alone puts it outside the %ld x %ld "
+                     "screen",
+                     set_name(config, config.cells[i].name), header.x_offset, header.y_offset,
+                     config.screen_width, config.screen_height);
+        break;
+    }
+    case ProblemOf::cell_depth: {
+        const SetCell& cell = config.cells[i];
+        std::fprintf(out, "%d-bit cell ``%s'' drawn through color file %d of %ld colors a group",
+                     listing.cells[i].layout.cell.bits, set_name(config, cell.name),
+                     cell.color_file, listing.colors[cell.color_file].facts.colors_per_group);
+        break;
+    }
+    case ProblemOf::cell_values: {
+        const SetCell& cell = config.cells[i];
+        std::fprintf(out,
+                     "cell ``%s'' has pixel values up to %d, past the %ld colors of color file "
+                     "%d (they draw black)",
+                     set_name(config, cell.name), listing.cells[i].highest,
+                     listing.colors[cell.color_file].facts.colors_per_group, cell.color_file);
+        break;
+    }
+    }
+    std::fputc('\n', out);
 }
 
 }  // namespace
@@ -391,24 +443,23 @@ long list_set(const SetConfig& config, const SetFolder& folder, const char* show
     list_pages(config, out);
     list_cells(config, folder, &listing, out);
 
-    std::vector<Problem> problems;
-    add_config_problems(config, listing, &problems);
-    add_file_problems(config, listing, &problems);
-    std::stable_sort(problems.begin(), problems.end(),
-                     [](const Problem& a, const Problem& b) { return a.line < b.line; });
+    listing.problem_count = 0;
+    add_config_problems(config, &listing);
+    add_file_problems(config, &listing);
+    Problem* problems = listing.problems;
+    std::sort(problems, problems + listing.problem_count, [](const Problem& a, const Problem& b) {
+        return a.line != b.line ? a.line < b.line : a.order < b.order;
+    });
     const long unkept =
         config.problem_count > set_problem_count ? config.problem_count - set_problem_count : 0;
-    const long count = static_cast<long>(problems.size()) + unkept;
+    const long count = listing.problem_count + unkept;
     if (count == 0) {
         std::fputs("problems: none\n", out);
         return 0;
     }
     std::fprintf(out, "problems: %ld\n", count);
-    for (const Problem& problem : problems) {
-        if (problem.line > 0)
-            std::fprintf(out, "line %ld: ", problem.line);
-        std::fprintf(out, "%s\n", problem.text.c_str());
-    }
+    for (int i = 0; i < listing.problem_count; ++i)
+        print_problem(config, listing, problems[i], out);
     if (unkept > 0)
         std::fprintf(out, "and %ld more problems of the .cnf's lines, not listed\n", unkept);
     return count;

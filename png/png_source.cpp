@@ -17,7 +17,7 @@ Fault row_fault(PngReader& reader, PngFault fault)
 
 }  // namespace
 
-Fault PngSource::start(FILE* in, PaletteHints*)
+Fault PngSource::start(FILE* in, PaletteHints*, PictureInfo* info)
 {
     if (const Fault fault = fault_of(png_read_start(reader, in), Fault::header);
         fault != Fault::none)
@@ -26,29 +26,14 @@ Fault PngSource::start(FILE* in, PaletteHints*)
     colors.count = table.count;
     std::memcpy(colors.colors, table.colors, sizeof colors.colors);
     std::memcpy(colors.alpha, table.alpha, sizeof colors.alpha);
+    const bool indexed = reader.info.color_type == PngColorType::indexed;
+    *info = PictureInfo{static_cast<long>(reader.info.width),
+                        static_cast<long>(reader.info.height),
+                        indexed ? 255 : (1 << reader.info.bit_depth) - 1,
+                        reader.info.has_alpha,
+                        reader.info.has_alpha,
+                        indexed ? &colors : nullptr};
     return Fault::none;
-}
-
-long PngSource::width() const
-{
-    return reader.info.width;
-}
-
-long PngSource::height() const
-{
-    return reader.info.height;
-}
-
-int PngSource::maxval() const
-{
-    if (reader.info.color_type == PngColorType::indexed)
-        return 255;
-    return (1 << reader.info.bit_depth) - 1;
-}
-
-bool PngSource::has_alpha() const
-{
-    return reader.info.has_alpha;
 }
 
 Fault PngSource::read_rgb_row(const uint8_t** rgb, const uint8_t** transparent)
@@ -58,7 +43,7 @@ Fault PngSource::read_rgb_row(const uint8_t** rgb, const uint8_t** transparent)
     if (const Fault fault = row_fault(reader, png_read_rgba_row(reader, rgba_row));
         fault != Fault::none)
         return fault;
-    const long n = width();
+    const long n = reader.info.width;
     for (long x = 0; x < n; ++x) {
         const uint8_t* p = rgba_row + 4 * x;
         rgb_row[3 * x] = p[0];
@@ -71,11 +56,6 @@ Fault PngSource::read_rgb_row(const uint8_t** rgb, const uint8_t** transparent)
     return Fault::none;
 }
 
-bool PngSource::rgba8_rows() const
-{
-    return reader.info.has_alpha;
-}
-
 Fault PngSource::read_rgba8_row(const uint8_t** rgba)
 {
     *rgba = rgba_row;
@@ -84,15 +64,10 @@ Fault PngSource::read_rgba8_row(const uint8_t** rgba)
 
 const uint8_t* PngSource::alpha_row()
 {
-    const long n = width();
+    const long n = reader.info.width;
     for (long x = 0; x < n; ++x)
         alpha[x] = rgba_row[4 * x + 3];
     return alpha;
-}
-
-const PictureColors* PngSource::own_palette() const
-{
-    return reader.info.color_type == PngColorType::indexed ? &colors : nullptr;
 }
 
 Fault PngSource::read_index_row(const uint8_t** indices)

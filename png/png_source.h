@@ -16,17 +16,12 @@
 struct PngSource {
     // Fault::header for everything png_read_start fails on, a size above 65535 and an
     // interlaced picture above png_interlaced_limit included; hints are not used (a PNG has
-    // none).
-    Fault start(FILE* in, PaletteHints* hints);
-    long width() const;
-    long height() const;
-    int maxval() const;      // 2^depth - 1 of the samples as stored; 255 for an indexed picture
-    bool has_alpha() const;  // an alpha sample, or a tRNS chunk
+    // none). info's maxval is 2^depth - 1 of the samples as stored, 255 for an indexed
+    // picture; a picture with alpha has rgba8_rows; own_palette is an indexed picture's colors.
+    Fault start(FILE* in, PaletteHints* hints, PictureInfo* info);
     Fault read_rgb_row(const uint8_t** rgb, const uint8_t** transparent);
-    bool rgba8_rows() const;  // with alpha: the rows as 8-bit RGBA
     Fault read_rgba8_row(const uint8_t** rgba);
     const uint8_t* alpha_row();
-    const PictureColors* own_palette() const;  // an indexed picture's; else nullptr
     Fault read_index_row(const uint8_t** indices);
 
     PngReader reader;
