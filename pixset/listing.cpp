@@ -288,10 +288,9 @@ void add_file_problems(const SetConfig& config, Listing* listing)
             continue;
         }
         const CellHeader& header = state.layout.cell;
-        const long picture_width = header.x_offset + header.width;
-        const long picture_height = header.y_offset + header.height;
-        if (picture_width < 1 || picture_height < 1 || picture_width > most_png_side ||
-            picture_height > most_png_side)
+        const long wide = header.x_offset + header.width;
+        const long high = header.y_offset + header.height;
+        if (wide < 1 || high < 1 || wide > most_png_side || high > most_png_side)
             add_problem(listing, cell.line, ProblemOf::cell_png, i);
         if (header.x_offset >= width || header.y_offset >= height)
             add_problem(listing, cell.line, ProblemOf::cell_outside, i);
