@@ -57,6 +57,22 @@ Fault write_cell_png(FILE* out, const void* context)
     return *picture.fault;
 }
 
+// -v's line of a PNG written to path: the cell file found at cell_path and what it was drawn
+// through, the colour file found and its group, so that a fold by hand can give them.
+void show_picture(const SetConfig& config, const SetFolder& folder, const SetCell& cell,
+                  const CellHeader& header, const char* cell_path, const PageColors* colors,
+                  const char* path)
+{
+    if (header.bits == 32) {
+        std::fprintf(stderr, "output (png): %s: %s, 32-bit (no color file)\n", path, cell_path);
+        return;
+    }
+    char color_path[set_path_size];
+    find_set_file(folder, set_name(config, config.color_files[cell.color_file].name), color_path);
+    std::fprintf(stderr, "output (png): %s: %s through %s, group %d\n", path, cell_path, color_path,
+                 colors->groups[cell.color_file].group);
+}
+
 // Writes the PNG of the cell of cell line index into path; 0, or the fault, as
 // write_cell_pictures.
 Fault write_cell_picture(const SetConfig& config, const SetFolder& folder, int index, int group,
@@ -84,7 +100,7 @@ Fault write_cell_picture(const SetConfig& config, const SetFolder& folder, int i
         } else if (fault != Fault::none) {
             *failure = SetFailure{path, 0, 0, 0};
         } else if (folder.verbose) {
-            std::fprintf(stderr, "output (png): %s\n", path);
+            show_picture(config, folder, cell, layout.cell, cell_path, colors, path);
         }
     }
     if (in)

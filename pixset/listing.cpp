@@ -13,6 +13,7 @@ struct ColorFileState {
     FindFile found;
     Fault fault;  // of reading it once found
     ColorFileFacts facts;
+    int colors;  // read from group 0 on, as a page in group 0 draws
 };
 
 struct CellState {
@@ -116,6 +117,7 @@ void read_color_file_state(const SetFolder& folder, const char* name, char* path
         return;
     static ColorGroup group;
     state->fault = load_color_group(folder, path, 0, &state->facts, &group);
+    state->colors = group.colors;
 }
 
 void read_cell_state(const SetFolder& folder, const char* name, char* path, CellState* state)
@@ -303,7 +305,7 @@ void add_file_problems(const SetConfig& config, Listing* listing)
         const long per_group = colors.facts.colors_per_group;
         if ((bits == 8 && per_group <= 16) || (bits == 4 && per_group > 16))
             add_problem(listing, cell.line, ProblemOf::cell_depth, i);
-        if (state.highest >= per_group)
+        if (state.highest >= colors.colors)
             add_problem(listing, cell.line, ProblemOf::cell_values, i);
     }
 }
@@ -404,10 +406,10 @@ void print_problem(const SetConfig& config, const Listing& listing, const Proble
     case ProblemOf::cell_values: {
         const SetCell& cell = config.cells[i];
         std::fprintf(out,
-                     "cell ``%s'' has pixel values up to %d, past the %ld colors of color file "
+                     "cell ``%s'' has pixel values up to %d, past the %d colors of color file "
                      "%d (they draw black)",
                      set_name(config, cell.name), listing.cells[i].highest,
-                     listing.colors[cell.color_file].facts.colors_per_group, cell.color_file);
+                     listing.colors[cell.color_file].colors, cell.color_file);
         break;
     }
     }

@@ -117,14 +117,11 @@ Fault read_color_group(const KissStart& start, FILE* stream, int group, ColorFil
     if (const Fault fault = read_color_file_after(start, stream, &palette, first, &groups);
         fault != Fault::none)
         return fault;
-    // One group: its colours, black after them.
-    const long per_group = facts->colors_per_group;
-    int kept = palette.count;
-    if (per_group < kept)
-        kept = static_cast<int>(per_group);
+    // As pixspill draws: every colour read from the group on, black after them.
     std::memset(colors->entries, 0, sizeof colors->entries);
-    std::memcpy(colors->entries, palette.entries, sizeof(Rgb) * static_cast<size_t>(kept));
-    colors->colors = kept;
+    std::memcpy(colors->entries, palette.entries, sizeof(Rgb) * static_cast<size_t>(palette.count));
+    colors->colors = palette.count;
+    colors->group = first;
     return Fault::none;
 }
 

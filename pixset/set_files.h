@@ -68,17 +68,19 @@ struct ColorFileFacts {
     long groups;
 };
 
-// One palette group of a colour file, the only one a page uses of it: the group's colours,
-// black past them (so pixel values past the colours draw black).
+// The colours a page draws a colour file's cells in, as pixspill -g draws a cell: the
+// colours of the page's group and of the groups after it, up to the table's 256 entries, black
+// past them (an 8-bit cell through 16-colour groups reads on into the next groups).
 struct ColorGroup {
     Rgb entries[palette_size];
-    int colors;  // filled from the file: the colours of a group, at most palette_size
+    int colors;  // filled from the file, at most palette_size
+    int group;   // the group read from: the page's, or 0 for a file of fewer groups
 };
 
-// Consumes the colour file at path, opened once, and loads group group, or group 0 when the
-// file holds fewer than group + 1 groups. Fault::open when it does not open, Fault::read when
-// it is no colour file pixset reads or ends before the group's colours (or, as pixspill reads
-// them, before the table's 256 entries from that group on).
+// Consumes the colour file at path, opened once, and loads it from group group on, or from
+// group 0 when the file holds fewer than group + 1 groups. Fault::open when it does not open,
+// Fault::read when it is no colour file pixset reads or ends before the group's colours (or, as
+// pixspill reads them, before the table's 256 entries from that group on).
 Fault load_color_group(const SetFolder& folder, const char* path, int group, ColorFileFacts* facts,
                        ColorGroup* colors);
 

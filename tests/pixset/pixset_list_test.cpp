@@ -165,7 +165,7 @@ TEST(PixsetList, EveryProblemIsNamedWithItsLine)
         "line 1: screen 20000 x 20 larger than pixset draws (16384 x 16384)\n"
         "line 4: color file ``gone.kcf'' not found\n"
         "line 5: 8-bit cell ``eight.cel'' drawn through color file 0 of 16 colors a group\n"
-        "line 5: cell ``eight.cel'' has pixel values up to 200, past the 16 colors of color file 0 (they draw black)\n"
+        "line 5: cell ``eight.cel'' has pixel values up to 200, past the 32 colors of color file 0 (they draw black)\n"
         "line 6: 4-bit cell ``four.cel'' drawn through color file 1 of 256 colors a group\n"
         "line 7: cell file ``missing.cel'' not found\n"
         "line 8: color file 7 has no % line\n"
