@@ -226,7 +226,12 @@ void list_cells(const SetConfig& config, const SetFolder& folder, Listing* listi
             std::fprintf(out, ": %s", not_read_text(state.found, state.fault));
         else
             print_cell_facts(state, out);
-        std::fprintf(out, "; color file %d", cell.color_file);
+        // A 32-bit cell draws without its colour file: its number does not count.
+        if (state.found == FindFile::found && state.fault == Fault::none &&
+            state.layout.cell.bits == 32)
+            std::fputs("; no color file (32-bit)", out);
+        else
+            std::fprintf(out, "; color file %d", cell.color_file);
         print_cell_pages(config, cell, out);
     }
 }

@@ -20,7 +20,7 @@ std::string message(const std::string& text)
 }
 
 // The example doll: every file found (BODY.KCF, SHIRT.CEL and Dress.Cel in another case than
-// the files), the veil's colour file number harmless for a 32-bit cell, no problem: status 0.
+// the files), the veil a 32-bit cell, which needs no colour file, no problem: status 0.
 TEST(PixsetList, TheExampleDollIsListedWithoutAProblem)
 {
     TempFolder folder;
@@ -33,7 +33,7 @@ TEST(PixsetList, TheExampleDollIsListedWithoutAProblem)
                "color file 1, line 6: clothes.kcf: headered, 24-bit colors, 256 colors a group, 2 groups\n"
                "page 0, line 11: palette group 0\n"
                "page 1, line 12: palette group 1\n"
-               "cell line 7: object 3, veil.cel: headered, 32 bits, 32 x 12, offset 4,0; color file 0; every page: page 0 at 20,8, page 1 at 22,10\n"
+               "cell line 7: object 3, veil.cel: headered, 32 bits, 32 x 12, offset 4,0; no color file (32-bit); every page: page 0 at 20,8, page 1 at 22,10\n"
                "cell line 8: object 1, SHIRT.CEL (shirt.cel): headered, 4 bits, 32 x 22, offset 4,28, highest value 8; color file 0; pages 0: page 0 at 20,8\n"
                "cell line 9: object 2, Dress.Cel (dress.cel): headered, 8 bits, 36 x 50, offset 2,28, highest value 60; color file 1; pages 1: page 1 at 20,8\n"
                "cell line 10: object 0, body.cel: headered, 4 bits, 40 x 96, offset 0,0, highest value 6; color file 0; every page: page 0 at 20,8, page 1 at 20,8\n"
@@ -159,7 +159,7 @@ TEST(PixsetList, EveryProblemIsNamedWithItsLine)
         "cell line 8: object 3, four.cel: headered, 4 bits, 3 x 1, offset 0,0, highest value 3; color file 7; every page: page 0 at 0,0, page 1 at 0,0\n"
         "cell line 9: object 4, short.cel: cut short (pixel read error); color file 0; every page: page 0 at 0,0, page 1 at 0,0\n"
         "cell line 10: object 5, four.cel: headered, 4 bits, 3 x 1, offset 0,0, highest value 3; color file 0; pages 3: page 3 has no page line\n"
-        "cell line 11: object 6, color.cel: headered, 32 bits, 1 x 1, offset 0,0; color file 9; every page: page 0 at 0,0, page 1 at 0,0\n";
+        "cell line 11: object 6, color.cel: headered, 32 bits, 1 x 1, offset 0,0; no color file (32-bit); every page: page 0 at 0,0, page 1 at 0,0\n";
     const std::string problems =
         "problems: 11\n"
         "line 1: screen 20000 x 20 larger than pixset draws (16384 x 16384)\n"
