@@ -67,10 +67,9 @@ int refuse_word(const char* word, bool unknown, const CommandLineTexts& texts, v
 
 }  // namespace
 
-int scan_command_line(int argc, char** argv, const CommandLineTexts& texts, void* options,
-                      const char** input, int* exit_status)
+int scan_options(int argc, char** argv, const CommandLineTexts& texts, void* options,
+                 int* first_name, int* exit_status)
 {
-    *input = nullptr;
     *exit_status = 0;
     int i = 1;
     for (; i < argc && argv[i][0] == '-' && argv[i][1] != '\0'; ++i) {
@@ -89,6 +88,17 @@ int scan_command_line(int argc, char** argv, const CommandLineTexts& texts, void
             return 1;
         }
     }
+    *first_name = i;
+    return 0;
+}
+
+int scan_command_line(int argc, char** argv, const CommandLineTexts& texts, void* options,
+                      const char** input, int* exit_status)
+{
+    *input = nullptr;
+    int i = 0;
+    if (scan_options(argc, argv, texts, options, &i, exit_status) != 0)
+        return 1;
     if (i >= argc)
         return 0;
     if (std::strcmp(argv[i], "-") != 0)

@@ -35,6 +35,13 @@ struct CommandLineTexts {
 int scan_command_line(int argc, char** argv, const CommandLineTexts& texts, void* options,
                       const char** input, int* exit_status);
 
+// The option scan of scan_command_line for a program that takes several names: scans the
+// words while they begin with '-' as scan_command_line does, and sets *first_name to the index
+// of the first word after them (argc when there is none), the program's to take from there.
+// Returns 0 when the run goes on, or 1 when it ends here with *exit_status.
+int scan_options(int argc, char** argv, const CommandLineTexts& texts, void* options,
+                 int* first_name, int* exit_status);
+
 // The letters that are not a program's own, for the default of its option switch: -v sets
 // *verbose (progress messages on standard error) and returns 0; -? and -V write the usage text with
 // the given option lines (ended by nullptr) and return 1; any other letter is reported as not in

@@ -39,6 +39,12 @@ enum class Fault {
     no_color_file,  // a colour file number that the set has no % line for
     too_large,      // a picture larger than the program draws in memory, or empty
     name_clash,     // two files of the set that would be written under one name
+
+    // A colour file edited (pixpal).
+    entries_past_group,  // colours to put in a group past the colours it holds
+    not_12_bits,         // a colour to put in a 12-bit colour file that it does not hold exactly
+    groups_differ,       // colour files joined whose colours a group differ
+    too_many_groups,     // a colour file of more groups than its header holds
 };
 
 // The enumerator's name ("short_cell"), or "unknown fault" for a value that is none; for the
@@ -96,6 +102,14 @@ inline const char* fault_name(Fault fault)
         return "too_large";
     case Fault::name_clash:
         return "name_clash";
+    case Fault::entries_past_group:
+        return "entries_past_group";
+    case Fault::not_12_bits:
+        return "not_12_bits";
+    case Fault::groups_differ:
+        return "groups_differ";
+    case Fault::too_many_groups:
+        return "too_many_groups";
     }
     return "unknown fault";
 }

@@ -338,3 +338,13 @@ for depth, entries in ((4, 16), (8, 256)):
     plte = png_chunk(b"PLTE", bytes(v for c in colors for v in c)) + png_chunk(b"tRNS", b"\0")
     write("png_to_cel", "spilled%d.png" % depth,
           png(7, 4, depth, 3, [[0 if p < 7 or p % 7 == 0 else (5, 9, 3, 15)[p % 4]] for p in range(28)], plte))
+
+# GIMP palettes as paint programs write them: GIMP's own (Columns 0, a bare #), one with names
+# of spaces and tabs in CR LF, a long one of 256 colours, and one of each refusal.
+write("gpl", "gimp.gpl", b"GIMP Palette\nName: made by hand\nColumns: 0\n#\n255   0  17\tfirst one\n  0  34 255\t2\n")
+write("gpl", "crlf.gpl", b"GIMP Palette\r\nName: a b\r\nColumns: 16\r\n# c\r\n\r\n  1\t 2  3\tmy\tred one\r\n255 0 9\r\n")
+write("gpl", "long.gpl", b"GIMP Palette\nName: long\n" +
+      b"".join(b"%3d %3d %3d\tindex %d\n" % (i, 255 - i, i * 7 % 256, i) for i in range(256)))
+write("gpl", "no_magic.gpl", b"GIMP Palettes\n0 0 0\n")
+write("gpl", "bad_line.gpl", b"GIMP Palette\n0 17\n")
+write("gpl", "sample.gpl", b"GIMP Palette\n0 1000 0\n")

@@ -7,9 +7,6 @@
 
 namespace {
 
-// One group's colours as read: 2 or 3 bytes each, widened in place to 3.
-constexpr size_t group_buffer_size = static_cast<size_t>(palette_size) * 3;
-
 // Bytes a colour takes on file for a bits-per-colour value, or 0 when the value is not one we read.
 int bytes_per_color(int bits)
 {
@@ -34,88 +31,70 @@ void expand_rgb12(uint8_t* buffer, int n)
     }
 }
 
-namespace {
-
-// Where the colours start and how they are laid out.
-struct ColorLayout {
-    int bits;    // per colour
-    int colors;  // per group
-    int groups;
-    int held;  // colour bytes already at the start of the group buffer
-};
-
-using GroupBuffer = uint8_t[group_buffer_size];
-
-// Takes the layout from the file's start. A file without the magic is headerless: 10 groups of
-// 16 12-bit colours, and the 4 bytes read to look for the magic are the first group's first
-// colours, kept in the group buffer. Fails on a file shorter than the magic, a header cut short
-// or a file mark other than 16.
-bool color_layout_of(const KissStart& start, GroupBuffer& group_buffer, ColorLayout* layout)
+Fault start_color_file(ColorFileReader* reader, FILE* stream)
 {
+    KissStart start{};
+    read_kiss_start(stream, &start);
+    return start_color_file_after(reader, start, stream);
+}
+
+Fault start_color_file_after(ColorFileReader* reader, const KissStart& start, FILE* stream)
+{
+    reader->stream = stream;
+    reader->held = 0;
     if (start.n < static_cast<size_t>(kiss_magic_size))
-        return false;
+        return Fault::read;
     if (!has_kiss_magic(start.bytes)) {
         // Headerless: 320 bytes of 12-bit colours; the bytes read stay the first colours'.
-        std::memcpy(group_buffer, start.bytes, kiss_magic_size);
-        *layout = ColorLayout{12, 16, 10, kiss_magic_size};
-        return true;
+        std::memcpy(reader->buffer, start.bytes, kiss_magic_size);
+        reader->held = kiss_magic_size;
+        reader->layout = headerless_color_layout;
+        reader->color_bytes = 2;
+        return Fault::none;
     }
     KissHeader header{};
     if (parse_kiss_start(start, &header) != Fault::none || header.mark != color_file_mark)
-        return false;
-    *layout = ColorLayout{header.bits, header.width, header.height, 0};
-    return true;
+        return Fault::read;
+    reader->layout = ColorFileLayout{true, header.bits, header.width, header.height};
+    reader->color_bytes = bytes_per_color(header.bits);
+    return reader->color_bytes == 0 ? Fault::read : Fault::none;
 }
 
-// Consumes the bytes of the groups before first, color_bytes a colour, less those already in
-// the group buffer; fails when they run out. A header may claim billions of bytes: they are
-// read a buffer at a time, so a short file fails at its end.
-bool skip_groups(FILE* stream, GroupBuffer& group_buffer, const ColorLayout& layout,
-                 int color_bytes, int first)
+Fault skip_color_groups(ColorFileReader* reader, long n)
 {
-    int64_t left = static_cast<int64_t>(first) * layout.colors * color_bytes - layout.held;
+    int64_t left = static_cast<int64_t>(n) * reader->layout.colors_per_group * reader->color_bytes;
+    if (left <= 0)
+        return Fault::none;
+    if (left < reader->held) {
+        reader->held -= static_cast<int>(left);
+        std::memmove(reader->buffer, reader->buffer + left, static_cast<size_t>(reader->held));
+        return Fault::none;
+    }
+    left -= reader->held;
+    reader->held = 0;
     while (left > 0) {
-        const size_t part = left < static_cast<int64_t>(sizeof group_buffer)
+        const size_t part = left < static_cast<int64_t>(sizeof reader->buffer)
                                 ? static_cast<size_t>(left)
-                                : sizeof group_buffer;
-        if (read_block(group_buffer, part, stream) != part)
-            return false;
+                                : sizeof reader->buffer;
+        if (read_block(reader->buffer, part, reader->stream) != part)
+            return Fault::read;
         left -= static_cast<int64_t>(part);
     }
-    return true;
+    return Fault::none;
 }
 
-// Consumes the groups' bytes from group first on, color_bytes a colour, appending their
-// colours to the palette. Fails on a group that runs out. The palette holds 256 entries:
-// once it is full the rest of the file is neither read nor required.
-bool read_groups(FILE* stream, GroupBuffer& group_buffer, const ColorLayout& layout,
-                 int color_bytes, int first, Palette* palette)
+Fault read_color_group(ColorFileReader* reader, int n, Rgb* entries)
 {
-    int held = layout.held;
-    if (first > 0) {
-        if (!skip_groups(stream, group_buffer, layout, color_bytes, first))
-            return false;
-        held = 0;
-    }
-    for (int group = first; group < layout.groups; ++group) {
-        const int room = palette_size - palette->count;
-        if (room <= 0)
-            break;
-        const int kept = layout.colors < room ? layout.colors : room;
-        const int need = color_bytes * kept - held;
-        if (need > 0 && read_block(group_buffer + held, static_cast<size_t>(need), stream) !=
-                            static_cast<size_t>(need))
-            return false;
-        held = 0;
-        if (color_bytes == 2)
-            expand_rgb12(group_buffer, kept);
-        std::memcpy(&palette->entries[palette->count], group_buffer, 3 * static_cast<size_t>(kept));
-        palette->count += kept;
-    }
-    return true;
+    const int need = reader->color_bytes * n - reader->held;
+    if (need > 0 && read_block(reader->buffer + reader->held, static_cast<size_t>(need),
+                               reader->stream) != static_cast<size_t>(need))
+        return Fault::read;
+    reader->held = 0;
+    if (reader->color_bytes == 2)
+        expand_rgb12(reader->buffer, n);
+    std::memcpy(entries, reader->buffer, 3 * static_cast<size_t>(n));
+    return Fault::none;
 }
-
-}  // namespace
 
 Fault read_color_file(FILE* stream, Palette* palette, int first_group, long* groups)
 {
@@ -127,19 +106,26 @@ Fault read_color_file(FILE* stream, Palette* palette, int first_group, long* gro
 Fault read_color_file_after(const KissStart& start, FILE* stream, Palette* palette, int first_group,
                             long* groups)
 {
-    uint8_t group_buffer[group_buffer_size];
-    ColorLayout layout{};
-    if (!color_layout_of(start, group_buffer, &layout))
+    ColorFileReader reader;
+    if (start_color_file_after(&reader, start, stream) != Fault::none)
         return Fault::read;
-    const int color_bytes = bytes_per_color(layout.bits);
-    if (color_bytes == 0)
-        return Fault::read;
+    const ColorFileLayout& layout = reader.layout;
     if (groups)
         *groups = layout.groups;
-    palette->colors_per_group = layout.colors;
+    palette->colors_per_group = static_cast<int>(layout.colors_per_group);
     if (first_group >= layout.groups)
         return Fault::none;
-    return read_groups(stream, group_buffer, layout, color_bytes, first_group, palette)
-               ? Fault::none
-               : Fault::read;
+    if (skip_color_groups(&reader, first_group) != Fault::none)
+        return Fault::read;
+    for (long group = first_group; group < layout.groups; ++group) {
+        const int room = palette_size - palette->count;
+        if (room <= 0)
+            break;
+        const int kept =
+            layout.colors_per_group < room ? static_cast<int>(layout.colors_per_group) : room;
+        if (read_color_group(&reader, kept, &palette->entries[palette->count]) != Fault::none)
+            return Fault::read;
+        palette->count += kept;
+    }
+    return Fault::none;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/report.h"
+#include "kiss/color_file_reader.h"
 #include "kiss/header.h"
 
 namespace {
@@ -108,16 +109,81 @@ const char* not_read_text(FindFile found, Fault fault)
     }
 }
 
+// The first colours of a group that the listing names it by.
+constexpr int named_colors = 4;
+
+// The first named_colors colours of each group of a colour file, as read for its listing: of
+// at most 65535 groups (768 KiB, one instance).
+struct GroupNames {
+    long groups;  // read whole
+    int n;        // colours a group, or 0 for none named (more than 256 a group)
+    Rgb firsts[65535][named_colors];
+};
+
+// Finds the colour file called name and reads it once: its layout, the colours a page in group
+// 0 draws (which the file must hold, as read_color_file reads them) and the first colours of
+// every group it holds whole.
 void read_color_file_state(const SetFolder& folder, const char* name, char* path,
-                           ColorFileState* state)
+                           ColorFileState* state, GroupNames* names)
 {
+    names->groups = 0;
+    names->n = 0;
     state->found = find_set_file(folder, name, path);
     state->fault = Fault::none;
+    state->colors = 0;
     if (state->found != FindFile::found)
         return;
-    static ColorGroup group;
-    state->fault = load_color_group(folder, path, 0, &state->facts, &group);
-    state->colors = group.colors;
+    FILE* stream = open_set_file(folder, path, "color file");
+    if (!stream) {
+        state->fault = Fault::open;
+        return;
+    }
+    KissStart start{};
+    read_kiss_start(stream, &start);
+    static ColorFileReader reader;
+    static Rgb colors[palette_size];
+    state->fault = start_color_file_after(&reader, start, stream);
+    const ColorFileLayout& layout = reader.layout;
+    if (state->fault == Fault::none) {
+        state->facts =
+            ColorFileFacts{layout.headered, layout.bits, layout.colors_per_group, layout.groups};
+        if (layout.colors_per_group > palette_size) {
+            // No group is named; the table is group 0's first colours.
+            if (layout.groups > 0)
+                state->fault = read_color_group(&reader, palette_size, colors);
+            state->colors = layout.groups > 0 ? palette_size : 0;
+        } else {
+            names->n = static_cast<int>(layout.colors_per_group);
+            for (long g = 0; g < layout.groups; ++g) {
+                if (read_color_group(&reader, names->n, colors) != Fault::none) {
+                    // A file that ends before the table a page draws is no colour file.
+                    if (state->colors < palette_size)
+                        state->fault = Fault::read;
+                    break;
+                }
+                std::memcpy(names->firsts[g], colors, sizeof names->firsts[g]);
+                ++names->groups;
+                const long table = state->colors + names->n;
+                state->colors = table < palette_size ? static_cast<int>(table) : palette_size;
+            }
+        }
+    }
+    std::fclose(stream);
+}
+
+// A line a group: "  group N:" and its first named_colors colours as #rrggbb, " ..." after
+// them when it has more; so the listing shows which group is which. Nothing for a file of more
+// than 256 colours a group; a file that ends early stops the lines.
+void print_group_colors(const GroupNames& names, FILE* out)
+{
+    for (long g = 0; g < names.groups; ++g) {
+        std::fprintf(out, "  group %ld:", g);
+        for (int i = 0; i < names.n && i < named_colors; ++i) {
+            const Rgb& c = names.firsts[g][i];
+            std::fprintf(out, " #%02x%02x%02x", c.red, c.green, c.blue);
+        }
+        std::fputs(names.n > named_colors ? " ...\n" : "\n", out);
+    }
 }
 
 void read_cell_state(const SetFolder& folder, const char* name, char* path, CellState* state)
@@ -143,7 +209,8 @@ void list_color_files(const SetConfig& config, const SetFolder& folder, Listing*
         const char* name = set_name(config, file.name);
         ColorFileState& state = listing->colors[i];
         char path[set_path_size];
-        read_color_file_state(folder, name, path, &state);
+        static GroupNames names;
+        read_color_file_state(folder, name, path, &state, &names);
         std::fprintf(out, "color file %d, line %ld: %s", i, file.line, name);
         if (state.found == FindFile::found)
             print_found_as(name, path, out);
@@ -155,6 +222,7 @@ void list_color_files(const SetConfig& config, const SetFolder& folder, Listing*
         std::fprintf(out, ": %s, %d-bit colors, %ld colors a group, %ld group%s\n",
                      f.headered ? "headered" : "headerless", f.bits, f.colors_per_group, f.groups,
                      f.groups == 1 ? "" : "s");
+        print_group_colors(names, out);
     }
 }
 
@@ -503,7 +571,7 @@ Fault describe_color_file(const KissStart& start, FILE* in, const char* path, FI
 {
     static ColorGroup group;
     ColorFileFacts facts{};
-    if (const Fault fault = read_color_group(start, in, 0, &facts, &group); fault != Fault::none)
+    if (const Fault fault = read_page_colors(start, in, 0, &facts, &group); fault != Fault::none)
         return fault;
     std::fprintf(out, "color file: %s\nlayout: %s\ncolor depth: %d bits\n", path,
                  facts.headered ? "headered" : "headerless", facts.bits);

@@ -105,7 +105,7 @@ bool color_file_layout(const KissStart& start, ColorFileFacts* facts)
 
 }  // namespace
 
-Fault read_color_group(const KissStart& start, FILE* stream, int group, ColorFileFacts* facts,
+Fault read_page_colors(const KissStart& start, FILE* stream, int group, ColorFileFacts* facts,
                        ColorGroup* colors)
 {
     if (!color_file_layout(start, facts))
@@ -133,7 +133,7 @@ Fault load_color_group(const SetFolder& folder, const char* path, int group, Col
         return Fault::open;
     KissStart start{};
     read_kiss_start(stream, &start);
-    const Fault fault = read_color_group(start, stream, group, facts, colors);
+    const Fault fault = read_page_colors(start, stream, group, facts, colors);
     std::fclose(stream);
     return fault;
 }

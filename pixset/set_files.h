@@ -85,7 +85,7 @@ Fault load_color_group(const SetFolder& folder, const char* path, int group, Col
                        ColorGroup* colors);
 
 // As load_color_group, for a colour file opened as stream whose start is read already.
-Fault read_color_group(const KissStart& start, FILE* stream, int group, ColorFileFacts* facts,
+Fault read_page_colors(const KissStart& start, FILE* stream, int group, ColorFileFacts* facts,
                        ColorGroup* colors);
 
 // A cell's layout as stored: whether it has a header and its file mark (0 without one).

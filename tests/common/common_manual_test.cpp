@@ -24,6 +24,7 @@ const Page pages[] = {
     {"pixspill.1", PIXSPILL_PATH, "abcgiptv?V"},
     {"pixfold.1", PIXFOLD_PATH, "cdgkmouv?V"},
     {"pixset.1", PIXSET_PATH, "ablpsvx?V"},
+    {"pixpal.1", PIXPAL_PATH, "Gxuadjpgsov?V"},
 };
 
 fs::path page_path(const Page& page)

@@ -34,7 +34,7 @@ TEST(CommonRuntime, NoProgramNeedsTheCxxRuntimeLibrary)
     if (!have_tool("readelf"))
         GTEST_SKIP() << "readelf is not installed";
     TempFolder folder;
-    for (const char* program : {PIXSPILL_PATH, PIXFOLD_PATH, PIXSET_PATH}) {
+    for (const char* program : {PIXSPILL_PATH, PIXFOLD_PATH, PIXSET_PATH, PIXPAL_PATH}) {
         SCOPED_TRACE(program);
         const std::vector<std::string> names = needed_libraries(program, folder);
         // A dynamically linked program needs the C library at least: an empty list would mean

@@ -153,6 +153,7 @@ TEST(PixsetDriver, LinesLeftOutAreToldOnce)
          {{"s.cnf", "(2,1)\n%c.kcf\n#x\n#0 gone.cel\n$0 0,0\n"}}},
         {"-l names them", {"-l", "s.cnf"}, "",
          "set: s.cnf\nscreen: 2 x 1\ncolor file 0, line 2: c.kcf: headered, 24-bit colors, 2 colors a group, 1 group\n"
+         "  group 0: #090807 #c86432\n"
          "page 0, line 6: palette group 0\n"
          "cell line 4: object 0, a.cel: headered, 8 bits, 1 x 1, offset 1,0, highest value 1; color file 0; every page: page 0 at 0,0\n"
          "problems: 3\nline 3: line holding a NUL byte, left out\n"

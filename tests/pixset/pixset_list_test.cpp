@@ -30,7 +30,11 @@ TEST(PixsetList, TheExampleDollIsListedWithoutAProblem)
                "screen: 80 x 110\n"
                "border color: 0\n"
                "color file 0, line 5: BODY.KCF (body.kcf): headered, 12-bit colors, 16 colors a group, 2 groups\n"
+               "  group 0: #ccddff #ffccaa #dd9977 #663311 ...\n"
+               "  group 1: #332266 #bb8888 #885566 #331111 ...\n"
                "color file 1, line 6: clothes.kcf: headered, 24-bit colors, 256 colors a group, 2 groups\n"
+               "  group 0: #000000 #000000 #000000 #000000 ...\n"
+               "  group 1: #000000 #000000 #000000 #000000 ...\n"
                "page 0, line 11: palette group 0\n"
                "page 1, line 12: palette group 1\n"
                "cell line 7: object 3, veil.cel: headered, 32 bits, 32 x 12, offset 4,0; no color file (32-bit); every page: page 0 at 20,8, page 1 at 22,10\n"
@@ -56,18 +60,21 @@ TEST(PixsetList, WhatCannotBeDrawnIsAProblem)
         {"cell lines and no page line", {"-l", "s.cnf"}, "",
          "set: s.cnf\nscreen: 448 x 320 (none given: the default)\n"
          "color file 0, line 2: c.kcf: headered, 24-bit colors, 256 colors a group, 1 group\n"
+         "  group 0: #000000 #000000 #000000 #000000 ...\n"
          "cell line 3: object 0, a.cel: headered, 8 bits, 1 x 1, offset 0,0, highest value 1; color file 0; every page\n"
          "problems: 1\nline 3: no page line: the set has no page\n", "", 255,
          {{"s.cnf", "; a set\n%c.kcf\n#0 a.cel\n"}}},
         {"CR alone after a comment line", {"-l", "s.cnf"}, "",
          "set: s.cnf\nscreen: 448 x 320 (none given: the default)\n"
          "color file 0, line 2: c.kcf: headered, 24-bit colors, 256 colors a group, 1 group\n"
+         "  group 0: #000000 #000000 #000000 #000000 ...\n"
          "page 0, line 4: palette group 0\n"
          "cell line 3: object 0, a.cel: headered, 8 bits, 1 x 1, offset 0,0, highest value 1; color file 0; every page: page 0 at 0,0\n"
          "problems: none\n", "", 0, {{"s.cnf", "; a set\r%c.kcf\r#0 a.cel\r$0 0,0\r"}}},
         {"cells -x cannot write and a cell outside the screen", {"-l", "s.cnf"}, "",
          "set: s.cnf\nscreen: 20 x 10\n"
          "color file 0, line 2: c.kcf: headered, 24-bit colors, 256 colors a group, 1 group\n"
+         "  group 0: #000000 #000000 #000000 #000000 ...\n"
          "page 0, line 7: palette group 0\n"
          "cell line 3: object 0, z.cel: headered, 8 bits, 0 x 0, offset 0,0, highest value 0; color file 0; every page: page 0 at 0,0\n"
          "cell line 4: object 1, w.cel: headered, 8 bits, 3 x 1, offset 65533,0, highest value 0; color file 0; every page: page 0 at 0,0\n"
@@ -84,6 +91,7 @@ TEST(PixsetList, WhatCannotBeDrawnIsAProblem)
         {"the edge cells are no problem", {"-l", "s.cnf"}, "",
          "set: s.cnf\nscreen: 20 x 10\n"
          "color file 0, line 2: c.kcf: headered, 24-bit colors, 256 colors a group, 1 group\n"
+         "  group 0: #000000 #000000 #000000 #000000 ...\n"
          "page 0, line 5: palette group 0\n"
          "cell line 3: object 0, edge.cel: headered, 8 bits, 1 x 1, offset 19,9, highest value 1; color file 0; every page: page 0 at 0,0\n"
          "cell line 4: object 1, widest.cel: headered, 8 bits, 2 x 1, offset 65533,0, highest value 0; color file 0; every page: page 0 at -65530,0\n"
@@ -111,6 +119,7 @@ TEST(PixsetList, AColourFileNumberEqualToTheCountIsOnlyMissing)
     expect_run(run_program(PIXSET_PATH, {"-l", "s.cnf"}, folder.path),
                "set: s.cnf\nscreen: 448 x 320 (none given: the default)\n"
                "color file 0, line 1: c.kcf: headered, 24-bit colors, 256 colors a group, 1 group\n"
+               "  group 0: #000000 #000000 #000000 #000000 ...\n"
                "page 0, line 3: palette group 0\n"
                "cell line 2: object 0, a.cel: headered, 8 bits, 1 x 1, offset 0,0, highest value 200; color file 1; every page: page 0 at 0,0\n"
                "problems: 1\nline 2: color file 1 has no % line\n",
@@ -149,7 +158,10 @@ TEST(PixsetList, EveryProblemIsNamedWithItsLine)
         "set: set.cnf\n"
         "screen: 20000 x 20\n"
         "color file 0, line 2: pal16.kcf: headered, 24-bit colors, 16 colors a group, 2 groups\n"
+        "  group 0: #000000 #000000 #000000 #000000 ...\n"
+        "  group 1: #000000 #000000 #000000 #000000 ...\n"
         "color file 1, line 3: PAL256.KCF (pal256.kcf): headered, 24-bit colors, 256 colors a group, 1 group\n"
+        "  group 0: #000000 #000000 #000000 #000000 ...\n"
         "color file 2, line 4: gone.kcf: not found\n"
         "page 0, line 13: palette group 0\n"
         "page 1, line 14: palette group 1\n"
@@ -174,6 +186,34 @@ TEST(PixsetList, EveryProblemIsNamedWithItsLine)
         "line 12: line not understood\n"
         "line 14: object 1 has no position on page 1, where its cells show\n";
     expect_run(run, listing + problems, "", 255);
+}
+
+// Each colour file's groups by their first colours: four and the dots, or a group's fewer
+// colours without them; headerless, and of 2 colours a group.
+TEST(PixsetList, EachGroupIsNamedByItsFirstColours)
+{
+    TempFolder folder;
+    std::string headerless;
+    for (int g = 0; g < 10; ++g)
+        for (int i = 0; i < 16; ++i)
+            headerless += rgb12(i, g, 15 - i);
+    folder.write("old.kcf", headerless);
+    folder.write("two.kcf", kcf_header(24, 2, 2) + bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    folder.write("set.cnf", "%old.kcf\n%two.kcf\n$0 0,0\n");
+    std::string want = "set: set.cnf\nscreen: 448 x 320 (none given: the default)\n"
+                       "color file 0, line 1: old.kcf: headerless, 12-bit colors, 16 colors a group, 10 groups\n";
+    for (int g = 0; g < 10; ++g) {
+        char line[64];
+        std::snprintf(line, sizeof line, "  group %d: #00%02xff #11%02xee #22%02xdd #33%02xcc ...\n",
+                      g, g * 17, g * 17, g * 17, g * 17);
+        want += line;
+    }
+    want += "color file 1, line 2: two.kcf: headered, 24-bit colors, 2 colors a group, 2 groups\n"
+            "  group 0: #010203 #040506\n"
+            "  group 1: #070809 #0a0b0c\n"
+            "page 0, line 3: palette group 0\n"
+            "problems: none\n";
+    expect_run(run_program(PIXSET_PATH, {"-l", "set.cnf"}, folder.path), want, "", 0);
 }
 
 // Files that cannot be read, and a set without a page line.
