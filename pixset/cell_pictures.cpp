@@ -159,9 +159,8 @@ bool one_cell_file(const SetConfig& config, int a, int b, const FoundCell* found
                              set_name(config, config.cells[b].name));
 }
 
-// The cell files to write, before anything is: for each cell line, first[i] is the first line
-// of its cell file (i for a file first named there). Fault::open for a name that makes no
-// picture name; Fault::name_clash for two cell files of one picture name (failure names both).
+}  // namespace
+
 Fault plan_cell_pictures(const SetConfig& config, const SetFolder& folder, int* first,
                          SetFailure* failure)
 {
@@ -196,8 +195,6 @@ Fault plan_cell_pictures(const SetConfig& config, const SetFolder& folder, int* 
     }
     return Fault::none;
 }
-
-}  // namespace
 
 Fault write_cell_pictures(const SetConfig& config, const SetFolder& folder, int page,
                           const char* dir, SetFailure* failure)

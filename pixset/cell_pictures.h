@@ -16,6 +16,15 @@
 // or "..", or holding '/', '\' or ':', as find_file) or a picture name that does not fit.
 bool cell_picture_name(const char* name, char* picture, size_t size);
 
+// The cell files of the set and their PNGs, before anything is written: for each cell line,
+// first[i] (set_cell_count entries) is the first line of its cell file, i for a file first
+// named there. Cell lines whose names make one picture name are one cell file where they find
+// one file on disk. Fault::open for a name that makes no picture name (failure naming it and
+// its line); Fault::name_clash for two cell files of one picture name (failure as
+// write_cell_pictures).
+Fault plan_cell_pictures(const SetConfig& config, const SetFolder& folder, int* first,
+                         SetFailure* failure);
+
 // Writes one PNG for each cell file of the set into the folder dir, named by
 // cell_picture_name, in the order of the cell lines. Cell lines whose names make one picture
 // name are one cell file where they find one file on disk (SHIRT.CEL and shirt.cel when only

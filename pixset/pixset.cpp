@@ -14,6 +14,7 @@
 #include "kiss/set_config.h"
 #include "netpbm/plain_ppm_encoder.h"
 #include "netpbm/ppm_encoder.h"
+#include "pixset/cell_folds.h"
 #include "pixset/cell_pictures.h"
 #include "pixset/compose.h"
 #include "pixset/listing.h"
@@ -53,6 +54,13 @@ const char* const help_lines[] = {
     "              file of its first cell line: the indexed PNG of pixspill -p (RGBA\n",
     "              for a 32-bit cell), which pixfold -u takes back; nothing goes to\n",
     "              standard output\n",
+    "  -u DIR      the inverse of -x: fold each cell file's PNG in DIR back onto the\n",
+    "              cell, through the colour file and page N's group that -x drew\n",
+    "              it in, as pixfold -u -c does; every changed cell is replaced, or\n",
+    "              none when one is refused; a line a cell on standard output\n",
+    "  -m          with -u: a colour not in the colour file's group takes the index\n",
+    "              of its nearest colour there\n",
+    "  -n          with -u: write the lines, change no cell\n",
     "  -l          list the set's screen, colour files, pages and cells, then every\n",
     "              problem with its line; given a cell or a colour file, describe it\n",
     "  -v          name the files read on standard error\n",
@@ -72,8 +80,8 @@ const char* const help_lines[] = {
 };
 constexpr FileTexts set_texts{"set", "*stdin*", false};
 
-// What -l and -x choose; the last of them wins.
-enum class Mode { render, list, cells };
+// What -l, -x and -u choose; the last of them wins.
+enum class Mode { render, list, cells, fold };
 // What -a, -b and -p choose; the last of them wins.
 enum class OutputForm { raw, text, png };
 
@@ -81,7 +89,9 @@ struct Options {
     Mode mode;
     OutputForm form;
     const char* page_word;  // -s as given
-    const char* cell_dir;   // -x as given
+    const char* cell_dir;   // -x or -u as given
+    bool snap;              // -m
+    bool dry_run;           // -n
     bool verbose;
 };
 
@@ -110,6 +120,16 @@ int take_option(void* context, char letter, const char* name)
     case 'x':
         options.mode = Mode::cells;
         options.cell_dir = name;
+        break;
+    case 'u':
+        options.mode = Mode::fold;
+        options.cell_dir = name;
+        break;
+    case 'm':
+        options.snap = true;
+        break;
+    case 'n':
+        options.dry_run = true;
         break;
     case 's':
         options.page_word = name;
@@ -208,6 +228,26 @@ int describe_file(const KissStart& start, FILE* in, const char* path, ListedFile
                : report(Fault::write, SetFailure{"*stdout*", 0, 0, 0}, path);
 }
 
+// -u: folds the PNGs of the folder back onto the set's cells; 0, or the status of a reported
+// failure or of a refusal (nothing then written).
+int fold_cells(const SetConfig& config, const SetFolder& folder, int page, const Options& options,
+               const char* set)
+{
+    SetFailure failure{};
+    long refused = 0;
+    const FoldRun run{options.cell_dir, options.snap, options.dry_run};
+    const Fault fault = fold_cell_pictures(config, folder, page, run, stdout, &refused, &failure);
+    const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    if (fault != Fault::none)
+        return report(fault, failure, set);
+    if (!written)
+        return report(Fault::write, SetFailure{"*stdout*", 0, 0, 0}, set);
+    if (refused > 0)
+        return report_error("%s: %ld cell%s refused: no cell changed!", set, refused,
+                            refused == 1 ? "" : "s");
+    return 0;
+}
+
 // Draws the page into a screen in memory and writes it whole in the form asked for; 0, or the
 // status of a reported failure, with nothing written.
 int render_page(const SetConfig& config, const SetFolder& folder, int page, const Options& options,
@@ -240,8 +280,8 @@ int render_page(const SetConfig& config, const SetFolder& folder, int page, cons
 int main(int argc, char** argv)
 {
     set_program_name(base_name(argc > 0 ? argv[0] : "pixset"));
-    static Options options{Mode::render, OutputForm::raw, nullptr, nullptr, false};
-    const CommandLineTexts texts{"pixset", "sx", take_option, usage_lines, help_lines, true};
+    static Options options{Mode::render, OutputForm::raw, nullptr, nullptr, false, false, false};
+    const CommandLineTexts texts{"pixset", "sxu", take_option, usage_lines, help_lines, true};
     const char* set_name_given = nullptr;
     if (int status = 0;
         scan_command_line(argc, argv, texts, &options, &set_name_given, &status) != 0)
@@ -249,9 +289,13 @@ int main(int argc, char** argv)
     int page = 0;
     if (parse_page(options.page_word, &page) != 0)
         return report_error("bad page ``%s'': pages are 0 to 9!", options.page_word);
-    // A folder to write -x's PNGs into, there before anything is read.
+    // -m and -n are about -u's folds: without them they would do nothing.
+    if (options.mode != Mode::fold && (options.snap || options.dry_run))
+        return report_error("no -u folder for -%c!", options.snap ? 'm' : 'n');
+    // A folder to write -x's PNGs into, or to take -u's from, there before anything is read.
     struct stat dir {};
-    if (options.mode == Mode::cells && (stat(options.cell_dir, &dir) != 0 || !S_ISDIR(dir.st_mode)))
+    const bool has_dir = options.mode == Mode::cells || options.mode == Mode::fold;
+    if (has_dir && (stat(options.cell_dir, &dir) != 0 || !S_ISDIR(dir.st_mode)))
         return report(Fault::open, SetFailure{options.cell_dir, 0, 0, 0}, options.cell_dir);
     const bool binary = options.mode == Mode::render && options.form != OutputForm::text;
     if (const int status = refuse_binary_terminal(binary, "picture", "-a"))
@@ -290,7 +334,9 @@ int main(int argc, char** argv)
         return problems == 0 ? 0 : -1;
     }
     int status = 0;
-    if (options.mode == Mode::cells) {
+    if (options.mode == Mode::fold) {
+        status = fold_cells(config, folder, page, options, set.display_name);
+    } else if (options.mode == Mode::cells) {
         SetFailure failure{};
         const Fault written = write_cell_pictures(config, folder, page, options.cell_dir, &failure);
         status = written == Fault::none ? 0 : report(written, failure, set.display_name);

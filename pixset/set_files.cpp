@@ -122,6 +122,7 @@ Fault read_page_colors(const KissStart& start, FILE* stream, int group, ColorFil
     std::memcpy(colors->entries, palette.entries, sizeof(Rgb) * static_cast<size_t>(palette.count));
     colors->colors = palette.count;
     colors->group = first;
+    colors->per_group = facts->colors_per_group;
     return Fault::none;
 }
 

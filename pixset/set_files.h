@@ -73,8 +73,9 @@ struct ColorFileFacts {
 // past them (an 8-bit cell through 16-colour groups reads on into the next groups).
 struct ColorGroup {
     Rgb entries[palette_size];
-    int colors;  // filled from the file, at most palette_size
-    int group;   // the group read from: the page's, or 0 for a file of fewer groups
+    int colors;      // filled from the file, at most palette_size
+    int group;       // the group read from: the page's, or 0 for a file of fewer groups
+    long per_group;  // the file's colours a group
 };
 
 // Consumes the colour file at path, opened once, and loads it from group group on, or from
