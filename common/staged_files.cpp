@@ -31,8 +31,8 @@ volatile sig_atomic_t staged_count = 0;
 // The signals that end a run from outside and can be caught: the termination signals, the file
 // size and processor time limits, the user and timer signals, and the real-time ones. The fault
 // signals stay with the sanitizers and core dumps.
-const int fixed_signals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGPIPE, SIGXFSZ, SIGXCPU,
-                             SIGUSR1, SIGUSR2,   SIGALRM, SIGVTALRM, SIGPROF};
+const int fixed_signals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGPIPE,   SIGXFSZ,
+                             SIGXCPU, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF};
 constexpr int fixed_count = static_cast<int>(std::size(fixed_signals));
 constexpr int most_signals = fixed_count + 64;
 struct sigaction previous[most_signals];
@@ -246,7 +246,9 @@ void discard_staged()
 #else
 
 // No file identities or renames over files there: nothing is staged, and each stage fails.
-void begin_staging() {}
+void begin_staging()
+{
+}
 Fault stage_file(const char*, const GuardedFiles&, file_writer, const void*)
 {
     return Fault::open;
@@ -255,6 +257,8 @@ Fault commit_staged(const char**)
 {
     return Fault::none;
 }
-void discard_staged() {}
+void discard_staged()
+{
+}
 
 #endif

@@ -42,6 +42,7 @@ struct Changes {
     long new_color;    // visible before and after, in another colour
     long transparent;  // made transparent
     long opaque;       // made opaque
+    long unknown;      // changed to a value past the colours the colour file holds
 };
 
 // A palette cell's pixel value x of a row as read (4-bit rows packed).
@@ -57,7 +58,8 @@ bool same_rgb(const Rgb& a, const Rgb& b)
     return a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
 
-void count_row(const CellRow& before, const CellRow& after, const Rgb* entries, Changes* changes)
+void count_row(const CellRow& before, const CellRow& after, const Rgb* entries, int known,
+               Changes* changes)
 {
     for (long x = 0; x < before.n; ++x) {
         if (before.form == CellPixels::bgra) {
@@ -79,6 +81,8 @@ void count_row(const CellRow& before, const CellRow& after, const Rgb* entries, 
         if (o == n)
             continue;
         ++changes->changed;
+        if (n >= known)
+            ++changes->unknown;
         if (n == 0)
             ++changes->transparent;
         else if (o == 0)
@@ -89,13 +93,14 @@ void count_row(const CellRow& before, const CellRow& after, const Rgb* entries, 
 }
 
 // Compares the new cell in folded (a cell of the old one's layout, at its start) with the old
-// cell at cell_path, pixel by pixel. Fault::pixels when either is cut short.
+// cell at cell_path, pixel by pixel, a palette cell's values through entries, of which known
+// are the colour file's. Fault::pixels when either is cut short.
 Fault count_changes(const SetFolder& folder, const char* cell_path, FILE* folded,
-                    const Rgb* entries, Changes* changes)
+                    const Rgb* entries, int known, Changes* changes)
 {
     static CellReader old_reader;
     static CellReader new_reader;
-    *changes = Changes{0, 0, 0, 0};
+    *changes = Changes{0, 0, 0, 0, 0};
     CellLayout layout{};
     FILE* old = nullptr;
     CellHeader header{};
@@ -103,9 +108,9 @@ Fault count_changes(const SetFolder& folder, const char* cell_path, FILE* folded
                             cell_path, &layout, &old);
     if (fault == Fault::none)
         fault = read_cell_header(folded, &header);
-    if (fault == Fault::none && (header.width != layout.cell.width ||
-                                 header.height != layout.cell.height ||
-                                 header.bits != layout.cell.bits))
+    if (fault == Fault::none &&
+        (header.width != layout.cell.width || header.height != layout.cell.height ||
+         header.bits != layout.cell.bits))
         fault = Fault::format;
     if (fault == Fault::none) {
         start_cell_rows(&old_reader, old, layout.cell, false);
@@ -117,7 +122,7 @@ Fault count_changes(const SetFolder& folder, const char* cell_path, FILE* folded
                 next_cell_row(&new_reader, &after) != Fault::none)
                 fault = Fault::pixels;
             else
-                count_row(before, after, entries, changes);
+                count_row(before, after, entries, known, changes);
         }
     }
     if (old)
@@ -152,11 +157,12 @@ void refusal_text(Fault fault, const char* png, const char* cell_path, const Cel
         break;
     case Fault::wrong_size:
         if (offset)
-            std::snprintf(text, size,
-                          "``%s'' is %ld x %ld, not %ld x %ld (``%s'' with its offset) or %ld x %ld "
-                          "(alone)!",
-                          png, picture.width, picture.height, cell.x_offset + cell.width,
-                          cell.y_offset + cell.height, cell_path, cell.width, cell.height);
+            std::snprintf(
+                text, size,
+                "``%s'' is %ld x %ld, not %ld x %ld (``%s'' with its offset) or %ld x %ld "
+                "(alone)!",
+                png, picture.width, picture.height, cell.x_offset + cell.width,
+                cell.y_offset + cell.height, cell_path, cell.width, cell.height);
         else
             std::snprintf(text, size, "``%s'' is %ld x %ld, not %ld x %ld (``%s'')!", png,
                           picture.width, picture.height, cell.width, cell.height, cell_path);
@@ -181,8 +187,8 @@ enum class Folded { unchanged, changed, refused, no_png };
 // and stages the new cell unless run.dry_run. Fault::none for each end of *folded; else a
 // failure of the set's files (failure naming it), as fold_cell_pictures.
 Fault fold_cell(const SetConfig& config, const SetFolder& folder, int index, int group,
-                const FoldRun& run, const char* png, PageColors* colors, FILE* out,
-                Folded* folded, SetFailure* failure)
+                const FoldRun& run, const char* png, PageColors* colors, FILE* out, Folded* folded,
+                SetFailure* failure)
 {
     static Fold fold;
     static OldCell old;
@@ -211,8 +217,8 @@ Fault fold_cell(const SetConfig& config, const SetFolder& folder, int index, int
         palette.colors_per_group = static_cast<int>(table.per_group);
         options.aligned = true;
         options.snap = run.snap;
-        options.group_end = table.per_group < palette_size ? static_cast<int>(table.per_group)
-                                                           : palette_size;
+        options.group_end =
+            table.per_group < palette_size ? static_cast<int>(table.per_group) : palette_size;
     }
     const int colors_before = palette.count;
 
@@ -236,8 +242,8 @@ Fault fold_cell(const SetConfig& config, const SetFolder& folder, int index, int
         const PictureSource source = png_source ? source_of(png_source) : source_of(&pnm);
         PaletteHints hints{palette_cell ? nullptr : &palette, nullptr, false};
         if (source.start(picture_in, &hints, &picture) == Fault::none)
-            folding = fold_picture(&fold, source, picture, &palette,
-                                   palette_cell || hints.entry0, options, folded_cell, &old);
+            folding = fold_picture(&fold, source, picture, &palette, palette_cell || hints.entry0,
+                                   options, folded_cell, &old);
     }
     if (png_source)
         png_source->~PngSource();
@@ -252,23 +258,28 @@ Fault fold_cell(const SetConfig& config, const SetFolder& folder, int index, int
     // The message names the PNG, the cell and a colour file, each a path.
     static char text[3 * set_path_size + 256];
     *folded = Folded::refused;
-    if (folding != Fault::none) {
-        refusal_text(folding, png, cell_path, layout.cell, picture, old, text, sizeof text);
-    } else if (palette.count > colors_before) {
-        std::snprintf(text, sizeof text,
-                      "``%s'' has %d colors that ``%s'' lacks from group %d on: give -m!", png,
-                      palette.count - colors_before,
-                      set_name(config, config.color_files[cell.color_file].name),
-                      colors->groups[cell.color_file].group);
-    } else {
-        Changes changes{};
+    Changes changes{};
+    if (folding == Fault::none) {
         std::rewind(folded_cell);
-        fault = count_changes(folder, cell_path, folded_cell, palette.entries, &changes);
-        if (fault != Fault::none) {
+        const int known = palette_cell ? colors_before : palette_size;
+        if (count_changes(folder, cell_path, folded_cell, palette.entries, known, &changes) !=
+            Fault::none) {
             std::fclose(folded_cell);
             *failure = SetFailure{name, cell.line, 0, 0};
             return Fault::pixels;
         }
+    }
+    if (folding != Fault::none) {
+        refusal_text(folding, png, cell_path, layout.cell, picture, old, text, sizeof text);
+    } else if (changes.unknown > 0) {
+        // A new index past the colour file's colours would draw black on the set's pages.
+        std::snprintf(text, sizeof text,
+                      "``%s'' has %ld pixels of colors that ``%s'' lacks from group %d on: give "
+                      "-m!",
+                      png, changes.unknown,
+                      set_name(config, config.color_files[cell.color_file].name),
+                      colors->groups[cell.color_file].group);
+    } else {
         if (changes.changed == 0) {
             *folded = Folded::unchanged;
             std::fprintf(out, "%s: unchanged\n", name);
@@ -329,7 +340,8 @@ void name_strangers(const SetConfig& config, const int* first, const char* dir, 
         while (const dirent* entry = readdir(listing)) {
             const char* name = entry->d_name;
             if (!ends_in_png(name) || std::strlen(name) >= sizeof next ||
-                (started && std::strcmp(name, last) <= 0) || (found && std::strcmp(name, next) >= 0))
+                (started && std::strcmp(name, last) <= 0) ||
+                (found && std::strcmp(name, next) >= 0))
                 continue;
             std::snprintf(path, sizeof path, "%s/%s", dir, name);
             if (!is_file(path) || planned_picture(config, first, name))
