@@ -144,6 +144,35 @@ echo
 echo "| case | pixset ms | pipeline ms | ratio | target | peak KiB | screen KiB | above the screen | target |"
 echo "|---|---:|---:|---:|---|---:|---:|---:|---|"
 echo "| pixset, 200 cells on 1024 x 768 | $mine | $peer | $ratio | <=0.05 $verdict | $rss | $screen | $((rss - screen)) | <5 MiB $memory |"
+
+# The same page as an OpenRaster file (-O: the layers' PNG files and the container besides the
+# page), against -p; and the set read straight from an LZH archive (jlha's lh5, where jlha is
+# installed) against its folder. Targets: -O at most 3 x -p, the archive at most 2 x the folder.
+hyperfine -N --style none --warmup 1 --runs "$rounds" --export-json png.json \
+    -n png "$set_program -p set.cnf" --output=pipe >/dev/null
+hyperfine -N --style none --warmup 1 --runs "$rounds" --export-json ora.json \
+    -n ora "$set_program -O page.ora set.cnf" >/dev/null
+png_ms=$(median png.json)
+ora_ms=$(median ora.json)
+ora_rss=$( { /usr/bin/time -f %M "$set_program" -O page.ora set.cnf; } 2>&1 )
+png_rss=$( { /usr/bin/time -f %M "$set_program" -p set.cnf >/dev/null; } 2>&1 )
+ora_ratio=$(python3 -c "print('%.2f' % ($ora_ms / $png_ms))")
+ora_verdict=$(python3 -c "print('ok' if $ora_ms / $png_ms <= 3 else 'MISSED')")
+echo "| pixset -O, 200 layers, against -p | $ora_ms | $png_ms (-p) | $ora_ratio | <=3 $ora_verdict | $ora_rss | $png_rss (-p) | $((ora_rss - png_rss)) | |"
+if command -v jlha >/dev/null 2>&1; then
+    rm -f "$work/set.lzh"
+    jlha a2o5 "$work/set.lzh" set.cnf big.kcf small.kcf c*.cel </dev/null >/dev/null 2>&1
+    "$set_program" set.lzh | cmp -s - pixset.ppm || { echo "CHECK FAILED: the archive's page differs" >&2; exit 1; }
+    hyperfine -N --style none --warmup 1 --runs "$rounds" --output=pipe --export-json lzh.json \
+        -n lzh "$set_program set.lzh" >/dev/null
+    lzh_ms=$(median lzh.json)
+    lzh_rss=$( { /usr/bin/time -f %M "$set_program" set.lzh >/dev/null; } 2>&1 )
+    lzh_ratio=$(python3 -c "print('%.2f' % ($lzh_ms / $mine))")
+    lzh_verdict=$(python3 -c "print('ok' if $lzh_ms / $mine <= 2 else 'MISSED')")
+    echo "| pixset, the set from an lh5 archive, against its folder | $lzh_ms | $mine (folder) | $lzh_ratio | <=2 $lzh_verdict | $lzh_rss | $rss (folder) | $((lzh_rss - rss)) | |"
+else
+    echo "(jlha is not installed: the LZH archive is not timed)"
+fi
 echo
 echo "| case | pixset -u ms | pixfold -u loop ms | ratio | target | peak KiB |"
 echo "|---|---:|---:|---:|---|---:|"

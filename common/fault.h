@@ -45,6 +45,14 @@ enum class Fault {
     not_12_bits,         // a colour to put in a 12-bit colour file that it does not hold exactly
     groups_differ,       // colour files joined whose colours a group differ
     too_many_groups,     // a colour file of more groups than its header holds
+
+    // An archive (a set's, or a layered picture's container).
+    archive_damaged,  // not an archive read here, or damaged, or cut short
+    archive_limit,    // entries, an entry's size or all sizes together past the limits
+    archive_unsafe,   // an entry that is a link or device, or whose name may reach outside
+    archive_method,   // an entry packed by a method that is not unpacked
+    no_set,           // an archive that holds no .cnf
+    several_sets,     // an archive of several .cnf files, none of them named
 };
 
 // The enumerator's name ("short_cell"), or "unknown fault" for a value that is none; for the
@@ -110,6 +118,19 @@ inline const char* fault_name(Fault fault)
         return "groups_differ";
     case Fault::too_many_groups:
         return "too_many_groups";
+
+    case Fault::archive_damaged:
+        return "archive_damaged";
+    case Fault::archive_limit:
+        return "archive_limit";
+    case Fault::archive_unsafe:
+        return "archive_unsafe";
+    case Fault::archive_method:
+        return "archive_method";
+    case Fault::no_set:
+        return "no_set";
+    case Fault::several_sets:
+        return "several_sets";
     }
     return "unknown fault";
 }

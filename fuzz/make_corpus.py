@@ -348,3 +348,31 @@ write("gpl", "long.gpl", b"GIMP Palette\nName: long\n" +
 write("gpl", "no_magic.gpl", b"GIMP Palettes\n0 0 0\n")
 write("gpl", "bad_line.gpl", b"GIMP Palette\n0 17\n")
 write("gpl", "sample.gpl", b"GIMP Palette\n0 1000 0\n")
+
+# Archives of a small set: LZH of level-0 headers, stored, with the end mark; ZIP stored and
+# deflated, with a folder entry. (lh5.lzh, lh6.lzh and lh7.lzh beside them are the example doll
+# as jlha packs it, jlha a2o5 and so on; no Python writes those methods.)
+def lzh_member(name, data):
+    crc = 0
+    for byte in data:
+        crc ^= byte
+        for _ in range(8):
+            crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
+    header = (b"-lh0-" + len(data).to_bytes(4, "little") + len(data).to_bytes(4, "little") +
+              (0x00210000).to_bytes(4, "little") + bytes([0x20, 0, len(name)]) + name + le16(crc))
+    return bytes([len(header), sum(header) & 0xFF]) + header + data
+
+
+small_set = [(b"s.cnf", b"(2,1)\n%c.kcf\n#0 a.cel\n$0 0,0\n"),
+             (b"c.kcf", kcf_header(24, 2, 1) + bytes([9, 8, 7, 200, 100, 50])),
+             (b"a.cel", b"KiSS" + bytes([32, 8, 0, 0]) + le16(1) + le16(1) + bytes(20) + b"\x01")]
+write("archive_reader", "stored.lzh", b"".join(lzh_member(n, d) for n, d in small_set) + b"\0")
+import io
+import zipfile
+for method, name in ((zipfile.ZIP_STORED, "stored.zip"), (zipfile.ZIP_DEFLATED, "deflate.zip")):
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w", method) as z:
+        z.writestr(zipfile.ZipInfo("set/", (1980, 1, 1, 0, 0, 0)), b"")
+        for n, d in small_set:
+            z.writestr(zipfile.ZipInfo("set/" + n.decode(), (1980, 1, 1, 0, 0, 0)), d, method)
+    write("archive_reader", name, buffer.getvalue())

@@ -1,10 +1,11 @@
 // A page of a set held in memory, composed as pixset draws it: the input is a .cnf and the files
 // it may name, each part after a line "--" of its own, the parts after the .cnf being the files
-// a.kcf, b.kcf, a.cel, b.cel and c.cel in that order. Whatever the files hold, composing a page
+// a.kcf, b.kcf, a.cel, b.cel and c.cel in that order, held as an archive's files are. Whatever the files hold, composing a page
 // fails with a fault the program has a message for, or fills the screen; the screen is then
 // written whole, as P6 and as PNG.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -52,16 +53,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         at = end + separator.size();
     }
-    MemoryFile files[file_count];
-    for (int i = 0; i < file_count; ++i)
-        files[i] = MemoryFile{file_names[i], reinterpret_cast<const uint8_t*>(parts[1 + i].data()),
-                              parts[1 + i].size()};
+    // The files as an archive's in memory, found and opened as a set's in a folder of it.
+    static ArchiveEntry entries[file_count];
+    for (int i = 0; i < file_count; ++i) {
+        std::snprintf(entries[i].name, sizeof entries[i].name, "%s", file_names[i]);
+        entries[i].data = parts[1 + i].empty()
+                              ? nullptr
+                              : reinterpret_cast<uint8_t*>(const_cast<char*>(parts[1 + i].data()));
+        entries[i].size = parts[1 + i].size();
+    }
+    static SetArchive archive;
+    archive.files.entries = entries;
+    archive.files.count = file_count;
+    archive.shown = "set";
 
     FILE* stream = memory_input(reinterpret_cast<const uint8_t*>(parts[0].data()), parts[0].size());
     check(read_set_config(stream, config.get()) == 0);
     std::fclose(stream);
 
-    const SetFolder folder{nullptr, false, files, file_count};
+    const SetFolder folder{nullptr, false, &archive};
     for (int page = 0; page < config->page_count && page < 2; ++page) {
         SetFailure failure{};
         if (check_page(*config, page, &failure) != Fault::none)

@@ -92,7 +92,8 @@ int snapped(ColorIndex* index, uint32_t key)
 }
 
 // The index of key, not in the slots, whose empty slot is s: appended (with -m, snapped); -1
-// when the palette is full, or when its index is one the cell cannot hold. Kept out of the
+// when the palette is full, or when its index is one the cell cannot hold (the colour is then
+// kept as the refused one). Kept out of the
 // lookup, which every pixel inlines: with this path inside, the lookup became a call a pixel
 // and the plain run of random colours took 1.7 times the instructions.
 __attribute__((noinline)) int lookup_new(ColorIndex* index, uint32_t key, uint32_t s)
@@ -100,8 +101,10 @@ __attribute__((noinline)) int lookup_new(ColorIndex* index, uint32_t key, uint32
     if (index->snap)
         return snapped(index, key);
     Palette& palette = *index->palette;
-    if (palette.count >= index->limit)
+    if (palette.count >= index->limit) {
+        index->refused = color_of(key);
         return -1;
+    }
     palette.entries[palette.count] = color_of(key);
     index->slot_key[s] = key;
     index->slot_index[s] = static_cast<uint8_t>(palette.count++);
@@ -155,6 +158,7 @@ void start_color_index(ColorIndex* index, Palette* palette, int first, int limit
     index->last_index = -1;
     index->last_color = Rgb{};
     index->mostly_runs = true;
+    index->refused = Rgb{};
     key_slots(index);
     std::memset(index->slot_key, 0, sizeof index->slot_key);
     const int indexed = palette->count < index->limit ? palette->count : index->limit;

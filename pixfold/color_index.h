@@ -29,6 +29,7 @@ struct ColorIndex {
     int last_index;  // of the last colour looked up, -1 for none yet
     Rgb last_color;
     bool mostly_runs;  // the row indexed last was nearly all runs
+    Rgb refused;       // the last new colour that found the palette full
     // -m: a new colour takes the nearest of entries 1 to limit - 1 (never 0, the transparent
     // pixels'), found once and kept in the snap slots; the palette is not added to.
     bool snap;

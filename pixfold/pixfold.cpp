@@ -15,6 +15,7 @@
 #include "kiss/color_file_writer.h"
 #include "netpbm/pnm_reader.h"
 #include "pixfold/fold.h"
+#include "pixfold/keep_layout.h"
 #include "png/png_source.h"
 
 namespace {
@@ -36,7 +37,9 @@ const char* const help_lines[] = {
     "  -c FILE     keep the colours' indices from this colour file\n",
     "  -d N        make a cell of N bits a pixel: 8 (default), 4 or 32 (full colour)\n",
     "  -g N        read the colour file from its palette group N (0 is the first)\n",
-    "  -k FILE     also write the cell's palette as this colour file\n",
+    "  -k FILE     also write the cell's palette as this colour file; with -c, in\n",
+    "              that file's layout, every group kept and new colours added to\n",
+    "              group N (-g); FILE may be the -c file itself\n",
     "  -m          give a colour not in the colour file its nearest colour's index\n",
     "  -o          cut off the transparent edges and keep their size as the offset\n",
     "  -u CELL     fold onto the cell drawn: its layout, and its indices where unchanged\n",
@@ -84,15 +87,20 @@ enum class Shows {
     size,      // the same for an old cell without offset, whose two sizes are one
     outside,   // the picture's name, the pixel's x and y, the old cell's name and frame
     name_old,  // the old cell's name
+    kept,      // the colour refused, the group and the name of the -c file kept (-k)
+    kept_12,   // the colour refused and the name
 };
 
 // Which of a fault's texts applies, where it has more than one.
 enum class When {
     always,
-    offset,     // the old cell has an offset
-    no_offset,  // it has none (a headerless cell never has): it is drawn at one size
-    colors,     // -c was given, or the new cell holds its colours itself (32 bits)
-    no_colors,  // a palette cell, its colours compared with the picture's own
+    offset,      // the old cell has an offset
+    no_offset,   // it has none (a headerless cell never has): it is drawn at one size
+    colors,      // -c was given, or the new cell holds its colours itself (32 bits)
+    no_colors,   // a palette cell, its colours compared with the picture's own
+    headerless,  // -k keeps a headerless colour file
+    four_bits,   // -k keeps a headered one for a 4-bit cell
+    eight_bits,  // for an 8-bit cell
 };
 
 // What each fault says, byte for byte: the line first (nullptr: none; "%d" is the palette's
@@ -111,6 +119,20 @@ const FaultText fault_texts[] = {
     {Subject::align_file, Fault::open, nullptr, "``%s'' open error!\n"},
     {Subject::align_file, Fault::read, nullptr, "``%s'' read error!\n"},
     {Subject::align_file, Fault::no_group, nullptr, "no palette group %s in ``%s''!", Shows::group},
+    {Subject::align_file, Fault::temporary_file, "temporary file error!", nullptr},
+    {Subject::align_file, Fault::entries_past_group, nullptr,
+     "no room for new color #%06lx in group %ld of ``%s'' (16 colors a group in a headerless "
+     "color file): give -m!",
+     Shows::kept, When::headerless},
+    {Subject::align_file, Fault::entries_past_group, nullptr,
+     "no room for new color #%06lx in group %ld of ``%s'' (16 colors for a 4-bit cell): give -m!",
+     Shows::kept, When::four_bits},
+    {Subject::align_file, Fault::entries_past_group, nullptr,
+     "no room for new color #%06lx in group %ld of ``%s'' (256 colors for a cell): give -m!",
+     Shows::kept, When::eight_bits},
+    {Subject::align_file, Fault::not_12_bits, nullptr,
+     "new color #%06lx is no 12-bit color (samples 0, 17, 34, ..., 255) for ``%s'': give -m!",
+     Shows::kept_12},
     {Subject::picture, Fault::open, nullptr, "``%s'' open error!"},
     {Subject::picture, Fault::same_file, nullptr, "``%s'' is the input or the output!"},
     {Subject::picture, Fault::header, nullptr, "``%s'' ppm header read error!"},
@@ -157,10 +179,25 @@ struct TouchUpFacts {
     long partial_opaque;
 };
 
+// A colour as the number of #rrggbb.
+unsigned long rgb_number(Rgb c)
+{
+    return static_cast<unsigned long>(c.red) << 16 | static_cast<unsigned long>(c.green) << 8 |
+           c.blue;
+}
+
+// What -k's refusals of a kept colour file tell: the colour refused, the group, and whether
+// the file is headered.
+struct KeptFacts {
+    Rgb color;
+    long group;
+    bool headered;
+};
+
 // Reports the fault about the file of that name, or that it came unexpected where the table
 // has no row for it; returns the exit status.
 int report(Subject subject, Fault fault, const char* name, const Options& options,
-           const TouchUpFacts& facts = {})
+           const TouchUpFacts& facts = {}, const KeptFacts& kept = {})
 {
     const char* old = options.old_name ? options.old_name : "-";
     const CellHeader c = facts.cell ? *facts.cell : CellHeader{};
@@ -178,6 +215,11 @@ int report(Subject subject, Fault fault, const char* name, const Options& option
         case When::colors:
         case When::no_colors:
             return colors == (when == When::colors);
+        case When::headerless:
+            return !kept.headered;
+        case When::four_bits:
+        case When::eight_bits:
+            return kept.headered && (options.fold.depth == 4) == (when == When::four_bits);
         }
         return true;
     };
@@ -192,7 +234,7 @@ int report(Subject subject, Fault fault, const char* name, const Options& option
                 report_error(t.about, name);
             break;
         case Shows::group:
-            report_error(t.about, options.group_word ? options.group_word : "", name);
+            report_error(t.about, options.group_word ? options.group_word : "0", name);
             break;
         case Shows::sizes:
             report_error(t.about, name, facts.width, facts.height, c.x_offset + c.width,
@@ -207,6 +249,12 @@ int report(Subject subject, Fault fault, const char* name, const Options& option
             break;
         case Shows::name_old:
             report_error(t.about, name, old);
+            break;
+        case Shows::kept:
+            report_error(t.about, rgb_number(kept.color), kept.group, name);
+            break;
+        case Shows::kept_12:
+            report_error(t.about, rgb_number(kept.color), name);
             break;
         }
         return -1;
@@ -283,12 +331,19 @@ int check_inputs(const Options& options, const char* input_name)
     return 0;
 }
 
+// Whether -k keeps the layout of the -c file.
+bool keeps_layout(const Options& options)
+{
+    return options.align_name && options.palette_name;
+}
+
 // -c: the align colour file into the palette first, from the palette group of -g on, as
 // pixspill -g reads it; 0, or the status of a reported failure. A -g word that is no group
 // number, or a group past the file's last (group 0 reads whatever the file holds), is
 // pixspill's "no palette group" failure. With -m, sets the end of the group, which new
-// colours snap to.
-int load_align_file(Inputs& inputs, Options* options, Palette* palette)
+// colours snap to. With -k the palette is the group's colours alone, the whole file read and
+// kept (load_kept_colors), group 0 of a file of none no group either.
+int load_align_file(Inputs& inputs, Options* options, Palette* palette, KeptColors* kept)
 {
     Opened file{};
     Fault fault =
@@ -297,7 +352,12 @@ int load_align_file(Inputs& inputs, Options* options, Palette* palette)
     if (fault == Fault::none && options->group_word &&
         parse_group(options->group_word, &group) != 0)
         fault = Fault::no_group;
-    if (fault == Fault::none) {
+    if (fault == Fault::none && keeps_layout(*options)) {
+        static ColorFileReader reader;
+        fault = start_color_file(&reader, file.stream);
+        if (fault == Fault::none)
+            fault = load_kept_colors(&reader, group, palette, kept);
+    } else if (fault == Fault::none) {
         long groups = 0;
         fault = read_color_file(file.stream, palette, group, &groups);
         if (fault == Fault::none && group != 0 && group >= groups)
@@ -376,10 +436,11 @@ Fault guard_palette_file(const Options& options, FILE* in, const OldCell* old,
     return Fault::none;
 }
 
-// Consumes the opened picture, its header and then its rows, and writes the cell to standard
-// output (with -u, onto old). *facts is set to what -u's messages tell.
-Fault fold_input(FILE* in, const Options& options, Palette* palette, OldCell* old,
-                 TouchUpFacts* facts)
+// Consumes the opened picture, its header and then its rows, and writes the cell to out (with
+// -u, onto old). *facts is set to what -u's messages tell, *refused to the colour that found
+// the palette full.
+Fault fold_input(FILE* in, const Options& options, Palette* palette, OldCell* old, FILE* out,
+                 TouchUpFacts* facts, Rgb* refused)
 {
     static PnmReader pnm;
     static Fold fold;
@@ -397,7 +458,8 @@ Fault fold_input(FILE* in, const Options& options, Palette* palette, OldCell* ol
         std::fprintf(stderr, "%ld x %ld %d\n", picture.width, picture.height, picture.maxval);
     const bool entry0_given = options.align_name || hints.entry0;
     const Fault fault =
-        fold_picture(&fold, source, picture, palette, entry0_given, options.fold, stdout, old);
+        fold_picture(&fold, source, picture, palette, entry0_given, options.fold, out, old);
+    *refused = fold.index.refused;
     *facts = TouchUpFacts{picture.width,
                           picture.height,
                           old ? &old->cell : nullptr,
@@ -415,20 +477,26 @@ Fault write_palette(FILE* stream, const void* palette)
     return write_color_file(stream, *static_cast<const Palette*>(palette));
 }
 
-// -k: the palette as a colour file, after the cell on standard output, or in place of a file
-// only once it is written whole; 0, or the status of a reported failure. A name that has come
-// to be one of the guarded files since fold_input looked is refused.
-int write_palette_file(const Options& options, const Palette& palette, const GuardedFiles& guarded)
+// -k: the palette as a colour file (with -c, in its layout: kept is the -c file), after the
+// cell on standard output, or in place of a file only once it is written whole; 0, or the
+// status of a reported failure. A name that has come to be one of the guarded files since
+// fold_input looked is refused.
+int write_palette_file(const Options& options, const Palette& palette, const KeptColors& kept,
+                       const GuardedFiles& guarded)
 {
     const char* name = options.palette_name;
     if (options.fold.verbose)
         std::fprintf(stderr, "output (kcf): %s\n", name);
+    const KeptWrite kept_write{&kept, &palette};
+    const file_writer writer = keeps_layout(options) ? write_kept_colors : write_palette;
+    const void* context = keeps_layout(options) ? static_cast<const void*>(&kept_write)
+                                                : static_cast<const void*>(&palette);
     Fault fault = Fault::none;
     if (std::strcmp(name, "-") == 0) {
-        const bool failed = write_color_file(stdout, palette) != Fault::none;
+        const bool failed = writer(stdout, context) != Fault::none;
         fault = std::fclose(stdout) != 0 || failed ? Fault::write : Fault::none;
     } else {
-        fault = write_file_safely(name, guarded, write_palette, &palette);
+        fault = write_file_safely(name, guarded, writer, context);
     }
     return fault == Fault::none ? 0 : report(Subject::palette_file, fault, name, options);
 }
@@ -453,9 +521,10 @@ int main(int argc, char** argv)
     prepare_standard_streams(true);
 
     static Palette palette;
+    static KeptColors kept;
     Inputs inputs{false};
     if (options.align_name)
-        if (const int status = load_align_file(inputs, &options, &palette))
+        if (const int status = load_align_file(inputs, &options, &palette, &kept))
             return status;
     static OldCell old;
     if (options.old_name)
@@ -464,18 +533,38 @@ int main(int argc, char** argv)
 
     GuardedFiles guarded;
     TouchUpFacts facts{};
+    Rgb refused{};
+    // -k keeping the -c file's layout checks the colours added once the picture is read: the
+    // cell waits in a spool until then, so that a refusal leaves standard output empty.
+    FILE* cell_spool = nullptr;
     Opened input{};
     Fault fault =
         open_named(inputs, input_name, nullptr, picture_texts, options.fold.verbose, &input);
     if (fault == Fault::none) {
         OldCell* const onto = options.old_name ? &old : nullptr;
         fault = guard_palette_file(options, input.stream, onto, &guarded);
+        if (fault == Fault::none && keeps_layout(options))
+            fault = open_cell_spool(&cell_spool);
         if (fault == Fault::none)
-            fault = fold_input(input.stream, options, &palette, onto, &facts);
+            fault = fold_input(input.stream, options, &palette, onto,
+                               cell_spool ? cell_spool : stdout, &facts, &refused);
+        if (fault == Fault::write && cell_spool)
+            fault = Fault::temporary_file;
         fault = close_input(inputs, input.stream, fault);
     }
     if (options.old_name)
         close_named(inputs, old.in);
+    if (keeps_layout(options)) {
+        const KeptRefusal r = check_kept_colors(kept, palette, options.fold.depth,
+                                                options.fold.snap ? Fault::none : fault, refused);
+        if (r.fault != Fault::none)
+            return report(Subject::align_file, r.fault, options.align_name, options, facts,
+                          KeptFacts{r.color, kept.group, kept.layout.headered});
+        if (fault == Fault::none)
+            fault = copy_cell_spool(cell_spool, stdout);
+        else if (cell_spool)
+            std::fclose(cell_spool);
+    }
     if (fault == Fault::short_cell)
         return report(Subject::old_cell, fault, options.old_name, options);
     if (fault != Fault::none)
@@ -488,6 +577,6 @@ int main(int argc, char** argv)
         report_error("``%s'' pixels of partial alpha: %ld made transparent, %ld opaque!",
                      input.display_name, facts.partial_transparent, facts.partial_opaque);
     if (options.palette_name)
-        return write_palette_file(options, palette, guarded);
+        return write_palette_file(options, palette, kept, guarded);
     return 0;
 }

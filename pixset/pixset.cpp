@@ -17,7 +17,9 @@
 #include "pixset/cell_folds.h"
 #include "pixset/cell_pictures.h"
 #include "pixset/compose.h"
+#include "pixset/layers.h"
 #include "pixset/listing.h"
+#include "pixset/set_source.h"
 
 namespace {
 
@@ -42,8 +44,11 @@ const char* const help_lines[] = {
     "[OPTION]... [SET.cnf]\n",
     "Draw a page of a KiSS set as the doll shows it, every cell through its own colour\n",
     "file and the page's palette group, as a PPM or PNG picture on standard output;\n",
-    "or write every cell as a PNG file; or list and check the set. The set's files\n",
-    "are found beside the .cnf, in any case.\n",
+    "or write every cell as a PNG file; or write the page as the layers of an\n",
+    "OpenRaster file (.ora) for a paint program; or list and check the set. The\n",
+    "set's files are found beside the .cnf, in any case. SET.cnf may also be an\n",
+    "LZH or ZIP archive holding the set (ARCHIVE:NAME.cnf names one of several\n",
+    ".cnf files in it), read in place.\n",
     "\n",
     "  -s N        draw page N (0 to 9; default 0); with -x, use its palette group\n",
     "  -a          write a text picture (P3) in place of a binary one\n",
@@ -61,6 +66,9 @@ const char* const help_lines[] = {
     "  -m          with -u: a colour not in the colour file's group takes the index\n",
     "              of its nearest colour there\n",
     "  -n          with -u: write the lines, change no cell\n",
+    "  -O FILE     write page N as the OpenRaster file FILE: a layer for each cell\n",
+    "              line, named #OBJ NAME, in a group for each object, over a layer\n",
+    "              screen; replaced only once written whole\n",
     "  -l          list the set's screen, colour files, pages and cells, then every\n",
     "              problem with its line; given a cell or a colour file, describe it\n",
     "  -v          name the files read on standard error\n",
@@ -78,20 +86,19 @@ const char* const help_lines[] = {
     "Read more: man pixset, and the guide (doc/guide.md in the sources).\n",
     nullptr,
 };
-constexpr FileTexts set_texts{"set", "*stdin*", false};
-
-// What -l, -x and -u choose; the last of them wins.
-enum class Mode { render, list, cells, fold };
+// What -l, -x, -u and -O choose; the last of them wins.
+enum class Mode { render, list, cells, fold, layers };
 // What -a, -b and -p choose; the last of them wins.
 enum class OutputForm { raw, text, png };
 
 struct Options {
     Mode mode;
     OutputForm form;
-    const char* page_word;  // -s as given
-    const char* cell_dir;   // -x or -u as given
-    bool snap;              // -m
-    bool dry_run;           // -n
+    const char* page_word;    // -s as given
+    const char* cell_dir;     // -x or -u as given
+    const char* layers_path;  // -O as given
+    bool snap;                // -m
+    bool dry_run;             // -n
     bool verbose;
 };
 
@@ -131,6 +138,10 @@ int take_option(void* context, char letter, const char* name)
     case 'n':
         options.dry_run = true;
         break;
+    case 'O':
+        options.mode = Mode::layers;
+        options.layers_path = name;
+        break;
     case 's':
         options.page_word = name;
         break;
@@ -162,7 +173,7 @@ int parse_page(const char* word, int* page)
 
 // What each fault says: the text, given the failure's name, its numbers or both; before it
 // "<set> line <n>: " when the failure has a line.
-enum class Says { name, number_name, numbers, clash };
+enum class Says { name, number_name, numbers, clash, name_detail };
 struct FaultText {
     Fault fault;
     const char* text;
@@ -181,11 +192,26 @@ const FaultText fault_texts[] = {
     {Fault::same_file, "``%s'' is the input or the output!", Says::name},
     {Fault::name_clash, "``%s'' and ``%s'' (line %ld) are two cell files of one PNG name, ``%s''!",
      Says::clash},
+    {Fault::archive_damaged, "``%s'' is no archive that reads whole: damaged or cut short!",
+     Says::name},
+    {Fault::archive_limit,
+     "``%s'' is past an archive's limits (64 MiB, 4096 entries, 64 MiB a file unpacked, 128 MiB "
+     "in all)!",
+     Says::name},
+    {Fault::archive_unsafe,
+     "``%s'' refused: a link or device, or a name that is absolute, names a drive or holds ..!",
+     Says::name},
+    {Fault::archive_method, "``%s'' is packed by %s, which is not unpacked here!",
+     Says::name_detail},
+    {Fault::no_set, "``%s'' holds no .cnf!", Says::name},
+    {Fault::several_sets, "``%s'' holds several .cnf files: name one, as %s:NAME.cnf!",
+     Says::name_detail},
 };
 
 // Reports the fault about failure, in the set shown as set, or that it came unexpected where
-// the table has no row for it; returns the exit status.
-int report(Fault fault, const SetFailure& failure, const char* set)
+// the table has no row for it; returns the exit status. detail is the second word of the texts
+// that give one.
+int report(Fault fault, const SetFailure& failure, const char* set, const char* detail = "")
 {
     const char* name = failure.name ? failure.name : set;
     const FaultText* row = nullptr;
@@ -199,6 +225,8 @@ int report(Fault fault, const SetFailure& failure, const char* set)
         std::snprintf(text, sizeof text, "no file name read from this line: pixset -l says why!");
     else if (row->says == Says::name)
         std::snprintf(text, sizeof text, row->text, failure.name);
+    else if (row->says == Says::name_detail)
+        std::snprintf(text, sizeof text, row->text, failure.name, detail);
     else if (row->says == Says::number_name)
         std::snprintf(text, sizeof text, row->text, failure.first, name);
     else if (row->says == Says::clash)
@@ -248,10 +276,11 @@ int fold_cells(const SetConfig& config, const SetFolder& folder, int page, const
     return 0;
 }
 
-// Draws the page into a screen in memory and writes it whole in the form asked for; 0, or the
-// status of a reported failure, with nothing written.
+// Draws the page into a screen in memory and writes it whole in the form asked for, or with -O
+// as the layers of an OpenRaster file that is never one of guarded; 0, or the status of a
+// reported failure, with nothing written.
 int render_page(const SetConfig& config, const SetFolder& folder, int page, const Options& options,
-                const char* set)
+                const GuardedFiles& guarded, const char* set)
 {
     SetFailure failure{};
     if (const Fault fault = check_page(config, page, &failure); fault != Fault::none)
@@ -262,7 +291,10 @@ int render_page(const SetConfig& config, const SetFolder& folder, int page, cons
     if (!screen.rgb)
         return report_error("screen %ld x %ld: out of memory!", screen.width, screen.height);
     Fault fault = compose_page(config, folder, page, &screen, &failure);
-    if (fault == Fault::none) {
+    if (fault == Fault::none && options.mode == Mode::layers) {
+        fault =
+            write_page_layers(config, folder, page, screen, options.layers_path, guarded, &failure);
+    } else if (fault == Fault::none) {
         static PpmEncoder raw;
         static PlainPpmEncoder text;
         const Encoder encoder =
@@ -280,8 +312,9 @@ int render_page(const SetConfig& config, const SetFolder& folder, int page, cons
 int main(int argc, char** argv)
 {
     set_program_name(base_name(argc > 0 ? argv[0] : "pixset"));
-    static Options options{Mode::render, OutputForm::raw, nullptr, nullptr, false, false, false};
-    const CommandLineTexts texts{"pixset", "sxu", take_option, usage_lines, help_lines, true};
+    static Options options{Mode::render, OutputForm::raw, nullptr, nullptr, nullptr, false, false,
+                           false};
+    const CommandLineTexts texts{"pixset", "sxuO", take_option, usage_lines, help_lines, true};
     const char* set_name_given = nullptr;
     if (int status = 0;
         scan_command_line(argc, argv, texts, &options, &set_name_given, &status) != 0)
@@ -302,30 +335,41 @@ int main(int argc, char** argv)
         return status;
     prepare_standard_streams(binary);
 
-    const SetFolder folder{set_name_given, options.verbose};
+    SetFolder folder{set_name_given, options.verbose};
     // -l given a name tells a cell or a colour file from a .cnf by the file's start, read once.
     const bool named = set_name_given && std::strcmp(set_name_given, "-") != 0;
     const bool guessed = options.mode == Mode::list && named;
     static SetConfig config;
+    static SetArchive archive;
+    static OpenedSet opened;
     Inputs inputs{false};
-    Opened set{};
-    Fault fault =
-        open_named(inputs, set_name_given, nullptr, set_texts, options.verbose && !guessed, &set);
-    KissStart start{};
-    if (fault == Fault::none && guessed) {
-        read_kiss_start(set.stream, &start);
-        const ListedFile kind = listed_file_kind(start, set_name_given);
+    SetFailure failure{};
+    const char* method = "";
+    Fault fault = open_set(inputs, set_name_given, options.verbose && !guessed, &archive, &opened,
+                           &failure, &method);
+    const Opened& set = opened.cnf;
+    if (fault == Fault::none && guessed && !opened.in_archive) {
+        const ListedFile kind = listed_file_kind(opened.start, set_name_given);
         if (kind != ListedFile::set)
-            return describe_file(start, set.stream, set_name_given, kind, options.verbose);
+            return describe_file(opened.start, set.stream, set_name_given, kind, options.verbose);
     }
     if (guessed && options.verbose)
-        show_opened(set, set_texts);
+        show_opened(set, FileTexts{"set", "*stdin*", false});
+    // What -O must never write over: the .cnf, or the archive it came from.
+    GuardedFiles guarded{};
     if (fault == Fault::none) {
-        const bool failed = read_set_config_after(start, set.stream, &config) != 0;
+        FILE* source = opened.in_archive ? std::fopen(archive.shown, "rb") : nullptr;
+        guarded = guarded_files(source ? fileno(source) : fileno(set.stream));
+        if (source)
+            std::fclose(source);
+        const bool failed = read_set_config_after(opened.start, set.stream, &config) != 0;
         fault = close_input(inputs, set.stream, failed ? Fault::read : Fault::none);
     }
     if (fault != Fault::none)
-        return report(fault, SetFailure{set.display_name, 0, 0, 0}, set.display_name);
+        return report(fault, failure, failure.name,
+                      fault == Fault::several_sets ? failure.name : method);
+    if (opened.in_archive)
+        folder = SetFolder{set_name_given, options.verbose, &archive};
 
     if (options.mode == Mode::list) {
         const long problems = list_set(config, folder, set.display_name, stdout);
@@ -335,13 +379,15 @@ int main(int argc, char** argv)
     }
     int status = 0;
     if (options.mode == Mode::fold) {
-        status = fold_cells(config, folder, page, options, set.display_name);
+        status = opened.in_archive
+                     ? report_error("``%s'' is in an archive: -u folds into a set's folder!",
+                                    set.display_name)
+                     : fold_cells(config, folder, page, options, set.display_name);
     } else if (options.mode == Mode::cells) {
-        SetFailure failure{};
         const Fault written = write_cell_pictures(config, folder, page, options.cell_dir, &failure);
         status = written == Fault::none ? 0 : report(written, failure, set.display_name);
     } else {
-        status = render_page(config, folder, page, options, set.display_name);
+        status = render_page(config, folder, page, options, guarded, set.display_name);
     }
     // What was drawn lacks the lines left out: said once, the status as it is.
     if (status == 0 && config.lines_left_out > 0)

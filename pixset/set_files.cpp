@@ -1,5 +1,6 @@
 #include "pixset/set_files.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "common/open_file.h"
@@ -7,45 +8,13 @@
 #include "kiss/color_file_reader.h"
 #include "kiss/header.h"
 
-namespace {
-
-char lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool same_without_case(const char* a, const char* b)
-{
-    for (; *a && lower(*a) == lower(*b); ++a, ++b) {
-    }
-    return lower(*a) == lower(*b);
-}
-
-// find_file's choice among the files of a set in memory: the exact name, else the least in
-// byte order of those equal without regard to case; nullptr for none.
-const MemoryFile* find_memory_file(const SetFolder& folder, const char* name)
-{
-    const MemoryFile* best = nullptr;
-    for (int i = 0; i < folder.file_count; ++i) {
-        const MemoryFile& file = folder.files[i];
-        if (std::strcmp(file.name, name) == 0)
-            return &file;
-        if (same_without_case(file.name, name) && (!best || std::strcmp(file.name, best->name) < 0))
-            best = &file;
-    }
-    return best;
-}
-
-}  // namespace
-
 FindFile find_set_file(const SetFolder& folder, const char* name, char* path)
 {
-    if (folder.files) {
-        path[0] = '\0';
-        const MemoryFile* file = find_memory_file(folder, name);
-        if (!file || std::strlen(file->name) >= set_path_size)
+    if (folder.archive) {
+        const long index = find_archive_file(folder.archive->files, folder.archive->folder, name);
+        if (index < 0)
             return FindFile::missing;
-        std::memcpy(path, file->name, std::strlen(file->name) + 1);
+        std::snprintf(path, set_path_size, "%s", folder.archive->files.entries[index].name);
         return FindFile::found;
     }
     if (!folder.cnf_path)
@@ -55,23 +24,18 @@ FindFile find_set_file(const SetFolder& folder, const char* name, char* path)
 
 FILE* open_set_file(const SetFolder& folder, const char* path, const char* label)
 {
-    if (folder.files) {
-        const MemoryFile* file = find_memory_file(folder, path);
-        if (!file)
-            return nullptr;
-#ifdef _WIN32
-        return nullptr;  // no streams over memory there
-#else
-        // An empty file's stream reads from a byte of its own, as fmemopen takes no size 0.
-        static uint8_t empty[1];
-        return fmemopen(file->size ? const_cast<uint8_t*>(file->bytes) : empty, file->size, "rb");
-#endif
-    }
     // The set's files are files: one called "-" is that file, never standard input, which
     // only the .cnf is read from.
     const Inputs inputs{true};
     const FileTexts texts{label, "-", false};
     const bool verbose = folder.verbose && label;
+    if (folder.archive) {
+        const long index = find_archive_path(folder.archive->files, path);
+        FILE* stream = index < 0 ? nullptr : open_archive_entry(folder.archive->files, index);
+        if (verbose)
+            std::fprintf(stderr, "%s: %s:%s\n", label, folder.archive->shown, path);
+        return stream;
+    }
     Opened opened{};
     if (std::strcmp(path, "-") == 0) {
         open_named(inputs, "./-", nullptr, texts, false, &opened);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "archive/archive_reader.h"
 #include "common/fault.h"
 #include "common/palette.h"
 #include "kiss/cell_reader.h"
@@ -32,32 +33,31 @@ struct SetFailure {
     const char* written = nullptr;
 };
 
-// A file of a set held in memory: its name and bytes.
-struct MemoryFile {
-    const char* name;
-    const uint8_t* bytes;
-    size_t size;
+// A set read from an archive: the archive's files, the folder of the .cnf among them ("", or
+// a name ending in '/') and the archive's name as given, which -v shows before each file's.
+struct SetArchive {
+    Archive files;
+    char folder[archive_name_size] = {};
+    const char* shown = nullptr;
 };
 
 // Where the set's files are: the folder of the .cnf at cnf_path, or the current folder for a
-// .cnf read from standard input (cnf_path nullptr); or, given files (file_count of them), a set
-// held in memory, whose files are found by name as in a folder and read from their bytes. With
-// verbose, each file opened is named on standard error.
+// .cnf read from standard input (cnf_path nullptr); or, with archive, the .cnf's folder in that
+// archive. With verbose, each file opened is named on standard error.
 struct SetFolder {
     const char* cnf_path;
     bool verbose;
-    const MemoryFile* files = nullptr;
-    int file_count = 0;
+    const SetArchive* archive = nullptr;
 };
 
 // Finds the file called name (as the .cnf writes it) in the set's folder; its path goes into
-// path (set_path_size bytes). found, missing or too_long, as find_file.
+// path (set_path_size bytes). found, missing or too_long, as find_file; in an archive, as
+// find_archive_file, the path the entry's name.
 FindFile find_set_file(const SetFolder& folder, const char* name, char* path);
 
 // Opens the file at path for reading through the programs' one opener, naming it with -v under
 // label (nullptr: never named); nullptr when it does not open or is a folder. A path "-" is
-// the file of that name. In a set held in memory, path is a file's name as find_set_file gave
-// it, and the stream reads its bytes.
+// the file of that name. In an archive, path is an entry's name, shown as ARCHIVE:ENTRY.
 FILE* open_set_file(const SetFolder& folder, const char* path, const char* label);
 
 // A colour file's layout, from its header or the headerless layout.

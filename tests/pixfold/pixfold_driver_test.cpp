@@ -127,25 +127,27 @@ TEST(PixfoldDriver, WritesTheColourFile)
     EXPECT_FALSE(folder.exists("p.kcf"));
 }
 
-// The headerless layout: 10 groups of 16 colours in the 12-bit packing.
-TEST(PixfoldDriver, AlignFileOf160ColoursIsWrittenAsOneGroup)
+// The headerless layout: 10 groups of 16 colours in the 12-bit packing. -k keeps it, the
+// spare half of each colour's second byte written 0; the colours compared are group 0's own.
+TEST(PixfoldDriver, AHeaderlessAlignFileIsKeptAsItWas)
 {
     std::string packed;
+    std::string kept;
     std::vector<Color> wide;
     for (int i = 0; i < 160; ++i) {
         const int r = i % 16;
         const int g = i / 16;
         const int b = (i * 5) % 16;
         packed += rgb12(r, g, b, 0xF);
+        kept += rgb12(r, g, b);
         wide.push_back({r * 17, g * 17, b * 17});
     }
     TempFolder folder;
     folder.write("set.kcf", packed);
-    folder.write("in.ppm", ppm6(3, 1, {wide[159], wide[0], wide[17]}));
+    folder.write("in.ppm", ppm6(3, 1, {wide[15], wide[0], wide[1]}));
     expect_run(run_fold(folder, {"-c", "set.kcf", "-k", "new.kcf", "in.ppm"}),
-               cel8(3, 1, {159, 0, 17}), "", 0);
-    EXPECT_SAME_BYTES(folder.read("new.kcf"), kcf24(wide));
-    EXPECT_EQ(folder.read("new.kcf").size(), 512u);
+               cel8(3, 1, {15, 0, 1}), "", 0);
+    EXPECT_SAME_BYTES(folder.read("new.kcf"), kept);
 }
 
 TEST(PixfoldDriver, NoColourFileAfterAFailure)

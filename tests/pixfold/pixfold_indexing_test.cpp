@@ -103,7 +103,7 @@ TEST(PixfoldIndexing, AFullTableFromTheAlignFile)
         {
             {"colours among them", {"-c", "full.kcf", "-k", "-"}, ppm6(3, 1, {all[255], all[0], all[128]}),
              cel8(3, 1, {255, 0, 128}) + kcf24(all), "", 0},
-            {"any other colour fails", {"-c", "full.kcf", "-k", "-"},
+            {"any other colour fails", {"-c", "full.kcf"},
              ppm6(3, 1, {all[255], {1, 1, 1}, all[0]}), cel8(3, 1, {}),
              too_many, 255},
         },

@@ -56,11 +56,11 @@ TEST(PixfoldWalkthrough, GuideRoundTripRunsAsWritten)
     ASSERT_EQ(run.status, 0);
 
     // The folded cell: 8 bits, the whole picture at offset (0, 0), every old pixel with the
-    // index it had, the painted 3 x 3 square at (33, 6) with the first index after col.kcf.
+    // index it had, the painted 3 x 3 square at (33, 6) with the first index after group 0's.
     std::string indices = sun_picture_indices();
     for (int y = 6; y < 9; ++y)
         for (int x = 33; x < 36; ++x)
-            indices[y * 40 + x] = static_cast<char>(160);
+            indices[y * 40 + x] = static_cast<char>(16);
     const std::string header = cel_header(8, 40, 36, 0, 0);
     EXPECT_SAME_BYTES(clone.read("examples/sun-edited.cel"), header + indices);
     EXPECT_SAME_BYTES(clone.read("examples/sun-again.cel"), header + sun_picture_indices());
@@ -84,17 +84,15 @@ TEST(PixfoldWalkthrough, GuideRoundTripRunsAsWritten)
     EXPECT_NE(kite, 0);
     EXPECT_NE(kite, pixel(sun, 25, 2));
 
-    // The colour file written: one group of the 160 colours of col.kcf and the new red.
+    // The colour file written: the 10 groups of col.kcf at 24 bits, each with the new red after
+    // its 16 colours.
     std::string colors;
-    const std::string set = read_file(fs::path(SOURCE_DIR) / "examples" / "col.kcf");
-    for (int i = 0; i < 160; ++i) {
-        const int red_blue = static_cast<unsigned char>(set[2 * i]);
-        const int green = static_cast<unsigned char>(set[2 * i + 1]) & 0x0F;
-        colors += bytes({(red_blue >> 4) * 17, green * 17, (red_blue & 0x0F) * 17});
+    for (int g = 0; g < 10; ++g) {
+        for (int i = 0; i < 16; ++i)
+            colors += set_color(16 * g + i);
+        colors += bytes({0xCC, 0x22, 0x33});
     }
-    colors += bytes({0xCC, 0x22, 0x33});
-    EXPECT_SAME_BYTES(clone.read("examples/sun-edited.kcf"),
-                      kcf_header(24, 161, 1) + colors);
+    EXPECT_SAME_BYTES(clone.read("examples/sun-edited.kcf"), kcf_header(24, 17, 10) + colors);
 }
 
 // The guide's one line that brings sun.cel back as it was, 4 bits and offset included.
@@ -234,12 +232,10 @@ TEST(PixfoldWalkthrough, GuideTransparentRoundTripRunsAsWritten)
                           pixels);
 
     // Folded back: every pixel with its old index, the margin 0, and the colour file written
-    // is the 160 colours of col.kcf as one group.
+    // is col.kcf, no colour added.
     EXPECT_SAME_BYTES(clone.read("examples/sun-clear.cel"), cel_header(8, 40, 36, 0, 0) + indices);
-    std::string colors;
-    for (int k = 0; k < 160; ++k)
-        colors += set_color(k);
-    EXPECT_SAME_BYTES(clone.read("examples/sun-clear.kcf"), kcf_header(24, 160, 1) + colors);
+    EXPECT_SAME_BYTES(clone.read("examples/sun-clear.kcf"),
+                      read_file(fs::path(SOURCE_DIR) / "examples" / "col.kcf"));
 }
 
 // The README's round trip: out to an indexed PNG with transparency and back, unedited, gives
@@ -316,6 +312,7 @@ TEST(PixfoldWalkthrough, EverySectionWithCommandsIsRun)
         {guide, "## Another palette group"},
         {guide, "## Batch conversion"},
         {guide, "## A whole set: pixset"},
+        {guide, "## A doll as layers"},
     };
     const std::vector<std::pair<const char*, std::string>> built_or_installed = {
         {readme, "## Install"},

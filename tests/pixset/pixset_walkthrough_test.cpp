@@ -82,3 +82,25 @@ TEST(PixsetWalkthrough, GuidePicturesShowTheDollsPages)
 }
 
 }  // namespace
+
+namespace {
+
+// The guide's doll as layers: the page as an OpenRaster file, the set put into a ZIP archive
+// and read from it in place, the same layers byte for byte.
+TEST(PixsetWalkthrough, GuideDollAsLayersRunsAsWritten)
+{
+    const std::string commands = doc_commands(guide, "## A doll as layers");
+    ASSERT_NE(commands.find("-O doll-page1.ora"), std::string::npos) << commands;
+    TempFolder clone;
+    lay_out_clone(clone);
+    const RunResult run = run_shell("set -e\n" + commands, clone.path);
+    EXPECT_EQ(run.err, "");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.rfind("set: doll.zip:doll/doll.cnf\nscreen: 80 x 110\n", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("problems: none\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.substr(run.out.size() - 12), "same layers\n");
+    const std::string ora = clone.read("examples/doll-page1.ora");
+    EXPECT_EQ(ora.substr(30, 24), "mimetypeimage/openraster");
+}
+
+}  // namespace

@@ -1,0 +1,345 @@
+#include "archive/archive_reader.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+uint32_t le16_at(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0] | p[1] << 8);
+}
+
+// Reads the whole stream into *bytes (malloc'd, *n bytes). Fault::archive_limit past
+// archive_most_file, Fault::read when the stream fails or memory is short.
+Fault slurp(FILE* in, uint8_t** bytes, size_t* n)
+{
+    size_t capacity = 1 << 16;
+    size_t used = 0;
+    auto* buffer = static_cast<uint8_t*>(std::malloc(capacity));
+    while (buffer) {
+        if (used == capacity) {
+            if (capacity > archive_most_file)
+                break;
+            auto* grown = static_cast<uint8_t*>(std::realloc(buffer, capacity * 2));
+            if (!grown)
+                break;
+            buffer = grown;
+            capacity *= 2;
+        }
+        const size_t got = std::fread(buffer + used, 1, capacity - used, in);
+        used += got;
+        if (got == 0) {
+            if (std::ferror(in))
+                break;
+            *bytes = buffer;
+            *n = used;
+            return used > archive_most_file ? Fault::archive_limit : Fault::none;
+        }
+    }
+    const bool too_large = buffer && used > archive_most_file;
+    std::free(buffer);
+    return too_large ? Fault::archive_limit : Fault::read;
+}
+
+// A ZIP archive ends in its end-of-central-directory record (22 bytes and a comment of up to
+// 65535). Fault::archive_damaged without one, Fault::archive_limit when it counts more entries
+// than are read (libarchive then never takes in a directory of a million entries).
+Fault check_zip_end(const uint8_t* bytes, size_t n)
+{
+    if (n < 22)
+        return Fault::archive_damaged;
+    const size_t lowest = n - 22 > 65535 ? n - 22 - 65535 : 0;
+    for (size_t at = n - 22 + 1; at-- > lowest;) {
+        const uint8_t* p = bytes + at;
+        if (p[0] != 'P' || p[1] != 'K' || p[2] != 5 || p[3] != 6 || at + 22 + le16_at(p + 20) != n)
+            continue;
+        if (le16_at(p + 8) > archive_most_entries || le16_at(p + 10) > archive_most_entries)
+            return Fault::archive_limit;
+        return Fault::none;
+    }
+    return Fault::archive_damaged;
+}
+
+// Writes the entry's name as kept into name: '\' as '/', a leading "./" taken off. False when
+// it does not fit or may reach outside the archive: empty, absolute, a drive, or a ".." part.
+bool safe_name(const char* stored, char* name)
+{
+    while (stored[0] == '.' && (stored[1] == '/' || stored[1] == '\\'))
+        stored += 2;
+    const size_t length = std::strlen(stored);
+    if (length == 0 || length >= archive_name_size)
+        return false;
+    for (size_t i = 0; i <= length; ++i)
+        name[i] = stored[i] == '\\' ? '/' : stored[i];
+    if (name[0] == '/' || (name[1] == ':'))
+        return false;
+    for (const char* part = name; *part;) {
+        const char* end = std::strchr(part, '/');
+        const size_t size = end ? static_cast<size_t>(end - part) : std::strlen(part);
+        if (size == 2 && part[0] == '.' && part[1] == '.')
+            return false;
+        part += size;
+        if (*part == '/')
+            ++part;
+    }
+    return true;
+}
+
+// libarchive names a method it does not unpack only in its message: "Unsupported lzh
+// compression method -lh1-", "Unsupported ZIP compression method (99: aes)". True, with the
+// method's name in method, for such a message.
+bool unsupported_method(const char* message, char* method, size_t size)
+{
+    if (!message || std::strncmp(message, "Unsupported ", 12) != 0)
+        return false;
+    const char* at = std::strstr(message, "method ");
+    if (!at)
+        return false;
+    at += 7;
+    size_t length = std::strlen(at);
+    if (at[0] == '(') {  // "(99: aes)": the name after the number
+        const char* colon = std::strstr(at, ": ");
+        at = colon ? colon + 2 : at + 1;
+        length = std::strlen(at);
+        if (length > 0 && at[length - 1] == ')')
+            --length;
+    }
+    if (length >= size)
+        length = size - 1;
+    std::memcpy(method, at, length);
+    method[length] = '\0';
+    return true;
+}
+
+// What reading one archive needs besides the Archive: the running total unpacked.
+struct Unpacking {
+    struct archive* reader;
+    size_t unpacked;
+};
+
+// The fault of a failed read of entry data: the method named when libarchive does not unpack
+// it, else damage.
+Fault data_fault(struct archive* reader, Archive* archive)
+{
+    return unsupported_method(archive_error_string(reader), archive->method, sizeof archive->method)
+               ? Fault::archive_method
+               : Fault::archive_damaged;
+}
+
+// Unpacks the data of the entry just read into entry, in a buffer of its claimed size that
+// grows only for data past the claim, never past the limits. Faults as read_archive.
+Fault unpack_entry(Unpacking& unpacking, struct archive_entry* header, ArchiveEntry* entry,
+                   Archive* archive)
+{
+    if (archive_entry_is_encrypted(header)) {
+        std::snprintf(archive->method, sizeof archive->method, "encrypted");
+        return Fault::archive_method;
+    }
+    const size_t room = archive_most_unpacked - unpacking.unpacked;
+    const size_t bound = room < archive_most_entry ? room : archive_most_entry;
+    size_t capacity = std::min(bound, size_t(65536));
+    if (archive_entry_size_is_set(header)) {
+        const la_int64_t claimed = archive_entry_size(header);
+        if (claimed < 0 || static_cast<uint64_t>(claimed) > bound)
+            return Fault::archive_limit;
+        capacity = static_cast<size_t>(claimed);
+    }
+    entry->size = 0;
+    entry->data = static_cast<uint8_t*>(std::malloc(capacity + 1));  // never of 0 bytes
+    if (!entry->data)
+        return Fault::archive_limit;
+    for (;;) {
+        if (entry->size == capacity) {
+            // Full: the data ends here, or goes on past the claim into a larger buffer.
+            uint8_t next = 0;
+            const la_ssize_t got = archive_read_data(unpacking.reader, &next, 1);
+            if (got < 0)
+                return data_fault(unpacking.reader, archive);
+            if (got == 0)
+                break;
+            if (capacity >= bound)
+                return Fault::archive_limit;
+            const size_t grown = capacity < 32768 ? 65536 : 2 * capacity;
+            capacity = grown < bound ? grown : bound;
+            auto* larger = static_cast<uint8_t*>(std::realloc(entry->data, capacity));
+            if (!larger)
+                return Fault::archive_limit;
+            entry->data = larger;
+            entry->data[entry->size++] = next;
+            continue;
+        }
+        const la_ssize_t got =
+            archive_read_data(unpacking.reader, entry->data + entry->size, capacity - entry->size);
+        if (got < 0)
+            return data_fault(unpacking.reader, archive);
+        if (got == 0)
+            break;
+        entry->size += static_cast<size_t>(got);
+    }
+    unpacking.unpacked += entry->size;
+    return Fault::none;
+}
+
+// Reads every entry of the archive in memory (kind told, its end checked) into archive.
+Fault read_entries(const uint8_t* bytes, size_t n, ArchiveKind kind, Archive* archive)
+{
+    struct archive* reader = archive_read_new();
+    if (!reader)
+        return Fault::archive_limit;
+    if (kind == ArchiveKind::lzh)
+        archive_read_support_format_lha(reader);
+    else
+        archive_read_support_format_zip_seekable(reader);
+    Unpacking unpacking{reader, 0};
+    Fault fault = archive_read_open_memory(reader, bytes, n) == ARCHIVE_OK ? Fault::none
+                                                                           : Fault::archive_damaged;
+    long entries = 0;
+    while (fault == Fault::none) {
+        struct archive_entry* header = nullptr;
+        const int status = archive_read_next_header(reader, &header);
+        if (status == ARCHIVE_EOF) {
+            // An LZH archive ends in its end mark, a 0 byte where the next header would
+            // start; without it, it was cut at an entry's end (bytes after the mark, the
+            // padding of old transfers, are let be).
+            const la_int64_t end = archive_filter_bytes(reader, 0);
+            if (kind == ArchiveKind::lzh && (end < 0 || static_cast<uint64_t>(end) >= n ||
+                                             bytes[static_cast<size_t>(end)] != 0))
+                fault = Fault::archive_damaged;
+            break;
+        }
+        if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
+            fault = Fault::archive_damaged;
+            break;
+        }
+        const char* stored = archive_entry_pathname(header);
+        std::snprintf(archive->failed_entry, sizeof archive->failed_entry, "%s",
+                      stored ? stored : "?");
+        if (++entries > archive_most_entries) {
+            fault = Fault::archive_limit;
+            break;
+        }
+        ArchiveEntry& entry = archive->entries[archive->count];
+        const mode_t type = archive_entry_filetype(header);
+        if (!stored || !safe_name(stored, entry.name) || archive_entry_hardlink(header) ||
+            archive_entry_symlink(header) || (type != AE_IFREG && type != AE_IFDIR)) {
+            fault = Fault::archive_unsafe;
+            break;
+        }
+        if (type == AE_IFDIR)
+            continue;
+        fault = unpack_entry(unpacking, header, &entry, archive);
+        ++archive->count;  // freed with the archive, whole or not
+    }
+    archive_read_free(reader);
+    if (fault == Fault::none)
+        archive->failed_entry[0] = '\0';
+    return fault;
+}
+
+}  // namespace
+
+ArchiveKind archive_kind(const uint8_t* bytes, size_t n)
+{
+    if (n >= 4 && bytes[0] == 'P' && bytes[1] == 'K' &&
+        ((bytes[2] == 3 && bytes[3] == 4) || (bytes[2] == 5 && bytes[3] == 6)))
+        return ArchiveKind::zip;
+    if (n >= 7 && bytes[2] == '-' && bytes[3] == 'l' && bytes[6] == '-' &&
+        (bytes[4] == 'h' || bytes[4] == 'z'))
+        return ArchiveKind::lzh;
+    return ArchiveKind::none;
+}
+
+Fault read_archive(FILE* in, Archive* archive)
+{
+    uint8_t* bytes = nullptr;
+    size_t n = 0;
+    Fault fault = slurp(in, &bytes, &n);
+    if (fault != Fault::none)
+        return fault;
+    const ArchiveKind kind = archive_kind(bytes, n);
+    if (kind == ArchiveKind::none)
+        fault = Fault::archive_damaged;
+    else if (kind == ArchiveKind::zip)
+        fault = check_zip_end(bytes, n);
+    if (fault == Fault::none) {
+        archive->entries = static_cast<ArchiveEntry*>(
+            std::calloc(static_cast<size_t>(archive_most_entries), sizeof(ArchiveEntry)));
+        fault = archive->entries ? read_entries(bytes, n, kind, archive) : Fault::archive_limit;
+    }
+    std::free(bytes);
+    if (fault != Fault::none) {
+        char entry[archive_name_size];
+        char method[sizeof archive->method];
+        std::memcpy(entry, archive->failed_entry, sizeof entry);
+        std::memcpy(method, archive->method, sizeof method);
+        free_archive(archive);
+        std::memcpy(archive->failed_entry, entry, sizeof entry);
+        std::memcpy(archive->method, method, sizeof method);
+    }
+    return fault;
+}
+
+void free_archive(Archive* archive)
+{
+    for (long i = 0; archive->entries && i < archive->count; ++i)
+        std::free(archive->entries[i].data);
+    std::free(archive->entries);
+    *archive = Archive{};
+}
+
+long find_archive_path(const Archive& archive, const char* path)
+{
+    for (long i = 0; i < archive.count; ++i)
+        if (std::strcmp(archive.entries[i].name, path) == 0)
+            return i;
+    return -1;
+}
+
+namespace {
+
+char lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool same_without_case(const char* a, const char* b)
+{
+    for (; *a && lower(*a) == lower(*b); ++a, ++b) {
+    }
+    return lower(*a) == lower(*b);
+}
+
+}  // namespace
+
+long find_archive_file(const Archive& archive, const char* folder, const char* name)
+{
+    if (!name[0] || std::strchr(name, '/') || std::strcmp(name, ".") == 0 ||
+        std::strcmp(name, "..") == 0)
+        return -1;
+    const size_t folder_size = std::strlen(folder);
+    long best = -1;
+    for (long i = 0; i < archive.count; ++i) {
+        const char* entry = archive.entries[i].name;
+        if (std::strncmp(entry, folder, folder_size) != 0 || std::strchr(entry + folder_size, '/'))
+            continue;
+        const char* own = entry + folder_size;
+        if (std::strcmp(own, name) == 0)
+            return i;
+        if (same_without_case(own, name) &&
+            (best < 0 || std::strcmp(own, archive.entries[best].name + folder_size) < 0))
+            best = i;
+    }
+    return best;
+}
+
+FILE* open_archive_entry(const Archive& archive, long index)
+{
+    static char empty[1];
+    const ArchiveEntry& entry = archive.entries[index];
+    return entry.size == 0 ? fmemopen(empty, 0, "rb") : fmemopen(entry.data, entry.size, "rb");
+}
