@@ -1,8 +1,8 @@
 // A page of a set held in memory, composed as pixset draws it: the input is a .cnf and the files
 // it may name, each part after a line "--" of its own, the parts after the .cnf being the files
-// a.kcf, b.kcf, a.cel, b.cel and c.cel in that order, held as an archive's files are. Whatever the files hold, composing a page
-// fails with a fault the program has a message for, or fills the screen; the screen is then
-// written whole, as P6 and as PNG.
+// a.kcf, b.kcf, a.cel, b.cel and c.cel in that order, held as an archive's files are. Whatever the
+// files hold, composing a page fails with a fault the program has a message for, or fills the
+// screen; the screen is then written whole, as P6 and as PNG.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

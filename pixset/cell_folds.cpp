@@ -104,8 +104,8 @@ Fault count_changes(const SetFolder& folder, const char* cell_path, FILE* folded
     CellLayout layout{};
     FILE* old = nullptr;
     CellHeader header{};
-    Fault fault = open_cell(SetFolder{folder.cnf_path, false, folder.archive},
-                            cell_path, &layout, &old);
+    Fault fault =
+        open_cell(SetFolder{folder.cnf_path, false, folder.archive}, cell_path, &layout, &old);
     if (fault == Fault::none)
         fault = read_cell_header(folded, &header);
     if (fault == Fault::none &&

@@ -312,8 +312,8 @@ int render_page(const SetConfig& config, const SetFolder& folder, int page, cons
 int main(int argc, char** argv)
 {
     set_program_name(base_name(argc > 0 ? argv[0] : "pixset"));
-    static Options options{Mode::render, OutputForm::raw, nullptr, nullptr, nullptr, false, false,
-                           false};
+    static Options options{Mode::render, OutputForm::raw, nullptr, nullptr,
+                           nullptr,      false,           false,   false};
     const CommandLineTexts texts{"pixset", "sxuO", take_option, usage_lines, help_lines, true};
     const char* set_name_given = nullptr;
     if (int status = 0;
