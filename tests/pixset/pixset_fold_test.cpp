@@ -332,4 +332,23 @@ TEST(PixsetFold, Failures)
     }, files);
 }
 
+// A set read from an archive has no folder to write its cells into: -u is refused, and the
+// archive is left as it was.
+TEST(PixsetFold, ASetInAnArchiveIsRefused)
+{
+    TempFolder folder;
+    write_files(folder, edit_set());
+    const RunResult zipped = run_shell(
+        "python3 -c 'import zipfile\nwith zipfile.ZipFile(\"set.zip\", \"w\") as z:\n"
+        "    [z.write(n) for n in (\"s.cnf\", \"c.kcf\", \"hair.cel\", \"dress.cel\")]'",
+        folder.path);
+    ASSERT_EQ(zipped.status, 0) << zipped.err;
+    const std::string archive = folder.read("set.zip");
+    fs::create_directory(folder.path / "out");
+    ASSERT_EQ(run_program(PIXSET_PATH, {"-x", "out", "set.zip"}, folder.path).status, 0);
+    expect_run(run_program(PIXSET_PATH, {"-u", "out", "set.zip"}, folder.path), "",
+               message("``set.zip:s.cnf'' is in an archive: -u folds into a set's folder!"), 255);
+    EXPECT_SAME_BYTES(folder.read("set.zip"), archive);
+}
+
 }  // namespace
