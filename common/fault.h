@@ -26,13 +26,16 @@ enum class Fault {
     too_many_colors,  // a colour that the cell's palette has no index for
     offset_range,     // an offset past the 65535 that a cell holds
     temporary_file,   // -o's temporary file does not open, write or read back
+    key_color,        // a -T colour whose samples pass the picture's maxval
 
     // The cell folded onto (-u).
-    stdin_twice,    // two inputs that are both to be read from standard input
-    wrong_size,     // a picture that is neither size of the cell it is folded onto
-    outside_frame,  // a visible pixel outside the frame of the cell it is folded onto
-    no_colors,      // a palette cell folded onto with no colours to compare its pixels with
-    short_cell,     // the cell folded onto ends before its last row
+    stdin_twice,      // two inputs that are both to be read from standard input
+    wrong_size,       // a picture that is neither size of the cell it is folded onto
+    outside_frame,    // a visible pixel outside the frame of the cell it is folded onto
+    no_colors,        // a palette cell folded onto with no colours to compare its pixels with
+    foreign_palette,  // without colours to compare, an indexed picture's palette not of the cell
+    flattened,        // a picture without alpha with no pixel of the cell's transparent colour
+    short_cell,       // the cell folded onto ends before its last row
 
     // The set.
     no_page,        // a page that the set has no page line for
@@ -100,6 +103,12 @@ inline const char* fault_name(Fault fault)
         return "outside_frame";
     case Fault::no_colors:
         return "no_colors";
+    case Fault::foreign_palette:
+        return "foreign_palette";
+    case Fault::flattened:
+        return "flattened";
+    case Fault::key_color:
+        return "key_color";
     case Fault::short_cell:
         return "short_cell";
     case Fault::no_page:

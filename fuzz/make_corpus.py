@@ -339,6 +339,82 @@ for depth, entries in ((4, 16), (8, 256)):
     write("png_to_cel", "spilled%d.png" % depth,
           png(7, 4, depth, 3, [[0 if p < 7 or p % 7 == 0 else (5, 9, 3, 15)[p % 4]] for p in range(28)], plte))
 
+# pixfold -u: the first byte picks the depth (bits 0-1: the old cell's, 4, 8, 32), -o (bit 2),
+# -c (bit 3: a count, at most 255, and that many colours follow the cell) and -m (bit 4); then the old cell's
+# length (2 bytes), the old cell and the picture, drawn from it as pixspill draws it: with its
+# offset in entry 0's colour or alone, with alpha or without, or as pixspill -p's indexed PNG.
+def touch_up(flags, cell, picture, colors=None):
+    data = bytes([flags]) + le16(len(cell)) + cell
+    if colors is not None:
+        data += bytes([len(colors)]) + b"".join(bytes(c) for c in colors)
+    return data + picture
+
+
+def drawn(cell_rows, colors, x_offset, y_offset, alpha):
+    """The picture of a palette cell with its offset: rows of indices in, samples out."""
+    width = x_offset + len(cell_rows[0])
+    rows = [[0] * width for _ in range(y_offset)]
+    rows += [[0] * x_offset + row for row in cell_rows]
+    samples = []
+    for row in rows:
+        for i in row:
+            samples += list(colors[i]) + ([0 if i == 0 else 255] if alpha else [])
+    return width, len(rows), samples
+
+
+hair_colors = [(255, 255, 255)] + [(i * 15, 100 + i, 200 - i * 9) for i in range(1, 16)]
+hair_colors[8] = hair_colors[0]
+hair_colors[9] = hair_colors[5]
+hair_rows = [[0, 5, 9, 9, 5, 0], [0, 8, 0, 5, 9, 0], [0, 9, 8, 8, 5, 0]]
+hair = cel_header(4, 6, 3, 2, 1) + b"".join(packed4(r) for r in hair_rows)
+w, h, s = drawn(hair_rows, hair_colors, 2, 1, False)
+write("touch_up", "hair_ppm_c.bin", touch_up(8, hair, ppm(b"P6", w, h, 255, s), hair_colors))
+write("touch_up", "hair_ppm_o.bin", touch_up(8 | 4, hair, ppm(b"P6", w, h, 255, s), hair_colors))
+w, h, s = drawn(hair_rows, hair_colors, 0, 0, True)
+write("touch_up", "hair_pam_alone.bin",
+      touch_up(8, hair, pam(w, h, 4, 255, b"RGB_ALPHA", s), hair_colors))
+w, h, s = drawn(hair_rows, hair_colors, 2, 1, False)
+hair_hints = b"".join(b"# color:%d %d %d %d\n" % (i, c[0], c[1], c[2]) for i, c in enumerate(hair_colors))
+write("touch_up", "hair_hints.bin", touch_up(0, hair, ppm(b"P6", w, h, 255, s, hair_hints)))
+write("touch_up", "hair_hints_8.bin", touch_up(2, hair, ppm(b"P6", w, h, 255, s, hair_hints)))
+plte = png_chunk(b"PLTE", bytes(v for c in hair_colors for v in c)) + png_chunk(b"tRNS", b"\0")
+w, h = 8, 4
+indices = [[0] * 8] + [[0, 0] + r for r in hair_rows]
+write("touch_up", "hair_png.bin",
+      touch_up(0, hair, png(w, h, 4, 3, [[i] for r in indices for i in r], plte)))
+write("touch_up", "hair_png_c_m.bin",
+      touch_up(8 | 16, hair, png(w, h, 4, 3, [[i] for r in indices for i in r], plte), hair_colors))
+# A headerless 4-bit cell, an 8-bit cell at (3, 2) and one of no rows at (0, 3).
+headerless = le16(3) + le16(2) + packed4([1, 2, 3]) + packed4([9, 5, 0])
+w, h, s = drawn([[1, 2, 3], [9, 5, 0]], hair_colors, 0, 0, False)
+write("touch_up", "headerless.bin", touch_up(8, headerless, ppm(b"P6", w, h, 255, s), hair_colors))
+body_rows = [[0, 0, 0, 0, 0], [0, 1, 200, 3, 0], [0, 4, 8, 1, 0], [0, 0, 0, 0, 0]]
+body_colors = [(i, 255 - i, i // 2) for i in range(255)]
+body = cel_header(8, 5, 4, 3, 2) + bytes(i for r in body_rows for i in r)
+w, h, s = drawn(body_rows, body_colors, 3, 2, True)
+write("touch_up", "body_pam.bin", touch_up(8, body, pam(w, h, 4, 255, b"RGB_ALPHA", s), body_colors))
+write("touch_up", "no_rows.bin",
+      touch_up(8, cel_header(8, 2, 0, 0, 3), ppm(b"P6", 2, 3, 255, [0] * 18), body_colors[:4]))
+# An old index past the colour file's colours, and a margin that shows while the palette is full.
+fourteen = [(10 * j + 5, 1, 1) for j in range(14)]
+write("touch_up", "past_colors.bin",
+      touch_up(8, cel_header(4, 2, 1, 0, 0) + packed4([15, 1]),
+               ppm(b"P6", 2, 1, 255, [0, 0, 0, 1, 2, 3]), fourteen))
+sixteen = [(16 * j, j, 0) for j in range(16)]
+write("touch_up", "margin_full.bin",
+      touch_up(8, cel_header(4, 1, 1, 2, 0) + packed4([1]),
+               ppm(b"P6", 3, 1, 255, [32, 2, 0, 1, 2, 3, 16, 1, 0]), sixteen))
+# 32-bit cells of both marks, drawn with alpha and without, onto 32 bits and onto 8.
+color_cell = cel_header(32, 3, 1, 1, 0) + bytes([0, 0, 0, 0, 0, 0, 255, 128, 12, 11, 10, 0])
+write("touch_up", "color_pam.bin",
+      touch_up(0, color_cell, pam(4, 1, 4, 255, b"RGB_ALPHA",
+                                  [0, 0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 128, 10, 11, 12, 0])))
+write("touch_up", "color_ppm_o.bin",
+      touch_up(4, color_cell, ppm(b"P6", 4, 1, 255, [0, 0, 0, 0, 0, 0, 255, 0, 0, 10, 11, 12])))
+write("touch_up", "color_mark32_8.bin",
+      touch_up(2, cel_header(32, 2, 1, 0, 0, 32) + bytes([1, 2, 3, 255, 4, 5, 6, 0]),
+               ppm(b"P6", 2, 1, 255, [3, 2, 1, 6, 5, 4])))
+
 # GIMP palettes as paint programs write them: GIMP's own (Columns 0, a bare #), one with names
 # of spaces and tabs in CR LF, a long one of 256 colours, and one of each refusal.
 write("gpl", "gimp.gpl", b"GIMP Palette\nName: made by hand\nColumns: 0\n#\n255   0  17\tfirst one\n  0  34 255\t2\n")

@@ -91,6 +91,26 @@ int snapped(ColorIndex* index, uint32_t key)
     return found;
 }
 
+int lookup_new(ColorIndex* index, uint32_t key, uint32_t s);
+
+// lookup_new where the next free index is one a pixel kept in black: each such index becomes a
+// black entry (black's index, where black has none lower), then key is looked up again.
+int lookup_past_black(ColorIndex* index, uint32_t key)
+{
+    Palette& palette = *index->palette;
+    const uint32_t black = key_of(0, 0, 0);
+    while (palette.count < index->limit && index->black_kept[palette.count]) {
+        const uint32_t s = find_slot(*index, black);
+        if (index->slot_key[s] == 0) {
+            index->slot_key[s] = black;
+            index->slot_index[s] = static_cast<uint8_t>(palette.count);
+        }
+        palette.entries[palette.count++] = Rgb{0, 0, 0};
+    }
+    const uint32_t s = find_slot(*index, key);
+    return index->slot_key[s] == key ? index->slot_index[s] : lookup_new(index, key, s);
+}
+
 // The index of key, not in the slots, whose empty slot is s: appended (with -m, snapped); -1
 // when the palette is full, or when its index is one the cell cannot hold (the colour is then
 // kept as the refused one). Kept out of the
@@ -98,9 +118,13 @@ int snapped(ColorIndex* index, uint32_t key)
 // and the plain run of random colours took 1.7 times the instructions.
 __attribute__((noinline)) int lookup_new(ColorIndex* index, uint32_t key, uint32_t s)
 {
+    if (index->defer_new)
+        return -1;
     if (index->snap)
         return snapped(index, key);
     Palette& palette = *index->palette;
+    if (index->black_kept && palette.count < index->limit && index->black_kept[palette.count])
+        return lookup_past_black(index, key);
     if (palette.count >= index->limit) {
         index->refused = color_of(key);
         return -1;
@@ -150,6 +174,8 @@ void start_color_index(ColorIndex* index, Palette* palette, int first, int limit
     index->palette = palette;
     index->limit = limit < palette->count || !snap ? limit : palette->count;
     index->snap = snap;
+    index->defer_new = false;
+    index->black_kept = nullptr;
     index->snap_used = 0;
     index->partial_transparent = 0;
     index->partial_opaque = 0;
@@ -246,6 +272,15 @@ long index_pixels(ColorIndex* index, const uint8_t* rgb, long n, uint8_t* indice
         index->last_index = cached;
     }
     return x;
+}
+
+int index_new_color(ColorIndex* index, const uint8_t* rgb)
+{
+    const bool defer = index->defer_new;
+    index->defer_new = false;
+    const int found = lookup(index, key_of(rgb[0], rgb[1], rgb[2]));
+    index->defer_new = defer;
+    return found;
 }
 
 // One pass over the pixels as read: the run test compares all 4 bytes, alpha with the colour,

@@ -33,6 +33,12 @@ struct ColorIndex {
     // -m: a new colour takes the nearest of entries 1 to limit - 1 (never 0, the transparent
     // pixels'), found once and kept in the snap slots; the palette is not added to.
     bool snap;
+    // -u: a colour not in the palette is not appended by index_pixels, which stops at it, so
+    // that the fold can first see whether the pixel keeps the old cell's index.
+    bool defer_new;
+    // -u: the indices past the palette's entries that pixels kept, drawn black (nullptr for
+    // none): a new colour takes none of them, each becoming a black entry as the palette grows.
+    const bool* black_kept;
     long snap_used;
     uint32_t snap_key[snap_slot_count];  // colour | used, or 0 for an empty slot
     uint8_t snap_index[snap_slot_count];
@@ -57,8 +63,12 @@ int nearest_entry(const Palette& palette, int end, Rgb colour);
 
 // The palette indices of n pixels of 3 samples each, into n index bytes: the lowest index of an
 // equal colour in the palette, or the colour appended when new. Returns n, or the position of
-// the first pixel whose colour is new while the palette is full.
+// the first pixel whose colour is new while the palette is full or defer_new is set.
 long index_pixels(ColorIndex* index, const uint8_t* rgb, long n, uint8_t* indices);
+
+// The index of one pixel of 3 samples that index_pixels stopped at: the colour appended when new
+// (with snap, the nearest entry), even while defer_new is set; -1 when the palette is full.
+int index_new_color(ColorIndex* index, const uint8_t* rgb);
 
 // The palette indices of n pixels of 4 one-byte samples each, red, green, blue and alpha of
 // maxval 255, into n index bytes: 0 for a transparent pixel (alpha below 128), the others as

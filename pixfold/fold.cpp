@@ -6,6 +6,27 @@
 
 namespace {
 
+// The indices of pixels [from, end) of a row of colours (rgb and indices the whole row's), as
+// index_pixels gives them; with -u a pixel whose colour is new keeps the old cell's index
+// where its colour is that index's, and only otherwise joins the palette. Returns end, or the
+// position of the first pixel whose colour is new while the palette is full.
+long index_colors(Fold* fold, const uint8_t* rgb, long from, long end, uint8_t* indices)
+{
+    long x = from;
+    while (x < end) {
+        x += index_pixels(&fold->index, rgb + 3 * x, end - x, indices + x);
+        if (x == end)
+            break;
+        int found = old_index_kept(fold->old_row, x, rgb + 3 * x);
+        if (found < 0)
+            found = index_new_color(&fold->index, rgb + 3 * x);
+        if (found < 0)
+            return x;
+        indices[x++] = static_cast<uint8_t>(found);
+    }
+    return end;
+}
+
 // The indices of a row with a transparency mask: 0 for each transparent pixel, entries from 1
 // on for the others, which are looked up a span of opaque pixels at a time. Returns n, or the
 // position of the first pixel whose colour is new while the palette is full.
@@ -25,9 +46,9 @@ long index_masked(Fold* fold, const uint8_t* rgb, const uint8_t* transparent, lo
             }
             std::memset(indices + x, 0, static_cast<size_t>(end - x));
         } else {
-            const long done = index_pixels(&fold->index, rgb + 3 * x, end - x, indices + x);
-            if (done != end - x)
-                return x + done;
+            const long done = index_colors(fold, rgb, x, end, indices);
+            if (done != end)
+                return done;
         }
         x = end;
     }
@@ -61,12 +82,72 @@ int own_index_of(Fold* fold, int k)
     return found;
 }
 
+// -u -c: whether an indexed picture's palette is intact: each opaque entry from first on is
+// one the cell holds (below limit) in the colour the palette compared draws there (black past
+// its entries). Only then are its indices trusted: a palette reordered, shifted or replaced
+// may agree at some indices by chance, where the old cell held another index of the colour.
+bool own_palette_intact(const PictureColors& own, const Palette& palette, int first, int limit)
+{
+    for (int k = first; k < own.count; ++k) {
+        if (own.alpha[k] < 128)
+            continue;
+        const Rgb& c = own.colors[k];
+        const Rgb drawn = k < palette.count ? palette.entries[k] : Rgb{0, 0, 0};
+        if (k >= limit || std::memcmp(&c, &drawn, sizeof c) != 0)
+            return false;
+    }
+    return true;
+}
+
+// -u -c: the cell's index for the pixel x of an indexed picture, of index k, where own_touched
+// does not give it for every pixel of k. A transparent index gets 0. The picture's index is kept
+// where its palette is intact and the palette compared draws its colour there, decided at its
+// first pixel (the editor's index is the artist's choice, even where the old cell held another
+// index of the colour); else the colour decides, pixel by pixel: the old index if it draws the
+// colour, else the lowest index of the colour, else a new one. -1 when the cell has no index.
+int touched_own_index(Fold* fold, int k, long x)
+{
+    const PictureColors& own = *fold->own;
+    const Rgb& c = own.colors[k];
+    const uint8_t rgb[3] = {c.red, c.green, c.blue};
+    int16_t& decided = fold->own_touched[k];
+    if (decided == own_index_unknown)
+        decided = own.alpha[k] < 128 ? 0
+                  : fold->own_intact && k >= fold->own_first && k < fold->cell_limit &&
+                          draws_as(fold->old, k, rgb)
+                      ? static_cast<int16_t>(k)
+                      : own_per_pixel;
+    if (decided >= 0)
+        return decided;
+    const int kept = old_index_kept(fold->old_row, x, rgb);
+    if (kept >= 0)
+        return kept;
+    if (fold->own_index[k] == own_index_unknown) {
+        uint8_t index = 0;
+        if (index_pixels(&fold->index, rgb, 1, &index) != 1)
+            return -1;
+        fold->own_index[k] = index;
+    }
+    return fold->own_index[k];
+}
+
 // A row of an indexed picture's indices as the cell's; n, or the position of the first pixel
 // the cell has no index for.
 long index_own(Fold* fold, const uint8_t* own, long n, uint8_t* indices)
 {
+    if (fold->own_touch_up) {
+        for (long x = 0; x < n; ++x) {
+            int index = fold->own_touched[own[x]];
+            if (index < 0 && (index = touched_own_index(fold, own[x], x)) < 0)
+                return x;
+            indices[x] = static_cast<uint8_t>(index);
+        }
+        return n;
+    }
     for (long x = 0; x < n; ++x) {
-        const int index = own_index_of(fold, own[x]);
+        int index = fold->own_index[own[x]];
+        if (index == own_index_unknown)
+            index = own_index_of(fold, own[x]);
         if (index < 0)
             return x;
         indices[x] = static_cast<uint8_t>(index);
@@ -147,7 +228,7 @@ Fault make_row(Fold* fold, const PictureSource& source, const PictureInfo& pictu
             count_partial_alpha(fold, source.alpha_row(), row->transparent, width);
             done = index_masked(fold, row->rgb, row->transparent, width, fold->index_row);
         } else {
-            done = index_pixels(&fold->index, row->rgb, width, fold->index_row);
+            done = index_colors(fold, row->rgb, 0, width, fold->index_row);
         }
     }
     return done == width ? Fault::none : Fault::too_many_colors;
@@ -181,61 +262,198 @@ struct Plan {
     bool keep_pixels;    // -u, from a 32-bit cell to a 32-bit cell
     bool check_outside;  // -u without -o: what lies outside the frame must not show
     int limit;           // indices the cell can hold
+    bool hold;  // the spool holds the rows until the picture shows entry 0's colour (see Fold)
 };
 
-// Makes row y of the picture and, in the frame, applies what the old cell keeps; checks the
-// pixels outside the frame.
-Fault make_plan_row(Fold* fold, const PictureSource& source, const PictureInfo& picture,
-                    const Plan& plan, long y, PictureRow* row)
+// -u without -c from an indexed picture: counts the old row's visible pixels and those of them
+// whose index changed.
+void count_changed(const uint8_t* old_row, const uint8_t* indices, long n, Fold* fold)
 {
-    if (const Fault fault = make_row(fold, source, picture, plan.depth, plan.old != nullptr, row);
-        fault != Fault::none)
-        return fault;
-    if (!plan.old)
-        return Fault::none;
+    long visible = 0;
+    long x = 0;
+    // An unchanged row, the common case: its pixels other than 0 counted eight at a time (a 1
+    // in a byte's low bit where it is 0, the bytes summed by a multiply).
+    if (std::memcmp(old_row, indices, static_cast<size_t>(n)) == 0) {
+        constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+        constexpr uint64_t ones = 0x0101010101010101ull;
+        for (; x + 8 <= n; x += 8) {
+            uint64_t w = 0;
+            std::memcpy(&w, old_row + x, 8);
+            const uint64_t zeros = (~(((w & low7) + low7) | w | low7) >> 7) & ones;
+            visible += 8 - static_cast<long>((zeros * ones) >> 56);
+        }
+        for (; x < n; ++x)
+            visible += old_row[x] != 0;
+        fold->old_visible += visible;
+        return;
+    }
+    long changed = 0;
+    for (; x < n; ++x) {
+        visible += old_row[x] != 0;
+        changed += old_row[x] != 0 && old_row[x] != indices[x];
+    }
+    fold->old_visible += visible;
+    fold->changed_index += changed;
+}
+
+// -u of a picture without alpha onto a palette cell: notes whether the row (rgb, n pixels)
+// shows entry 0's colour, as the margin is drawn, and whether the old cell's row (n of its
+// indices, or nullptr) holds a transparent pixel.
+void note_flattening(Fold* fold, const uint8_t* rgb, long n, const uint8_t* old_row, long old_n)
+{
+    const Rgb& c = fold->old->margin_color;
+    for (long x = 0; !fold->entry0_seen && x < n; ++x)
+        fold->entry0_seen =
+            rgb[3 * x] == c.red && rgb[3 * x + 1] == c.green && rgb[3 * x + 2] == c.blue;
+    if (old_row && !fold->clear_seen)
+        fold->clear_seen = std::memchr(old_row, 0, static_cast<size_t>(old_n)) != nullptr;
+}
+
+// After a fault at row y of a picture watched for flattening that has shown no pixel of entry
+// 0's colour yet: the rest of it, and of the old cell's rows, read to tell. Whether it was
+// flattened: no pixel of entry 0's colour where the old drawing has transparent pixels.
+bool flattened_after(Fold* fold, const PictureSource& source, const PictureInfo& picture,
+                     const Plan& plan, long y)
+{
+    const Frame& f = plan.frame;
+    for (long r = y + 1; r < picture.height && !fold->entry0_seen; ++r) {
+        if (fold->own) {
+            const uint8_t* own = nullptr;
+            if (source.read_index_row(&own) != Fault::none)
+                return false;
+            spread_own(fold, own, picture.width, true);
+            note_flattening(fold, fold->own_rgb, picture.width, nullptr, 0);
+        } else {
+            const uint8_t* rgb = nullptr;
+            const uint8_t* transparent = nullptr;
+            if (source.read_rgb_row(&rgb, &transparent) != Fault::none)
+                return false;
+            note_flattening(fold, rgb, picture.width, nullptr, 0);
+        }
+        const uint8_t* old_row = nullptr;
+        if (r >= f.top && r < f.top + f.height && !fold->clear_seen) {
+            if (read_old_row(plan.old, &old_row) != Fault::none)
+                return false;
+            note_flattening(fold, nullptr, 0, old_row, f.width);
+        }
+    }
+    return fold->clear_seen && !fold->entry0_seen;
+}
+
+// Without -o, -u's check of row y outside the frame: Fault::outside_frame, the pixel noted in
+// the old cell, when one of them shows, else Fault::none.
+Fault outside_fault(const PictureInfo& picture, const Plan& plan, long y, const Fold& fold,
+                    const PictureRow& row)
+{
     const Frame& f = plan.frame;
     const bool in_frame = y >= f.top && y < f.top + f.height;
+    const long end = in_frame ? f.left : picture.width;
+    const long x = first_outside(*plan.old, row.rgb, row.transparent, fold.stored_row, plan.depth,
+                                 picture.alpha, end);
+    if (x == end)
+        return Fault::none;
+    plan.old->outside_x = x;
+    plan.old->outside_y = y;
+    return Fault::outside_frame;
+}
+
+// Makes row y of the picture and, in the frame, applies what the old cell keeps; checks the
+// pixels outside the frame. The old cell's row is read first, so that a pixel of a new colour
+// can keep its old index without the colour joining the palette. A margin pixel that shows is
+// named whatever index a pixel after it would get: pixels outside the frame need none.
+Fault plan_row(Fold* fold, const PictureSource& source, const PictureInfo& picture,
+               const Plan& plan, long y, PictureRow* row)
+{
+    const Frame& f = plan.frame;
+    const bool in_frame = plan.old && y >= f.top && y < f.top + f.height;
+    const uint8_t* old_row = nullptr;
+    // A cell cut short is told after the picture's own faults, as when it was read second.
+    const Fault old_fault = in_frame ? read_old_row(plan.old, &old_row) : Fault::none;
+    fold->old_row = OldRow{plan.keep_indices && old_row ? plan.old : nullptr,
+                           old_row,
+                           f.left,
+                           f.width,
+                           plan.limit,
+                           picture.alpha};
+    Fault fault = make_row(fold, source, picture, plan.depth, plan.old != nullptr, row);
+    if (fault == Fault::too_many_colors && plan.check_outside &&
+        outside_fault(picture, plan, y, *fold, *row) != Fault::none)
+        fault = Fault::outside_frame;
+    // A row that did not arrive has no colours.
+    if (fold->watch_flattening && !fold->entry0_seen && row->rgb)
+        note_flattening(fold, row->rgb, picture.width, old_row, f.width);
+    if (fault != Fault::none || !plan.old)
+        return fault;
+    if (old_fault != Fault::none)
+        return old_fault;
+    if (in_frame && fold->count_changes)
+        count_changed(old_row, fold->index_row + f.left, f.width, fold);
     if (in_frame) {
-        const uint8_t* old_row = nullptr;
-        if (const Fault fault = read_old_row(plan.old, &old_row); fault != Fault::none)
-            return fault;
-        if (plan.keep_indices)
-            keep_old_indices(*plan.old, old_row, row->rgb + 3 * f.left,
+        // An indexed picture's indices were decided with the old row beside them.
+        if (plan.keep_indices && !fold->own)
+            keep_old_indices(plan.old, old_row, row->rgb + 3 * f.left,
                              row->transparent ? row->transparent + f.left : nullptr, f.width,
                              plan.limit, fold->index_row + f.left);
         else if (plan.keep_pixels)
-            keep_old_pixels(old_row, f.width, picture.alpha, fold->stored_row + 4 * f.left);
+            fold->lost_translucency +=
+                keep_old_pixels(old_row, f.width, picture.alpha, fold->stored_row + 4 * f.left);
     }
-    if (plan.check_outside) {
-        const long end = in_frame ? f.left : picture.width;
-        const long x = first_outside(*plan.old, row->rgb, row->transparent, fold->stored_row,
-                                     plan.depth, picture.alpha, end);
-        if (x < end) {
-            plan.old->outside_x = x;
-            plan.old->outside_y = y;
-            return Fault::outside_frame;
-        }
+    if (plan.keep_pixels && !picture.alpha) {
+        // What -o cuts by: the pixels as the cell stores them, the margin drawn black no pixel.
+        drop_drawn_margin(fold->stored_row, picture.width, in_frame ? f.left : 0,
+                          in_frame ? f.left + f.width : 0, fold->stored_alpha);
+        row->visible = fold->stored_alpha;
     }
-    return Fault::none;
+    return plan.check_outside ? outside_fault(picture, plan, y, *fold, *row) : Fault::none;
+}
+
+// plan_row, and what a flattened picture shows first, a margin that
+// shows or the background as a colour that does not fit, told as Fault::flattened.
+Fault make_plan_row(Fold* fold, const PictureSource& source, const PictureInfo& picture,
+                    const Plan& plan, long y, PictureRow* row)
+{
+    const Fault fault = plan_row(fold, source, picture, plan, y, row);
+    if ((fault == Fault::too_many_colors || fault == Fault::outside_frame) &&
+        fold->watch_flattening && !fold->entry0_seen &&
+        flattened_after(fold, source, picture, plan, y))
+        return Fault::flattened;
+    return fault;
+}
+
+// The header and the first rows of the frame held in the spool to out: back at the spool's
+// start before the header, so that a spool that does not read back leaves out empty.
+Fault release_rows(Fold* fold, const Plan& plan, FILE* spool, long rows, FILE* out)
+{
+    const Frame& f = plan.frame;
+    if (std::fflush(spool) != 0 || std::fseek(spool, 0, SEEK_SET) != 0)
+        return Fault::temporary_file;
+    if (write_header(out, plan.depth, f) != Fault::none)
+        return Fault::write;
+    start_visible_box(&fold->visible, f.width);
+    return copy_visible_rows(&fold->visible, spool, VisibleBox{0, 0, f.width, rows}, plan.depth,
+                             cell_row_size(plan.depth, f.width), out);
 }
 
 // The frame's rows to out (or to the spool, which then goes to out after the header, so that
-// nothing reaches out before the whole picture is read), the header before the first of
-// them: the rows above the frame are only checked.
+// nothing reaches out before the whole picture is read, or before it tells it was not
+// flattened), the header before the first of them: the rows above the frame are only checked.
 Fault write_frame(Fold* fold, const PictureSource& source, const PictureInfo& picture,
                   const Plan& plan, FILE* spool, FILE* out)
 {
     const Frame& f = plan.frame;
     const size_t size = cell_row_size(plan.depth, f.width);
-    FILE* to = spool ? spool : out;
-    const Fault write_fault = spool ? Fault::temporary_file : Fault::write;
+    // The rows go to the spool while it holds them: all of them beside a margin at the left,
+    // else (plan.hold) until the picture shows entry 0's colour, which tells it was not
+    // flattened; then the header and the rows so far go out, and the rest directly.
+    bool holding = spool != nullptr;
     // The header waits only for rows above the frame that are checked.
-    bool header_written = spool != nullptr;
-    if (!header_written && !(plan.check_outside && f.top > 0)) {
+    bool header_written = false;
+    if (!holding && !(plan.check_outside && f.top > 0)) {
         if (write_header(out, plan.depth, f) != Fault::none)
             return Fault::write;
         header_written = true;
     }
+    long rows = 0;  // of the frame, written
     for (long y = 0; y < picture.height; ++y) {
         PictureRow row{};
         if (const Fault fault = make_plan_row(fold, source, picture, plan, y, &row);
@@ -243,27 +461,29 @@ Fault write_frame(Fold* fold, const PictureSource& source, const PictureInfo& pi
             return fault;
         if (y < f.top || y >= f.top + f.height)
             continue;
-        if (!header_written) {
+        if (holding && plan.hold && fold->entry0_seen) {
+            if (const Fault fault = release_rows(fold, plan, spool, rows, out);
+                fault != Fault::none)
+                return fault;
+            holding = false;
+            header_written = true;
+        }
+        if (!holding && !header_written) {
             if (write_header(out, plan.depth, f) != Fault::none)
                 return Fault::write;
             header_written = true;
         }
-        if (std::fwrite(frame_row(fold, plan.depth, f), 1, size, to) != size)
-            return write_fault;
+        if (std::fwrite(frame_row(fold, plan.depth, f), 1, size, holding ? spool : out) != size)
+            return holding ? Fault::temporary_file : Fault::write;
+        ++rows;
     }
+    if (fold->watch_flattening && fold->clear_seen && !fold->entry0_seen)
+        return Fault::flattened;
+    if (holding)
+        return release_rows(fold, plan, spool, rows, out);
     if (!header_written && write_header(out, plan.depth, f) != Fault::none)
         return Fault::write;
-    if (!spool)
-        return Fault::none;
-    // Back at the start before the header, so that a spool that does not read back leaves
-    // standard output empty.
-    if (std::fflush(spool) != 0 || std::fseek(spool, 0, SEEK_SET) != 0)
-        return Fault::temporary_file;
-    if (write_header(out, plan.depth, f) != Fault::none)
-        return Fault::write;
-    start_visible_box(&fold->visible, f.width);
-    return copy_visible_rows(&fold->visible, spool, VisibleBox{0, 0, f.width, f.height}, plan.depth,
-                             size, out);
+    return Fault::none;
 }
 
 // -o: the rows into the spool while the visible box grows, then the header and the box's rows
@@ -297,6 +517,8 @@ Fault write_visible_part(Fold* fold, const PictureSource& source, const PictureI
     cut.y_offset = box.top + plan.frame.y_offset - plan.frame.top;
     cut.width = box.right - box.left;
     cut.height = box.bottom - box.top;
+    if (fold->watch_flattening && fold->clear_seen && !fold->entry0_seen)
+        return Fault::flattened;
     if (cut.x_offset > 65535 || cut.y_offset > 65535)
         return Fault::offset_range;
     // The headerless layout holds no offsets.
@@ -323,7 +545,8 @@ Fault make_plan(const PictureInfo& picture, const Palette& palette, const FoldOp
                  false,
                  false,
                  false,
-                 depth == 4 ? 16 : palette_size};
+                 depth == 4 ? 16 : palette_size,
+                 false};
     if (!old)
         return Fault::none;
     if (const Fault fault =
@@ -333,8 +556,20 @@ Fault make_plan(const PictureInfo& picture, const Palette& palette, const FoldOp
     plan->keep_indices = old->cell.bits != 32 && depth != 32;
     plan->keep_pixels = old->cell.bits == 32 && depth == 32;
     plan->check_outside = !options.cut_to_visible;
-    if (plan->keep_indices && palette.count == 0 && !picture.own_palette)
+    // A -c file of no colours draws every index black, as pixspill draws it: those are the
+    // colours compared.
+    if (plan->keep_indices && palette.count == 0 && !options.aligned && !picture.own_palette)
         return Fault::no_colors;
+    // Without -c nothing tells an editor's palette from pixspill -p's but its shape: 16 entries
+    // for a 4-bit cell, 256 for an 8-bit one, none but entry 0 with alpha.
+    const PictureColors* own = picture.own_palette;
+    if (plan->keep_indices && own && !options.aligned) {
+        bool shaped = own->count == (old->cell.bits == 4 ? 16 : palette_size);
+        for (int k = 1; shaped && k < own->count; ++k)
+            shaped = own->alpha[k] == 255;
+        if (!shaped)
+            return Fault::foreign_palette;
+    }
     return Fault::none;
 }
 
@@ -407,8 +642,20 @@ Fault fold_picture(Fold* fold, const PictureSource& source, const PictureInfo& p
     // Without -o, -u needs the spool only where pixels beside the frame (its left margin) come
     // in the same rows as its own: those above it come before the header is written.
     const bool spool_frame = old && !options.cut_to_visible && plan.frame.left > 0;
+    // A picture without alpha onto a palette cell, with -c, may have been flattened onto a
+    // background:
+    // told by no pixel of entry 0's colour where the old drawing has transparent pixels (its
+    // margin, or index 0 in the cell), before anything is written; the rows wait in the spool
+    // until a pixel shows the colour.
+    // Only through the colour file: without it, entry 0 is the picture's own (its hints), which
+    // an editor may have got wrong, and the margin's message asks for -c.
+    fold->watch_flattening = old && plan.keep_indices && !picture.alpha && options.aligned;
+    fold->entry0_seen = false;
+    fold->clear_seen = plan.frame.left > 0 || plan.frame.top > 0;
+    fold->lost_translucency = 0;
+    plan.hold = fold->watch_flattening && !options.cut_to_visible && !spool_frame;
     FILE* spool = nullptr;
-    if (options.cut_to_visible || spool_frame) {
+    if (options.cut_to_visible || spool_frame || plan.hold) {
         // Already unlinked: nothing is left behind, whichever way the run ends.
         spool = std::tmpfile();
         if (!spool)
@@ -417,9 +664,27 @@ Fault fold_picture(Fold* fold, const PictureSource& source, const PictureInfo& p
         std::setvbuf(spool, fold->spool_buffer, _IOFBF, sizeof fold->spool_buffer);
     }
     seed_palette(fold, picture, palette, entry0_given, options, plan.limit);
-    // The colours the old cell's indices were drawn in: the palette as seeded.
-    if (old)
-        start_old_cell(old, *palette);
+    // Onto a palette cell a new colour waits for the old cell's row (an indexed picture's
+    // indices are looked up on their own).
+    fold->index.defer_new = plan.keep_indices && !fold->own;
+    fold->old_row = OldRow{};
+    fold->old = old;
+    fold->cell_limit = plan.limit;
+    fold->own_touch_up = fold->own && plan.keep_indices && options.aligned;
+    fold->count_changes = fold->own && plan.keep_indices && !options.aligned;
+    fold->old_visible = 0;
+    fold->changed_index = 0;
+    // The colours the old cell's indices are compared with: the palette, as seeded and as it
+    // grows.
+    if (old) {
+        start_old_cell(old, palette);
+        fold->index.black_kept = old->black_kept;
+    }
+    if (fold->own_touch_up) {
+        fold->own_intact = own_palette_intact(*fold->own, *palette, fold->own_first, plan.limit);
+        for (int16_t& index : fold->own_touched)
+            index = own_index_unknown;
+    }
     const Fault fault =
         options.cut_to_visible
             ? write_visible_part(fold, source, picture, plan, options.verbose, spool, out)

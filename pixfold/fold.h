@@ -25,6 +25,7 @@ struct FoldOptions {
 };
 
 constexpr int16_t own_index_unknown = -2;
+constexpr int16_t own_per_pixel = -3;
 
 // The state and buffers of one conversion; one instance lives in main as a static.
 struct Fold {
@@ -32,6 +33,7 @@ struct Fold {
     VisiblePart visible;
     uint8_t index_row[65535];
     uint8_t stored_row[4 * 65535];  // a 4- or 32-bit row as the cell stores it
+    uint8_t stored_alpha[65535];    // -u onto a 32-bit cell without alpha: the row's alpha
     char spool_buffer[1 << 17];
     // In a picture with alpha, entry 0 is the transparent pixels' own: it waits for the colour
     // of the first of them unless the align colour file or a hint gave it.
@@ -47,10 +49,36 @@ struct Fold {
     // -u on an indexed picture: a row's colours and transparency from its palette.
     uint8_t own_rgb[3 * 65535];
     uint8_t own_transparent[65535];
+    // -u -c from an indexed picture onto a palette cell: each picture index's cell index for
+    // every pixel of it (0 for a transparent one, itself where trusted), own_index_unknown
+    // before its first pixel, own_per_pixel where the old index decides first; own_index then
+    // holds the index its colour gets. own_intact: the palette is the one compared throughout.
+    bool own_touch_up;
+    bool own_intact;
+    int16_t own_touched[palette_size];
+    int cell_limit;  // indices the cell can hold
+    OldCell* old;    // -u's old cell, else nullptr
+    // -u without -c from an indexed picture: of the old cell's visible pixels (index other than
+    // 0), how many there are and how many changed index.
+    bool count_changes;
+    // -u onto a palette cell: the old cell's row beside the row being indexed, which a pixel
+    // of a new colour consults before its colour joins the palette.
+    OldRow old_row;
     // What the end of the run tells: the pixels of partial alpha made transparent and made
     // opaque.
     long partial_transparent;
     long partial_opaque;
+    long old_visible;
+    long changed_index;
+    // -u of a picture without alpha onto a palette cell: whether a pixel showed entry 0's
+    // colour (as the margin is drawn) and whether the old drawing has a transparent pixel
+    // (its margin, or index 0 in the cell rows read); the second without the first at the end
+    // is a picture flattened onto a background. And onto a 32-bit cell: the translucent pixels
+    // made opaque.
+    bool watch_flattening;
+    bool entry0_seen;
+    bool clear_seen;
+    long lost_translucency;
 };
 
 // Consumes the rows of source, whose header was read (its facts in picture), and writes the

@@ -14,6 +14,7 @@
 #include "kiss/color_file_reader.h"
 #include "kiss/color_file_writer.h"
 #include "netpbm/pnm_reader.h"
+#include "pixfold/color_key.h"
 #include "pixfold/fold.h"
 #include "pixfold/keep_layout.h"
 #include "png/png_source.h"
@@ -42,7 +43,10 @@ const char* const help_lines[] = {
     "              group N (-g); FILE may be the -c file itself\n",
     "  -m          give a colour not in the colour file its nearest colour's index\n",
     "  -o          cut off the transparent edges and keep their size as the offset\n",
-    "  -u CELL     fold onto the cell drawn: its layout, and its indices where unchanged\n",
+    "  -T COLOR    make COLOR's pixels transparent, as with alpha 0 (#rrggbb, or r,g,b\n",
+    "              in the picture's samples): for a picture flattened onto a background\n",
+    "  -u CELL     fold onto the cell the picture was drawn from; give -c FILE unless\n",
+    "              the picture is pixspill's indexed PNG\n",
     "  -v          name the files, the size and the palette on standard error\n",
     "  -?          show the short usage text on standard error and exit\n",
     "  -V          the same as -?\n",
@@ -63,6 +67,7 @@ const char* const help_lines[] = {
 // *stdin*.
 constexpr FileTexts align_texts{"input (kcf)", "-", false};
 constexpr FileTexts picture_texts{"input (ppm)", "*stdin*", true};
+constexpr FileTexts png_texts{"input (png)", "*stdin*", true};
 constexpr FileTexts old_cell_texts{"input (cel)", "-", false};
 
 // What the command line gives, none of it before it is read; the fold's options at their
@@ -73,6 +78,8 @@ struct Options {
     const char* depth_word = nullptr;    // -d, checked once the command line is read
     const char* group_word = nullptr;    // -g: the align colour file from this palette group
     const char* old_name = nullptr;      // -u: the cell the picture was drawn from
+    const char* key_name = nullptr;      // -T: the colour made transparent, as given
+    KeyWord key{};                       // and as read, once the command line is checked
     FoldOptions fold;
 };
 
@@ -87,6 +94,8 @@ enum class Shows {
     size,      // the same for an old cell without offset, whose two sizes are one
     outside,   // the picture's name, the pixel's x and y, the old cell's name and frame
     name_old,  // the old cell's name
+    shape,     // the picture's name, the old cell's name, the entries of pixspill -p's palette
+    key,       // the picture's name, the -T word, the picture's maxval
     kept,      // the colour refused, the group and the name of the -c file kept (-k)
     kept_12,   // the colour refused and the name
 };
@@ -155,6 +164,16 @@ const FaultText fault_texts[] = {
      Shows::outside, When::no_colors},
     {Subject::picture, Fault::no_colors, nullptr,
      "``%s'' has no colors to compare with ``%s'': give -c!", Shows::name_old},
+    {Subject::picture, Fault::foreign_palette, nullptr,
+     "``%s'' has not the palette pixspill -p writes for ``%s'' (%d entries, only entry 0 with "
+     "alpha): give -c!",
+     Shows::shape},
+    {Subject::picture, Fault::flattened, nullptr,
+     "``%s'' was flattened: no pixel has the color of ``%s'''s transparent pixels: give -T with "
+     "the background color!",
+     Shows::name_old},
+    {Subject::picture, Fault::key_color, nullptr,
+     "``%s'' has no color %s: its samples go up to %d!", Shows::key},
     {Subject::picture, Fault::offset_range, "offset past 65535!", convert_error},
     {Subject::old_cell, Fault::open, nullptr, "``%s'' open error!"},
     {Subject::old_cell, Fault::stdin_twice,
@@ -177,6 +196,10 @@ struct TouchUpFacts {
     long outside_y;
     long partial_transparent;  // pixels of partial alpha made transparent, and made opaque
     long partial_opaque;
+    long old_visible;        // without -c from an indexed picture: the old cell's visible pixels
+    long changed_index;      // and those of them whose index changed
+    long lost_translucency;  // a 32-bit cell's translucent pixels made opaque
+    int maxval;              // the picture's
 };
 
 // A colour as the number of #rrggbb.
@@ -250,6 +273,12 @@ int report(Subject subject, Fault fault, const char* name, const Options& option
         case Shows::name_old:
             report_error(t.about, name, old);
             break;
+        case Shows::shape:
+            report_error(t.about, name, old, c.bits == 4 ? 16 : palette_size);
+            break;
+        case Shows::key:
+            report_error(t.about, name, options.key_name, facts.maxval);
+            break;
         case Shows::kept:
             report_error(t.about, rgb_number(kept.color), kept.group, name);
             break;
@@ -284,6 +313,9 @@ int take_option(void* context, char letter, const char* name)
     case 'u':
         options.old_name = name;
         break;
+    case 'T':
+        options.key_name = name;
+        break;
     case 'o':
         options.fold.cut_to_visible = true;
         break;
@@ -314,6 +346,8 @@ int check_depth(Options* options)
         return report_error("no -c color file for -g!");
     if (!options->align_name && options->fold.snap)
         return report_error("no -c color file for -m!");
+    if (options->key_name && !parse_key_word(options->key_name, &options->key))
+        return report_error("bad color ``%s'': give #rrggbb or r,g,b!", options->key_name);
     return 0;
 }
 
@@ -456,9 +490,20 @@ Fault fold_input(FILE* in, const Options& options, Palette* palette, OldCell* ol
         return Fault::header;
     if (options.fold.verbose)
         std::fprintf(stderr, "%ld x %ld %d\n", picture.width, picture.height, picture.maxval);
+    facts->maxval = picture.maxval;
+    // -T: the picture through a source that makes the key colour's pixels transparent.
+    static KeyedSource keyed;
+    PictureSource folded = source;
+    if (options.key_name) {
+        Rgb key{};
+        if (!key_color(options.key, picture.maxval, &key))
+            return Fault::key_color;
+        start_keyed(&keyed, source, key, &picture);
+        folded = source_of(&keyed);
+    }
     const bool entry0_given = options.align_name || hints.entry0;
     const Fault fault =
-        fold_picture(&fold, source, picture, palette, entry0_given, options.fold, out, old);
+        fold_picture(&fold, folded, picture, palette, entry0_given, options.fold, out, old);
     *refused = fold.index.refused;
     *facts = TouchUpFacts{picture.width,
                           picture.height,
@@ -466,10 +511,41 @@ Fault fold_input(FILE* in, const Options& options, Palette* palette, OldCell* ol
                           old ? old->outside_x : 0,
                           old ? old->outside_y : 0,
                           fold.partial_transparent,
-                          fold.partial_opaque};
+                          fold.partial_opaque,
+                          fold.old_visible,
+                          fold.changed_index,
+                          fold.lost_translucency,
+                          picture.maxval};
     if (fault == Fault::none && options.fold.verbose && options.fold.depth != 32)
         list_palette(*palette);
     return fault;
+}
+
+// Opens the picture; with -v names it, as PNG when it starts as one (an input that does not
+// open, or is empty, as PPM).
+Fault open_picture(const Inputs& inputs, const char* name, bool verbose, Opened* input)
+{
+    const Fault fault = open_named(inputs, name, nullptr, picture_texts, false, input);
+    if (verbose)
+        show_opened(*input, input->stream && starts_png(peek_byte(input->stream)) ? png_texts
+                                                                                  : picture_texts);
+    return fault;
+}
+
+// What the cell folded whole could not keep or may not mean, said once each on standard
+// error, the status unchanged: soft edges made hard, and without -c an indexed picture whose
+// indices mostly changed, as a palette an editor reordered makes them.
+void tell_after_cell(const char* name, const TouchUpFacts& facts)
+{
+    if (facts.partial_transparent > 0 || facts.partial_opaque > 0)
+        report_error("``%s'' pixels of partial alpha: %ld made transparent, %ld opaque!", name,
+                     facts.partial_transparent, facts.partial_opaque);
+    if (facts.lost_translucency > 0)
+        report_error("``%s'' has no alpha: %ld translucent pixels made opaque!", name,
+                     facts.lost_translucency);
+    if (facts.changed_index * 2 > facts.old_visible)
+        report_error("``%s'' %ld of %ld pixels changed index: was the palette reordered? give -c!",
+                     name, facts.changed_index, facts.old_visible);
 }
 
 Fault write_palette(FILE* stream, const void* palette)
@@ -507,7 +583,7 @@ int main(int argc, char** argv)
 {
     set_program_name(base_name(argc > 0 ? argv[0] : "pixfold"));
     static Options options;
-    const CommandLineTexts texts{"pixfold", "ckdgu", take_option, option_lines, help_lines};
+    const CommandLineTexts texts{"pixfold", "ckdguT", take_option, option_lines, help_lines};
     const char* input_name = nullptr;
     if (int status = 0; scan_command_line(argc, argv, texts, &options, &input_name, &status) != 0)
         return status;
@@ -538,8 +614,7 @@ int main(int argc, char** argv)
     // cell waits in a spool until then, so that a refusal leaves standard output empty.
     FILE* cell_spool = nullptr;
     Opened input{};
-    Fault fault =
-        open_named(inputs, input_name, nullptr, picture_texts, options.fold.verbose, &input);
+    Fault fault = open_picture(inputs, input_name, options.fold.verbose, &input);
     if (fault == Fault::none) {
         OldCell* const onto = options.old_name ? &old : nullptr;
         fault = guard_palette_file(options, input.stream, onto, &guarded);
@@ -571,11 +646,7 @@ int main(int argc, char** argv)
         return report(Subject::picture, fault,
                       fault == Fault::same_file ? options.palette_name : input.display_name,
                       options, facts);
-    // What a palette cell could not keep is said once, the status unchanged: soft edges made
-    // hard.
-    if (facts.partial_transparent > 0 || facts.partial_opaque > 0)
-        report_error("``%s'' pixels of partial alpha: %ld made transparent, %ld opaque!",
-                     input.display_name, facts.partial_transparent, facts.partial_opaque);
+    tell_after_cell(input.display_name, facts);
     if (options.palette_name)
         return write_palette_file(options, palette, kept, guarded);
     return 0;

@@ -18,11 +18,11 @@ Fault old_frame(long width, long height, const CellHeader& cell, int depth, Fram
     return Fault::none;
 }
 
-void start_old_cell(OldCell* old, const Palette& palette)
+void start_old_cell(OldCell* old, const Palette* palette)
 {
-    std::memset(old->compared, 0, sizeof old->compared);
-    std::memcpy(old->compared, palette.entries, sizeof(Rgb) * static_cast<size_t>(palette.count));
-    old->margin_color = palette.entries[0];
+    old->palette = palette;
+    std::memset(old->black_kept, 0, sizeof old->black_kept);
+    old->margin_color = palette->entries[0];
     start_cell_rows(&old->reader, old->in, old->cell, false);
 }
 
@@ -39,7 +39,20 @@ Fault read_old_row(OldCell* old, const uint8_t** pixels)
     return Fault::none;
 }
 
-void keep_old_indices(const OldCell& old, const uint8_t* old_row, const uint8_t* rgb,
+bool draws_as(OldCell* old, int o, const uint8_t* p)
+{
+    const Palette& palette = *old->palette;
+    if (o >= palette.count) {
+        if ((p[0] | p[1] | p[2]) != 0)
+            return false;
+        old->black_kept[o] = true;
+        return true;
+    }
+    const Rgb& c = palette.entries[o];
+    return p[0] == c.red && p[1] == c.green && p[2] == c.blue;
+}
+
+void keep_old_indices(OldCell* old, const uint8_t* old_row, const uint8_t* rgb,
                       const uint8_t* transparent, long n, int limit, uint8_t* indices)
 {
     // An unchanged row, the common case, at the speed of a compare.
@@ -60,19 +73,41 @@ void keep_old_indices(const OldCell& old, const uint8_t* old_row, const uint8_t*
         const int o = old_row[x];
         if (o == indices[x] || o >= limit || (transparent && (transparent[x] || o == 0)))
             continue;
-        const Rgb& c = old.compared[o];
-        const uint8_t* p = rgb + 3 * x;
-        if (p[0] == c.red && p[1] == c.green && p[2] == c.blue)
+        if (draws_as(old, o, rgb + 3 * x))
             indices[x] = static_cast<uint8_t>(o);
     }
 }
 
-void keep_old_pixels(const uint8_t* old_row, long n, bool alpha, uint8_t* pixels)
+int old_index_kept(const OldRow& row, long x, const uint8_t* rgb)
 {
-    for (long x = 0; x < n; ++x, old_row += 4, pixels += 4)
+    if (!row.old || x < row.left || x >= row.left + row.width)
+        return -1;
+    const int o = row.indices[x - row.left];
+    if (o >= row.limit || (row.alpha && o == 0))
+        return -1;
+    return draws_as(row.old, o, rgb) ? o : -1;
+}
+
+long keep_old_pixels(const uint8_t* old_row, long n, bool alpha, uint8_t* pixels)
+{
+    long lost = 0;
+    for (long x = 0; x < n; ++x, old_row += 4, pixels += 4) {
         if (old_row[0] == pixels[0] && old_row[1] == pixels[1] && old_row[2] == pixels[2] &&
             (!alpha || old_row[3] == pixels[3]))
             std::memcpy(pixels, old_row, 4);
+        else if (!alpha && static_cast<uint8_t>(old_row[3] - 1) < 254)
+            ++lost;
+    }
+    return lost;
+}
+
+void drop_drawn_margin(uint8_t* stored, long n, long left, long right, uint8_t* alpha)
+{
+    for (long x = 0; x < n; ++x, stored += 4) {
+        if ((x < left || x >= right) && (stored[0] | stored[1] | stored[2]) == 0)
+            stored[3] = 0;
+        alpha[x] = stored[3];
+    }
 }
 
 long first_outside(const OldCell& old, const uint8_t* rgb, const uint8_t* transparent,

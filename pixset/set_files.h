@@ -9,9 +9,9 @@
 
 #include "archive/archive_reader.h"
 #include "common/fault.h"
+#include "common/find_file.h"
 #include "common/palette.h"
 #include "kiss/cell_reader.h"
-#include "pixset/find_file.h"
 
 constexpr size_t set_path_size = 4096;
 

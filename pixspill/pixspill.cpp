@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "common/command_line.h"
+#include "common/find_file.h"
 #include "common/open_file.h"
 #include "common/report.h"
 #include "common/stream_io.h"
@@ -145,18 +146,29 @@ int take_option(void* context, char letter, const char* name)
 
 // Loads the palette from the colour file, from the group of -g on: the -c file ("-" is
 // standard input), or without -c col.kcf of the current folder, else the one beside the cell
-// (a set keeps them together), shown as col.kcf when neither is there. Writes the -v lines;
+// (a set keeps them together), each named in any case (an exact match first) and shown as
+// found, or as col.kcf when neither is there. Writes the -v lines;
 // *colors tells the name messages give the file. Fault::no_group on a -g word that is no group
 // number or a group past the file's last (group 0 reads whatever the file holds), else
 // Fault::open or Fault::read.
 Fault load_colors(Inputs& inputs, const Options& options, const char* cell_name, Palette* palette,
                   Opened* colors)
 {
-    static char beside[4096];
     const char* name = options.color_name ? options.color_name : default_color_name;
-    const char* fallback = options.color_name || !cell_name
-                               ? nullptr
-                               : path_beside(cell_name, default_color_name, beside, sizeof beside);
+    const char* fallback = nullptr;
+    if (!options.color_name) {
+        // Sets unpacked from MS-DOS archives name it COL.KCF: any case, an exact match first.
+        static char here[4096];
+        if (find_file("", default_color_name, here, sizeof here) == FindFile::found)
+            name = here;
+        if (cell_name) {
+            static char beside[4096];
+            fallback = find_file_beside(cell_name, default_color_name, beside, sizeof beside) ==
+                               FindFile::found
+                           ? beside
+                           : path_beside(cell_name, default_color_name, beside, sizeof beside);
+        }
+    }
     const Fault opened = open_named(inputs, name, fallback, color_texts, options.verbose, colors);
     int group = 0;
     if (options.group_word && parse_group(options.group_word, &group) != 0) {

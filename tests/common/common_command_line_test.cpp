@@ -146,7 +146,10 @@ const std::string help_text =
     "              group N (-g); FILE may be the -c file itself\n"
     "  -m          give a colour not in the colour file its nearest colour's index\n"
     "  -o          cut off the transparent edges and keep their size as the offset\n"
-    "  -u CELL     fold onto the cell drawn: its layout, and its indices where unchanged\n"
+    "  -T COLOR    make COLOR's pixels transparent, as with alpha 0 (#rrggbb, or r,g,b\n"
+    "              in the picture's samples): for a picture flattened onto a background\n"
+    "  -u CELL     fold onto the cell the picture was drawn from; give -c FILE unless\n"
+    "              the picture is pixspill's indexed PNG\n"
     "  -v          name the files, the size and the palette on standard error\n"
     "  -?          show the short usage text on standard error and exit\n"
     "  -V          the same as -?\n" +

@@ -13,7 +13,7 @@
 
 #include "kiss/set_config.h"
 #include "kiss_bytes.h"
-#include "pixset/find_file.h"
+#include "common/find_file.h"
 
 namespace {
 

@@ -75,6 +75,14 @@ TEST(PixfoldHeader, NumbersOnTheFormatLine)
         {"a letter", keep, "P6x\n4 3 255\n" + grey_pixels, "", header_error, 255},
         {"a number glued to the format", keep, "P64 3 255\n" + grey_pixels, grey_cell, "", 0},
         {"1 x 1 glued to the format", keep, "P61 1 255\n" + rgb_bytes({five}), five_cell, "", 0},
+        // Glued or not, the rest of the line is a number line: a 0 is passed over, a sign is
+        // the number's, a '#' ends the numbers (and is no hint).
+        {"a 0 glued to the format", keep, "P60 1 1 255\n" + rgb_bytes({five}), five_cell, "", 0},
+        {"a sign glued to the format", keep, "P6+1 1 255\n" + rgb_bytes({five}), five_cell, "", 0},
+        {"a '#' glued to the format", keep, "P6#\n1 1 255\n" + rgb_bytes({five}), five_cell, "", 0},
+        {"a hint glued to the format is none", keep, "P6# color:0 1 2 3\n1 1 255\n" + rgb_bytes({five}),
+         five_cell, "", 0},
+        {"a minus glued to the format", keep, "P6-1 1 255\n" + rgb_bytes({five}), "", header_error, 255},
         {"a letter glued to the format", keep, "P6x 4 3 255\n" + grey_pixels, "", header_error, 255},
         {"a comma", keep, "P6 4,3 255\n" + grey_pixels, "", header_error, 255},
         {"a fourth number", keep, "P6 4 3 255 7\n" + grey_pixels, "", header_error, 255},

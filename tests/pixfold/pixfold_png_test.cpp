@@ -401,25 +401,34 @@ TEST(PixfoldPng, HugeClaimFailsInFixedMemory)
     }
 }
 
-// -v names the samples' range as stored: 2^depth - 1 for grey and RGB, 255 for an indexed PNG
-// (its palette's).
-TEST(PixfoldPng, VerboseNamesTheSamplesRange)
+// -v names the input as PNG and the samples' range as stored: 2^depth - 1 for grey and RGB, 255
+// for an indexed PNG (its palette's).
+TEST(PixfoldPng, VerboseNamesThePngAndTheSamplesRange)
 {
     const std::string rows = bytes({0, 1, 2, 3, 4, 5, 6});
     const std::string colors = "# color:0 1 2 3\n# color:1 4 5 6\n";
     run_cases({
         {"RGB of 8 bits", {"-v", "in.png"}, "", cel_header(8, 2, 1, 0, 0) + bytes({0, 1}),
-         "input (ppm): in.png\n2 x 1 255\n" + colors, 0,
+         "input (png): in.png\n2 x 1 255\n" + colors, 0,
          {{"in.png", signature + ihdr(2, 1, 8, 2) + chunk("IDAT", stored_zlib(rows)) + iend}}},
         {"RGB of 16 bits", {"-v", "in.png"}, "", cel_header(8, 1, 1, 0, 0) + bytes({0}),
-         "input (ppm): in.png\n1 x 1 65535\n# color:0 1 3 5\n", 0,
+         "input (png): in.png\n1 x 1 65535\n# color:0 1 3 5\n", 0,
          {{"in.png", signature + ihdr(1, 1, 16, 2) + chunk("IDAT", stored_zlib(rows)) + iend}}},
         {"grey of 2 bits", {"-v", "in.png"}, "", cel_header(8, 1, 1, 0, 0) + bytes({0}),
-         "input (ppm): in.png\n1 x 1 3\n# color:0 85 85 85\n", 0,
+         "input (png): in.png\n1 x 1 3\n# color:0 85 85 85\n", 0,
          {{"in.png", signature + ihdr(1, 1, 2, 0) + chunk("IDAT", stored_zlib(bytes({0, 0x40}))) + iend}}},
         {"indexed of 4 bits", {"-v", "in.png"}, "", cel_header(8, 2, 1, 0, 0) + bytes({0, 1}),
-         "input (ppm): in.png\n2 x 1 255\n" + colors, 0,
+         "input (png): in.png\n2 x 1 255\n" + colors, 0,
          {{"in.png", signature + ihdr(2, 1, 4, 3) + chunk("PLTE", rows.substr(1)) + chunk("IDAT", stored_zlib(bytes({0, 0x01}))) + iend}}},
+        // The format is the first byte's, whatever the name; one that does not open is named
+        // before its message, as PPM.
+        {"a PNG named .ppm", {"-v", "in.ppm"}, "", cel_header(8, 2, 1, 0, 0) + bytes({0, 1}),
+         "input (png): in.ppm\n2 x 1 255\n" + colors, 0,
+         {{"in.ppm", signature + ihdr(2, 1, 8, 2) + chunk("IDAT", stored_zlib(rows)) + iend}}},
+        {"a PPM named .png", {"-v", "in.png"}, "", cel_header(8, 1, 1, 0, 0) + bytes({0}),
+         "input (ppm): in.png\n1 x 1 255\n# color:0 1 2 3\n", 0, {{"in.png", "P6 1 1 255\n" + rows.substr(1, 3)}}},
+        {"no such file", {"-v", "none.png"}, "", "",
+         "input (ppm): none.png\n" + framed("pixfold", "``none.png'' open error!"), 255},
     });
 }
 

@@ -564,4 +564,30 @@ TEST(PixfoldTouchUp, PartialAlphaIsNamedOnce)
     });
 }
 
+// Where the line stands: after the cell is written whole and after -v's palette lines, before
+// the -k file's -v line and its error; a conversion that fails says only its failure.
+TEST(PixfoldTouchUp, ThePartialAlphaLineStandsAfterTheCell)
+{
+    const std::string picture = pam_header(2, 1, 4, 255, "RGB_ALPHA") +
+                                rgba_bytes({{{9, 9, 9}, 1}, {{8, 8, 8}, 200}});
+    const std::string said = message("``*stdin*'' pixels of partial alpha: 1 made transparent, 1 opaque!");
+    const std::string cell = cel8(2, 1, {0, 1});
+    const std::string verbose = "input (ppm): *stdin*\n2 x 1 255\n# color:0 9 9 9\n# color:1 8 8 8\n";
+    run_cases({
+        {"-v and -k", {"-v", "-k", "none/k.kcf"}, picture, cell,
+         verbose + said + "output (kcf): none/k.kcf\n" + message("``none/k.kcf'' open error!"), 255},
+        {"-k - after the cell", {"-k", "-"}, picture, cell + kcf24({{9, 9, 9}, {8, 8, 8}}), said, 0},
+        {"a conversion that fails", {}, picture.substr(0, picture.size() - 1), cel8(2, 1, {}),
+         convert_error, 255},
+        {"too many colours after partial alpha", {"-d", "4"},
+         pam_header(18, 1, 4, 255, "RGB_ALPHA") + [] {
+             std::vector<Rgba> row = {{{9, 9, 9}, 1}};
+             for (int i = 0; i < 17; ++i)
+                 row.push_back({{i, 0, 0}, 255});
+             return rgba_bytes(row);
+         }(),
+         cel_header(4, 18, 1, 0, 0), message("over 16 colors!") + convert_error, 255},
+    });
+}
+
 }  // namespace

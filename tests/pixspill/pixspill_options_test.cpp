@@ -134,6 +134,29 @@ TEST(PixspillOptions, DefaultColorFileBesideTheCell)
     }, {{"set/a.cel", a_cel}, {"set/c.cel", c32}});
 }
 
+// Sets unpacked from MS-DOS archives name their files in capitals: the default col.kcf is found
+// in any case, here and then beside the cell, an exact match first, else the least name in
+// byte order; -v names the file found.
+TEST(PixspillOptions, DefaultColorFileInAnyCase)
+{
+    const std::string four = kcf24(four_colors);
+    const std::string other = kcf24(other_colors);
+    run_cases({
+        {"COL.KCF here", {"-v", "a.cel"}, "", a_raw(other_colors), "color file: COL.KCF\ncell file: a.cel\n",
+         0, {{"COL.KCF", other}}},
+        {"Col.Kcf beside the cell", {"-v", "set/a.cel"}, "", a_raw(other_colors),
+         "color file: set/Col.Kcf\ncell file: set/a.cel\n", 0, {{"set/Col.Kcf", other}, {"set/a.cel", a_cel}}},
+        {"the exact name first", {"-v", "a.cel"}, "", a_raw(), "color file: col.kcf\ncell file: a.cel\n", 0,
+         {{"col.kcf", four}, {"COL.KCF", other}}},
+        {"else the least in byte order", {"-v", "a.cel"}, "", a_raw(other_colors),
+         "color file: COL.KCF\ncell file: a.cel\n", 0, {{"Col.kcf", four}, {"COL.KCF", other}}},
+        {"here in any case before beside", {"set/a.cel"}, "", a_raw(), "", 0,
+         {{"COL.KCF", four}, {"set/col.kcf", other}, {"set/a.cel", a_cel}}},
+        {"a broken one named as found", {"a.cel"}, "", "", message("``COL.KCF'' read error!"), 255,
+         {{"COL.KCF", "abc"}}},
+    }, {{"a.cel", a_cel}});
+}
+
 // Writes files into a chain of new folders under root that, with its slashes, is length
 // characters long (at least 2), each file given by name and bytes; the chain's relative path.
 // Folders are made one inside the other, so no path longer than the system takes is named.

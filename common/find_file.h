@@ -1,7 +1,9 @@
-// Finding a file named in a set's configuration: sets come from MS-DOS archives, so a name is
-// matched without regard to case (SHIRT.CEL names shirt.cel).
-#ifndef PIXSET_FIND_FILE_H
-#define PIXSET_FIND_FILE_H
+// Finding a file by a name given in any case: sets come from MS-DOS archives, so a name that a
+// set's configuration gives, or pixspill's default colour file col.kcf, is matched without
+// regard to case (SHIRT.CEL names shirt.cel, col.kcf names COL.KCF). pixset finds a set's files
+// with it, pixspill its default colour file.
+#ifndef COMMON_FIND_FILE_H
+#define COMMON_FIND_FILE_H
 
 #include <cstddef>
 

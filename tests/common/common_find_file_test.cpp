@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pixset/find_file.h"
+#include "common/find_file.h"
 #include "run_program.h"
 
 namespace {
