@@ -41,6 +41,7 @@ enum class Fault {
     no_page,        // a page that the set has no page line for
     no_color_file,  // a colour file number that the set has no % line for
     too_large,      // a picture larger than the program draws in memory, or empty
+    name_clash,     // two files of the set that would be written under one name
 
     // A colour file edited (pixpal).
     entries_past_group,  // colours to put in a group past the colours it holds
@@ -121,6 +122,8 @@ inline const char* fault_name(Fault fault)
         return "no_color_file";
     case Fault::too_large:
         return "too_large";
+    case Fault::name_clash:
+        return "name_clash";
     case Fault::entries_past_group:
         return "entries_past_group";
     case Fault::not_12_bits:

@@ -25,16 +25,19 @@ bool same_but_case(const char* a, const char* b)
     return *a == *b;
 }
 
+// A name that is one entry of a folder on every system: not "." or "..", and without '/', '\\'
+// or ':' (a set from MS-DOS naming ..\\x.cel or C:x.cel names no file of its folder).
 bool is_one_entry(const char* name)
 {
     return *name && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0 &&
-           !std::strchr(name, '/');
+           !std::strpbrk(name, "/\\:");
 }
 
+// Whether path is there and no folder: a folder of the name is passed over.
 bool exists(const char* path)
 {
     struct stat status {};
-    return stat(path, &status) == 0;
+    return stat(path, &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
 }  // namespace
@@ -70,8 +73,13 @@ FindFile find_file(const char* folder, const char* name, char* path, size_t path
     // Each candidate replaces the name after the prefix; the best so far is kept there, so the
     // path buffer is the one buffer. Candidates have the name's length, which fits.
     bool matched = false;
+    char candidate[PATH_MAX];
+    std::memcpy(candidate, path, prefix);
     while (const dirent* entry = readdir(listing)) {
         if (!same_but_case(entry->d_name, name))
+            continue;
+        std::memcpy(candidate + prefix, entry->d_name, name_length + 1);
+        if (!exists(candidate))
             continue;
         if (!matched || std::strcmp(entry->d_name, path + prefix) < 0)
             std::memcpy(path + prefix, entry->d_name, name_length + 1);

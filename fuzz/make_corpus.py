@@ -155,6 +155,31 @@ write("set_config", "scripts.cnf",
 write("set_config", "problems.cnf",
       b"(0,99999999999999)\n#4096 a.cel *256 :10\n$10 x,y 70000,1\n \n%\n#0a.cel\n#1 b.cel *3\n")
 
+
+# Pages of sets held in memory: a .cnf, then after lines "--" the files a.kcf, b.kcf, a.cel,
+# b.cel and c.cel. A doll of 4-, 8- and 32-bit cells with offsets, two colour files (16 and
+# 256 colours a group, several groups), pages in two groups and a cell shared by two lines;
+# names in another case; a cell cut short; and a cell far off the screen.
+def page_set(cnf, files):
+    return b"\n--\n".join([cnf] + files)
+
+
+set_kcf16 = kcf_header(24, 16, 2) + bytes((i * 37) % 256 for i in range(16 * 2 * 3))
+set_kcf256 = kcf_header(12, 256, 2) + bytes((i * 11) % 256 for i in range(256 * 2 * 2))
+set_four = cel_header(4, 5, 3, 1, 2) + packed4([1, 2, 3, 4, 5]) * 3
+set_eight = cel_header(8, 4, 2, 0, 1) + bytes([0, 17, 200, 255, 3, 0, 9, 1])
+set_full = cel_header(32, 2, 2, 3, 0, 33) + bytes([10, 20, 30, 255, 1, 2, 3, 0, 40, 50, 60, 128, 7, 8, 9, 1])
+write("set_page", "doll.set",
+      page_set(b"(16,12)\n%a.kcf\n%b.kcf\n#0 c.cel\n#1 a.cel *0 :0\n#2 b.cel *1\n#3 a.cel *0\n"
+               b"$0 2,2 4,4 0,0 9,1\n$1 1,1 * 3,3 -2,6\n",
+               [set_kcf16, set_kcf256, set_four, set_eight, set_full]))
+write("set_page", "cases.set",
+      page_set(b"(8,8)\r%A.KCF\r#0 A.Cel\r#1 B.CEL *0\r$1 0,0 -3,-3\r",
+               [set_kcf16, b"", set_four, set_eight[:40], b""]))
+write("set_page", "far.set",
+      page_set(b"(4,4)\n%a.kcf\n#0 b.cel\n$0 65535,-65535\n",
+               [set_kcf16, b"", b"", cel_header(8, 65535, 65535, 65535, 65535) + b"ab", b""]))
+
 # Inputs that showed a fault, found by a review or a test, each named after the fault and kept
 # in crashers/<target>/ beside the seeds. tests/common/common_crashers_test.cpp replays every one
 # through the programs; fuzz/run.sh starts from them too.

@@ -17,7 +17,7 @@ namespace {
 
 // The guide's whole set: the check finds no problem, both pages are those pixset draws, the
 // first as P6, the second as PNG, and -x writes each cell as pixspill -p does, the body folding
-// back onto its cell through pixfold -u.
+// back onto its cell through pixfold -u and every cell through pixset -u.
 TEST(PixsetWalkthrough, GuideWholeSetRunsAsWritten)
 {
     if (!have_tool("pngtopnm"))
@@ -36,7 +36,12 @@ TEST(PixsetWalkthrough, GuideWholeSetRunsAsWritten)
     EXPECT_NE(run.out.find("problems: none\nbody.png\ndress.png\nshirt.png\nveil.png\n"),
               std::string::npos)
         << run.out;
-    EXPECT_EQ(run.out.substr(run.out.size() - 10), "same cell\n");
+    // pixset -u of the untouched export, with -n and without: every cell unchanged.
+    const std::string unchanged =
+        "veil.cel: unchanged\nSHIRT.CEL: unchanged\nDress.Cel: unchanged\nbody.cel: unchanged\n";
+    const std::string end = "same cell\n" + unchanged + unchanged;
+    ASSERT_GE(run.out.size(), end.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - end.size()), end);
     for (const auto& [cell, kcf] : {std::pair{"body", "body.kcf"}, std::pair{"shirt", "body.kcf"},
                                     std::pair{"dress", "clothes.kcf"}, std::pair{"veil", "body.kcf"}}) {
         const RunResult spilled = run_program(
