@@ -2,7 +2,9 @@
 # Times pixset on a page of 200 cells on a 1024 x 768 screen against the netpbm pipeline that
 # composes the same page (each cell by pixspill -t -i, laid by pamcomp -linear over a ppmmake
 # screen, bottom first), checks that both give the same pixels first, and measures pixset's
-# peak resident memory against the screen's size. bench/run.sh runs it; it runs alone too.
+# peak resident memory against the screen's size. Then times pixset -u of the set's untouched
+# -x export against a shell loop of pixfold -u -c K -g G over the same cells, checking first
+# that both give every cell back byte for byte. bench/run.sh runs it; it runs alone too.
 #
 # usage: bench/pixset.sh [-r rounds] [-w folder]
 #   -r rounds  timed runs of each command (default 5; a discarded warm-up run comes first)
@@ -25,8 +27,9 @@ done
     python3:python3
 build="${BUILD_DIR:-$repo/build-bench}"
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target pixspill pixset -j"$(nproc)" >/dev/null
+cmake --build "$build" --target pixspill pixfold pixset -j"$(nproc)" >/dev/null
 spill="$build/pixspill"
+fold="$build/pixfold"
 set_program="$build/pixset"
 
 if [ -z "$work" ]; then
@@ -90,6 +93,11 @@ with open("compose.sh", "w") as f:
     for name, kcf, x, y in reversed(layers):
         f.write('"$1" -t -i -c %s -g 1 %s | pamcomp -linear -xoff=%d -yoff=%d - page.ppm '
                 "2>/dev/null > next.pam\npamtopnm next.pam > page.ppm\n" % (kcf, name, x, y))
+# fold.sh: the same cells folded back by hand, each through its colour file and group 1.
+with open("fold.sh", "w") as f:
+    f.write("set -e\nmkdir -p folded\n")
+    for name, kcf, x, y in layers:
+        f.write('"$1" -u %s -c %s -g 1 cells/%s > folded/%s\n' % (name, kcf, name[:-4] + ".png", name))
 EOF
 
 # Checked before timing: the pipeline's page is pixset's, pixel for pixel.
@@ -112,6 +120,26 @@ screen=$((1024 * 768 * 3 / 1024))
 ratio=$(python3 -c "print('%.4f' % ($mine / $peer))")
 verdict=$(python3 -c "print('ok' if $mine / $peer <= 0.05 else 'MISSED')")
 memory=$(python3 -c "print('ok' if $rss - $screen < 5120 else 'MISSED')")
+# -u: the untouched export folds back, by pixset -u and by the loop, to every cell byte for byte.
+mkdir -p cells
+"$set_program" -x cells set.cnf
+before=$(cat c*.cel | cksum)
+"$set_program" -u cells set.cnf >fold.txt
+[ "$(grep -c ': unchanged$' fold.txt)" = 200 ] && [ "$(cat c*.cel | cksum)" = "$before" ] ||
+    { echo "CHECK FAILED: pixset -u of the untouched export changed a cell" >&2; exit 1; }
+sh fold.sh "$fold"
+for c in c*.cel; do cmp -s "$c" "folded/$c" || { echo "CHECK FAILED: pixfold -u gave $c another cell" >&2; exit 1; }; done
+echo "-u checked: pixset -u and pixfold -u -c -g give all 200 cells back byte for byte"
+hyperfine -N --style none --warmup 1 --runs "$rounds" --output=pipe --export-json fold.json \
+    -n pixset-u "$set_program -u cells set.cnf" >/dev/null
+hyperfine --style none --warmup 1 --runs "$rounds" --export-json loop.json \
+    -n loop "sh fold.sh $fold" >/dev/null
+fold_mine=$(median fold.json)
+fold_loop=$(median loop.json)
+fold_rss=$( { /usr/bin/time -f %M "$set_program" -u cells set.cnf >/dev/null; } 2>&1 )
+fold_ratio=$(python3 -c "print('%.3f' % ($fold_mine / $fold_loop))")
+fold_verdict=$(python3 -c "print('ok' if $fold_mine / $fold_loop <= 0.5 else 'MISSED')")
+
 echo
 echo "| case | pixset ms | pipeline ms | ratio | target | peak KiB | screen KiB | above the screen | target |"
 echo "|---|---:|---:|---:|---|---:|---:|---:|---|"
@@ -145,3 +173,7 @@ if command -v jlha >/dev/null 2>&1; then
 else
     echo "(jlha is not installed: the LZH archive is not timed)"
 fi
+echo
+echo "| case | pixset -u ms | pixfold -u loop ms | ratio | target | peak KiB |"
+echo "|---|---:|---:|---:|---|---:|"
+echo "| pixset -u, the untouched export of 200 cells | $fold_mine | $fold_loop | $fold_ratio | <=0.5 $fold_verdict | $fold_rss |"

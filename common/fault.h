@@ -41,6 +41,7 @@ enum class Fault {
     no_page,        // a page that the set has no page line for
     no_color_file,  // a colour file number that the set has no % line for
     too_large,      // a picture larger than the program draws in memory, or empty
+    name_clash,     // two files of the set that would be written under one name
 
     // A colour file edited (pixpal).
     entries_past_group,  // colours to put in a group past the colours it holds
@@ -55,6 +56,11 @@ enum class Fault {
     archive_method,   // an entry packed by a method that is not unpacked
     no_set,           // an archive that holds no .cnf
     several_sets,     // an archive of several .cnf files, none of them named
+
+    // A layered picture (OpenRaster).
+    ora_format,        // a container without the mimetype or stack.xml, or a stack.xml not read
+    ora_limit,         // entries, stack.xml, layers, nesting or a layer's size past the limits
+    folder_not_empty,  // a folder to make a new set in that holds files already
 };
 
 // The enumerator's name ("short_cell"), or "unknown fault" for a value that is none; for the
@@ -116,6 +122,8 @@ inline const char* fault_name(Fault fault)
         return "no_color_file";
     case Fault::too_large:
         return "too_large";
+    case Fault::name_clash:
+        return "name_clash";
     case Fault::entries_past_group:
         return "entries_past_group";
     case Fault::not_12_bits:
@@ -137,6 +145,12 @@ inline const char* fault_name(Fault fault)
         return "no_set";
     case Fault::several_sets:
         return "several_sets";
+    case Fault::ora_format:
+        return "ora_format";
+    case Fault::ora_limit:
+        return "ora_limit";
+    case Fault::folder_not_empty:
+        return "folder_not_empty";
     }
     return "unknown fault";
 }

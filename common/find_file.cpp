@@ -27,10 +27,11 @@ bool same_but_case(const char* a, const char* b)
     return *a == *b;
 }
 
+// Whether path is there and no folder: a folder of the name is passed over.
 bool exists(const char* path)
 {
     struct stat status {};
-    return stat(path, &status) == 0;
+    return stat(path, &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
 }  // namespace
@@ -66,8 +67,13 @@ FindFile find_file(const char* folder, const char* name, char* path, size_t path
     // Each candidate replaces the name after the prefix; the best so far is kept there, so the
     // path buffer is the one buffer. Candidates have the name's length, which fits.
     bool matched = false;
+    char candidate[PATH_MAX];
+    std::memcpy(candidate, path, prefix);
     while (const dirent* entry = readdir(listing)) {
         if (!same_but_case(entry->d_name, name))
+            continue;
+        std::memcpy(candidate + prefix, entry->d_name, name_length + 1);
+        if (!exists(candidate))
             continue;
         if (!matched || std::strcmp(entry->d_name, path + prefix) < 0)
             std::memcpy(path + prefix, entry->d_name, name_length + 1);

@@ -49,11 +49,19 @@ int close_memory_writer(FILE* stream, char** bytes, size_t* size);
 // Opens the null device for reading, which reads as empty; nullptr when it does not open.
 FILE* open_null_device();
 
-// True when name is one entry of a folder: not empty, "." or "..", and holding no separator
-// (on Windows also no backslash, no drive's ':' and no device name, CON, NUL, COM1 and their
-// kind, with or without an extension), so that a folder joined with it names a file in that
-// folder.
+// True when name is one entry of a folder on every system: not empty, "." or "..", and holding
+// no '/', '\\' or ':' (MS-DOS's folder separator and drive letter; a set naming ..\\x.cel names
+// no file of its folder), and on Windows no device name, CON, NUL, COM1 and their kind, with or
+// without an extension; so that a folder joined with it names a file in that folder.
 bool names_one_entry(const char* name);
+
+// Makes the folder path, open to all as the umask lets it; false when it cannot be made.
+bool make_folder(const char* path);
+
+// Which file path leads to, following links: *device and *number are its device and inode (on
+// Windows its volume's serial number and file index), equal for two names of one file. False
+// when it cannot be looked at.
+bool file_identity(const char* path, unsigned long long* device, unsigned long long* number);
 
 // The last separator of path's folders ('/'; on Windows the backslash too), or nullptr when it has
 // none.

@@ -1,5 +1,6 @@
 #include "common/platform.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -66,10 +67,25 @@ FILE* open_null_device()
 bool names_one_entry(const char* name)
 {
     return *name && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0 &&
-           !std::strchr(name, '/');
+           !std::strpbrk(name, "/\\:");
 }
 
 const char* last_separator(const char* path)
 {
     return std::strrchr(path, '/');
+}
+
+bool file_identity(const char* path, unsigned long long* device, unsigned long long* number)
+{
+    struct stat status {};
+    if (stat(path, &status) != 0)
+        return false;
+    *device = static_cast<unsigned long long>(status.st_dev);
+    *number = static_cast<unsigned long long>(status.st_ino);
+    return true;
+}
+
+bool make_folder(const char* path)
+{
+    return mkdir(path, 0777) == 0;
 }

@@ -194,3 +194,30 @@ const char* last_separator(const char* path)
     const char* backslash = std::strrchr(path, '\\');
     return slash > backslash ? slash : backslash;
 }
+
+bool file_identity(const char* path, unsigned long long* device, unsigned long long* number)
+{
+    static wchar_t wide[32768];
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, 32768) <= 0)
+        return false;
+    const HANDLE file = CreateFileW(wide, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION information;
+    const bool known = GetFileInformationByHandle(file, &information) != 0;
+    CloseHandle(file);
+    if (!known)
+        return false;
+    *device = information.dwVolumeSerialNumber;
+    *number = (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) |
+              information.nFileIndexLow;
+    return true;
+}
+
+bool make_folder(const char* path)
+{
+    static wchar_t wide[32768];
+    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, 32768) > 0 &&
+           CreateDirectoryW(wide, nullptr);
+}

@@ -219,10 +219,11 @@ Fault write_temporary(int fd, mode_t mode, file_writer write, const void* contex
 
 // Writes a temporary file beside target (see make_temporary) and renames it over target once
 // it is written and closed; Fault::none, or a failure of write_file_safely, after which the
-// temporary file is removed. An ending signal while the file exists removes it and then ends the
-// program.
-Fault replace(const char* target, mode_t mode, const GuardedFiles& guarded, file_writer write,
-              const void* context)
+// temporary file is removed. Right before the rename, target is refused when it has come to be
+// a guarded file: the file it leads to with follow_links, the name itself without. An ending
+// signal while the file exists removes it and then ends the program.
+Fault replace(const char* target, mode_t mode, const GuardedFiles& guarded, bool follow_links,
+              file_writer write, const void* context)
 {
     catch_ending_signals();
     const int fd = make_temporary(target, temporary_name);
@@ -236,7 +237,8 @@ Fault replace(const char* target, mode_t mode, const GuardedFiles& guarded, file
     // The target as it is now, however long the run took since the name was checked: a link
     // made meanwhile may lead to a guarded file.
     struct stat now;
-    if (status == Fault::none && stat(target, &now) == 0 && is_guarded(now, guarded))
+    const int looked_up = follow_links ? stat(target, &now) : lstat(target, &now);
+    if (status == Fault::none && looked_up == 0 && is_guarded(now, guarded))
         status = Fault::same_file;
     hold_ending_signals();
     if (status == Fault::none && std::rename(temporary_name, target) != 0)
@@ -273,7 +275,7 @@ Fault write_file_safely(const char* name, const GuardedFiles& guarded, file_writ
 {
     struct stat link;
     if (lstat(name, &link) != 0)
-        return errno == ENOENT ? replace(name, creation_mode(), guarded, write, context)
+        return errno == ENOENT ? replace(name, creation_mode(), guarded, true, write, context)
                                : write_directly(name, guarded, write, context);
     struct stat target;
     if (stat(name, &target) != 0 || !S_ISREG(target.st_mode))
@@ -283,10 +285,19 @@ Fault write_file_safely(const char* name, const GuardedFiles& guarded, file_writ
         return Fault::open;
     const mode_t mode = target.st_mode & 07777;
     if (!S_ISLNK(link.st_mode))
-        return replace(name, mode, guarded, write, context);
+        return replace(name, mode, guarded, true, write, context);
     // The link stays a link: its target is what gets replaced.
     char resolved[PATH_MAX];
     if (!realpath(name, resolved))
         return Fault::open;
-    return replace(resolved, mode, guarded, write, context);
+    return replace(resolved, mode, guarded, true, write, context);
+}
+
+Fault write_entry_safely(const char* name, const GuardedFiles& guarded, file_writer write,
+                         const void* context)
+{
+    struct stat link;
+    if (lstat(name, &link) == 0 && S_ISLNK(link.st_mode))
+        return replace(name, creation_mode(), guarded, false, write, context);
+    return write_file_safely(name, guarded, write, context);
 }

@@ -45,4 +45,10 @@ bool names_guarded_file(const char* name, const GuardedFiles& guarded);
 Fault write_file_safely(const char* name, const GuardedFiles& guarded, file_writer write,
                         const void* context);
 
+// As write_file_safely, for a name in a folder that may hold anything (a set's archive unpacked
+// with its links): a name that is a symbolic link is replaced as a name, the link itself, by a
+// new file of the mode a plain create gives; what the link leads to is never opened.
+Fault write_entry_safely(const char* name, const GuardedFiles& guarded, file_writer write,
+                         const void* context);
+
 #endif

@@ -7,35 +7,12 @@
 #include <cstring>
 
 #include "common/platform.h"
+#include "common/wide_path_windows.h"
 
 namespace {
 
-// The longest name, in UTF-16 units, that the calls here are given.
-constexpr int wide_size = 32768;
-
 // The longest name of one entry that a folder takes, in UTF-16 units.
 constexpr int longest_name = 255;
-
-// name (UTF-8) as a full path in UTF-16 into wide, "\\?\" before a drive's path so that no
-// limit of 260 units applies; false when it does not convert or fit. (ReplaceFileW wants full
-// paths under wine.)
-bool widen(const char* name, wchar_t (&wide)[wide_size])
-{
-    static wchar_t given[wide_size];
-    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, given, wide_size) <= 0)
-        return false;
-    constexpr int prefix = 4;
-    const DWORD length = GetFullPathNameW(given, wide_size - prefix, wide + prefix, nullptr);
-    if (length == 0 || length >= wide_size - prefix)
-        return false;
-    const wchar_t* full = wide + prefix;
-    if (full[0] && full[1] == L':' && full[2] == L'\\') {
-        std::memcpy(wide, L"\\\\?\\", prefix * sizeof(wchar_t));
-        return true;
-    }
-    std::memmove(wide, full, (length + 1) * sizeof(wchar_t));
-    return true;
-}
 
 FileIdentity identity_of(HANDLE file)
 {
@@ -120,7 +97,7 @@ Fault write_directly(const wchar_t* name, file_writer write, const void* context
 // The temporary file's name, and whether it exists, as the console's handler sees them: it
 // runs on a thread of its own, so the two change together under the lock, and the name is
 // never taken from the file while it is renamed.
-wchar_t temporary_name[wide_size];
+wchar_t temporary_name[wide_path_size];
 bool temporary_exists = false;
 CRITICAL_SECTION temporary_lock;
 
@@ -154,10 +131,10 @@ HANDLE make_temporary(const wchar_t* target)
         unsigned int random = 0;
         if (!random_bytes(&random, sizeof random))
             random = GetTickCount() + static_cast<unsigned int>(attempt);
-        wchar_t made[wide_size];
-        const int length = _snwprintf(made, wide_size, L"%.*ls.%.*ls.%08x", folder_length, target,
-                                      kept, name, random);
-        if (length < 0 || length >= wide_size)
+        wchar_t made[wide_path_size];
+        const int length = _snwprintf(made, wide_path_size, L"%.*ls.%.*ls.%08x", folder_length,
+                                      target, kept, name, random);
+        if (length < 0 || length >= wide_path_size)
             return INVALID_HANDLE_VALUE;
         EnterCriticalSection(&temporary_lock);
         // The handler may delete the file while it is open for writing.
@@ -229,15 +206,15 @@ GuardedFiles guarded_files(int input_fd, int second_fd)
 
 bool names_guarded_file(const char* name, const GuardedFiles& guarded)
 {
-    static wchar_t wide[wide_size];
-    return widen(name, wide) && is_guarded(identity_of_name(wide), guarded);
+    static wchar_t wide[wide_path_size];
+    return full_wide_path(name, wide) && is_guarded(identity_of_name(wide), guarded);
 }
 
 Fault write_file_safely(const char* name, const GuardedFiles& guarded, file_writer write,
                         const void* context)
 {
-    static wchar_t wide[wide_size];
-    if (!widen(name, wide))
+    static wchar_t wide[wide_path_size];
+    if (!full_wide_path(name, wide))
         return Fault::open;
     const HANDLE file = open_to_look(wide);
     if (file == INVALID_HANDLE_VALUE) {
@@ -257,4 +234,29 @@ Fault write_file_safely(const char* name, const GuardedFiles& guarded, file_writ
     if (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
         return Fault::open;
     return replace(wide, true, guarded, write, context);
+}
+
+// No links here are treated apart: a name in the folder is written as any other.
+Fault write_entry_safely(const char* name, const GuardedFiles& guarded, file_writer write,
+                         const void* context)
+{
+    return write_file_safely(name, guarded, write, context);
+}
+
+bool full_wide_path(const char* name, wchar_t (&wide)[wide_path_size])
+{
+    static wchar_t given[wide_path_size];
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, given, wide_path_size) <= 0)
+        return false;
+    constexpr int prefix = 4;
+    const DWORD length = GetFullPathNameW(given, wide_path_size - prefix, wide + prefix, nullptr);
+    if (length == 0 || length >= wide_path_size - prefix)
+        return false;
+    const wchar_t* full = wide + prefix;
+    if (full[0] && full[1] == L':' && full[2] == L'\\') {
+        std::memcpy(wide, L"\\\\?\\", prefix * sizeof(wchar_t));
+        return true;
+    }
+    std::memmove(wide, full, (length + 1) * sizeof(wchar_t));
+    return true;
 }

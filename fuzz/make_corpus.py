@@ -155,6 +155,31 @@ write("set_config", "scripts.cnf",
 write("set_config", "problems.cnf",
       b"(0,99999999999999)\n#4096 a.cel *256 :10\n$10 x,y 70000,1\n \n%\n#0a.cel\n#1 b.cel *3\n")
 
+
+# Pages of sets held in memory: a .cnf, then after lines "--" the files a.kcf, b.kcf, a.cel,
+# b.cel and c.cel. A doll of 4-, 8- and 32-bit cells with offsets, two colour files (16 and
+# 256 colours a group, several groups), pages in two groups and a cell shared by two lines;
+# names in another case; a cell cut short; and a cell far off the screen.
+def page_set(cnf, files):
+    return b"\n--\n".join([cnf] + files)
+
+
+set_kcf16 = kcf_header(24, 16, 2) + bytes((i * 37) % 256 for i in range(16 * 2 * 3))
+set_kcf256 = kcf_header(12, 256, 2) + bytes((i * 11) % 256 for i in range(256 * 2 * 2))
+set_four = cel_header(4, 5, 3, 1, 2) + packed4([1, 2, 3, 4, 5]) * 3
+set_eight = cel_header(8, 4, 2, 0, 1) + bytes([0, 17, 200, 255, 3, 0, 9, 1])
+set_full = cel_header(32, 2, 2, 3, 0, 33) + bytes([10, 20, 30, 255, 1, 2, 3, 0, 40, 50, 60, 128, 7, 8, 9, 1])
+write("set_page", "doll.set",
+      page_set(b"(16,12)\n%a.kcf\n%b.kcf\n#0 c.cel\n#1 a.cel *0 :0\n#2 b.cel *1\n#3 a.cel *0\n"
+               b"$0 2,2 4,4 0,0 9,1\n$1 1,1 * 3,3 -2,6\n",
+               [set_kcf16, set_kcf256, set_four, set_eight, set_full]))
+write("set_page", "cases.set",
+      page_set(b"(8,8)\r%A.KCF\r#0 A.Cel\r#1 B.CEL *0\r$1 0,0 -3,-3\r",
+               [set_kcf16, b"", set_four, set_eight[:40], b""]))
+write("set_page", "far.set",
+      page_set(b"(4,4)\n%a.kcf\n#0 b.cel\n$0 65535,-65535\n",
+               [set_kcf16, b"", b"", cel_header(8, 65535, 65535, 65535, 65535) + b"ab", b""]))
+
 # Inputs that showed a fault, found by a review or a test, each named after the fault and kept
 # in crashers/<target>/ beside the seeds. tests/common/common_crashers_test.cpp replays every one
 # through the programs; fuzz/run.sh starts from them too.
@@ -427,3 +452,30 @@ for method, name in ((zipfile.ZIP_STORED, "stored.zip"), (zipfile.ZIP_DEFLATED, 
         for n, d in small_set:
             z.writestr(zipfile.ZipInfo("set/" + n.decode(), (1980, 1, 1, 0, 0, 0)), d, method)
     write("archive_reader", name, buffer.getvalue())
+
+# OpenRaster files: a layer at the top and a group of two (one hidden) over a screen layer, the
+# mimetype first and stored, the rest deflated; and one of a layer in groups three deep.
+def ora(stack, layers):
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w") as z:
+        z.writestr(zipfile.ZipInfo("mimetype", (1980, 1, 1, 0, 0, 0)), b"image/openraster")
+        z.writestr(zipfile.ZipInfo("stack.xml", (1980, 1, 1, 0, 0, 0)), stack, zipfile.ZIP_DEFLATED)
+        for name, data in layers:
+            z.writestr(zipfile.ZipInfo(name, (1980, 1, 1, 0, 0, 0)), data, zipfile.ZIP_DEFLATED)
+    return buffer.getvalue()
+
+
+red = png(1, 1, 8, 6, [(255, 0, 0, 255)])
+pair = png(2, 1, 8, 6, [(0, 0, 255, 255), (0, 0, 0, 0)])
+write("ora_reader", "groups.ora", ora(
+    b"<?xml version='1.0' encoding='UTF-8'?>\n<image w=\"4\" h=\"3\">\n <stack>\n"
+    b"  <layer name=\"#0 a.cel\" src=\"data/0.png\" x=\"1\" y=\"2\"/>\n"
+    b"  <stack name=\"#1\">\n   <layer name=\"#1 b.cel\" src=\"data/1.png\" x=\"-1\" y=\"0\"/>\n"
+    b"   <layer name=\"gone\" src=\"data/0.png\" visibility=\"hidden\" opacity=\"0.5\"/>\n"
+    b"  </stack>\n  <layer name=\"screen\" src=\"data/2.png\"/>\n </stack>\n</image>\n",
+    [("data/0.png", red), ("data/1.png", pair), ("data/2.png", png(4, 3, 8, 2, [(0, 0, 0)] * 12)),
+     ("mergedimage.png", red)]))
+write("ora_reader", "deep.ora", ora(
+    b"<image w=\"1\" h=\"1\"><stack><stack name=\"a&amp;\xc3\xa9\"><stack><stack>"
+    b"<layer src=\"l.png\"/></stack></stack></stack></stack></image>",
+    [("l.png", red)]))

@@ -27,10 +27,11 @@ void check_name(const SetConfig& config, uint32_t name)
 
 void check_config(const SetConfig& config, const uint8_t* data, size_t size)
 {
+    // LF, CR LF and a CR alone each end a line.
     long lines = 0;
     for (size_t i = 0; i < size; ++i)
-        lines += data[i] == '\n';
-    if (size && data[size - 1] != '\n')
+        lines += data[i] == '\r' || (data[i] == '\n' && (i == 0 || data[i - 1] != '\r'));
+    if (size && data[size - 1] != '\n' && data[size - 1] != '\r')
         ++lines;
     check(config.line_count == lines);
     check(config.screen_width >= 0 && config.screen_width <= set_number_ceiling);

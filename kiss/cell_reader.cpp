@@ -6,16 +6,23 @@
 
 Fault read_cell_header(FILE* stream, CellHeader* cell)
 {
-    uint8_t bytes[kiss_header_size];
-    if (read_block(bytes, kiss_magic_size, stream) != kiss_magic_size)
+    KissStart start{};
+    read_kiss_start(stream, &start);
+    return cell_header_of(start, cell);
+}
+
+Fault cell_header_of(const KissStart& start, CellHeader* cell)
+{
+    if (start.n < static_cast<size_t>(kiss_magic_size))
         return Fault::header;
+    const uint8_t* bytes = start.bytes;
     if (!has_kiss_magic(bytes)) {
         // Headerless: width and height, then 4-bit rows.
         *cell = CellHeader{4, get_le16(bytes), get_le16(bytes + 2), 0, 0, 0};
         return Fault::none;
     }
     KissHeader header{};
-    if (read_kiss_header_rest(stream, bytes, &header) != Fault::none)
+    if (parse_kiss_start(start, &header) != Fault::none)
         return Fault::format;
     const bool color_cell = header.bits == 32;
     if (header.mark != cell_file_mark && !(header.mark == cell32_file_mark && color_cell))

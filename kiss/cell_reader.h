@@ -10,6 +10,7 @@
 #include "common/fault.h"
 #include "common/palette.h"
 #include "common/picture.h"
+#include "kiss/header.h"
 
 // A cell's layout, from its header or the headerless layout's four bytes.
 struct CellHeader {
@@ -26,6 +27,9 @@ struct CellHeader {
 // Fault::format on a headered layout cut short, a file mark other than 32 and 33, or mark 33
 // on a depth other than 32.
 Fault read_cell_header(FILE* stream, CellHeader* cell);
+
+// As read_cell_header, for a cell whose start (read_kiss_start) is read already.
+Fault cell_header_of(const KissStart& start, CellHeader* cell);
 
 enum class CellPixels { indices, packed4, bgra };
 

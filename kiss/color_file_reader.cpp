@@ -33,22 +33,27 @@ void expand_rgb12(uint8_t* buffer, int n)
 
 Fault start_color_file(ColorFileReader* reader, FILE* stream)
 {
+    KissStart start{};
+    read_kiss_start(stream, &start);
+    return start_color_file_after(reader, start, stream);
+}
+
+Fault start_color_file_after(ColorFileReader* reader, const KissStart& start, FILE* stream)
+{
     reader->stream = stream;
-    reader->held = static_cast<int>(read_block(reader->buffer, kiss_magic_size, stream));
-    if (reader->held < kiss_magic_size)
+    reader->held = 0;
+    if (start.n < static_cast<size_t>(kiss_magic_size))
         return Fault::read;
-    if (!has_kiss_magic(reader->buffer)) {
+    if (!has_kiss_magic(start.bytes)) {
         // Headerless: 320 bytes of 12-bit colours; the bytes read stay the first colours'.
+        std::memcpy(reader->buffer, start.bytes, kiss_magic_size);
+        reader->held = kiss_magic_size;
         reader->layout = headerless_color_layout;
         reader->color_bytes = 2;
         return Fault::none;
     }
-    uint8_t bytes[kiss_header_size];
-    std::memcpy(bytes, reader->buffer, kiss_magic_size);
-    reader->held = 0;
     KissHeader header{};
-    if (read_kiss_header_rest(stream, bytes, &header) != Fault::none ||
-        header.mark != color_file_mark)
+    if (parse_kiss_start(start, &header) != Fault::none || header.mark != color_file_mark)
         return Fault::read;
     reader->layout = ColorFileLayout{true, header.bits, header.width, header.height};
     reader->color_bytes = bytes_per_color(header.bits);
@@ -93,8 +98,16 @@ Fault read_color_group(ColorFileReader* reader, int n, Rgb* entries)
 
 Fault read_color_file(FILE* stream, Palette* palette, int first_group, long* groups)
 {
+    KissStart start{};
+    read_kiss_start(stream, &start);
+    return read_color_file_after(start, stream, palette, first_group, groups);
+}
+
+Fault read_color_file_after(const KissStart& start, FILE* stream, Palette* palette, int first_group,
+                            long* groups)
+{
     ColorFileReader reader;
-    if (start_color_file(&reader, stream) != Fault::none)
+    if (start_color_file_after(&reader, start, stream) != Fault::none)
         return Fault::read;
     const ColorFileLayout& layout = reader.layout;
     if (groups)

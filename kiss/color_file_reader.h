@@ -8,6 +8,7 @@
 
 #include "common/fault.h"
 #include "common/palette.h"
+#include "kiss/header.h"
 
 // A colour file's layout, from its header or the headerless one.
 struct ColorFileLayout {
@@ -35,6 +36,10 @@ struct ColorFileReader {
 // mark other than 16, or bits a colour that are neither 9 to 16 nor 24.
 Fault start_color_file(ColorFileReader* reader, FILE* stream);
 
+// As start_color_file, for a colour file whose start (read_kiss_start) is read already: a file
+// is read once, so a pipe or FIFO reads as a file does.
+Fault start_color_file_after(ColorFileReader* reader, const KissStart& start, FILE* stream);
+
 // Consumes the next n groups' colours without keeping them. A header may claim billions of
 // bytes: they are read a buffer at a time, so a short file fails (Fault::read) at its end.
 Fault skip_color_groups(ColorFileReader* reader, long n);
@@ -54,6 +59,10 @@ Fault read_color_group(ColorFileReader* reader, int n, Rgb* entries);
 // groups up to the table's end fail to read, or the bits a colour are neither 12 nor 24; the
 // entries of the groups read before the failure stay.
 Fault read_color_file(FILE* stream, Palette* palette, int first_group, long* groups);
+
+// As read_color_file, for a colour file whose start (read_kiss_start) is read already.
+Fault read_color_file_after(const KissStart& start, FILE* stream, Palette* palette, int first_group,
+                            long* groups);
 
 // Widens n 12-bit packed colours at the start of buffer into n Rgb values in place.
 void expand_rgb12(uint8_t* buffer, int n);

@@ -37,10 +37,22 @@ void put_kiss_header(const KissHeader& header, uint8_t* bytes)
     put_le16(bytes + kiss_y_offset_at, header.y_offset);
 }
 
-Fault read_kiss_header_rest(FILE* stream, uint8_t* bytes, KissHeader* header)
+void read_kiss_start(FILE* stream, KissStart* start)
 {
-    constexpr size_t rest = kiss_header_size - kiss_magic_size;
-    if (read_block(bytes + kiss_magic_size, rest, stream) != rest)
+    start->n = read_block(start->bytes, kiss_magic_size, stream);
+    if (start->n == static_cast<size_t>(kiss_magic_size) && has_kiss_magic(start->bytes))
+        start->n +=
+            read_block(start->bytes + kiss_magic_size, kiss_header_size - kiss_magic_size, stream);
+}
+
+bool kiss_start_has_magic(const KissStart& start)
+{
+    return start.n >= static_cast<size_t>(kiss_magic_size) && has_kiss_magic(start.bytes);
+}
+
+Fault parse_kiss_start(const KissStart& start, KissHeader* header)
+{
+    if (start.n < static_cast<size_t>(kiss_header_size))
         return Fault::format;
-    return parse_kiss_header(bytes, header);
+    return parse_kiss_header(start.bytes, header);
 }

@@ -44,8 +44,21 @@ Fault parse_kiss_header(const uint8_t* bytes, KissHeader* header);
 // Writes the magic, the fields and zero reserved bytes into 32 bytes.
 void put_kiss_header(const KissHeader& header, uint8_t* bytes);
 
-// For a file whose first kiss_magic_size bytes, already read into bytes, are the magic:
-// consumes the rest of the header into bytes and parses it; Fault::format when it is cut short.
-Fault read_kiss_header_rest(FILE* stream, uint8_t* bytes, KissHeader* header);
+// The start of a file as read to tell what it is: its first kiss_magic_size bytes and, when
+// they are the magic, the rest of the header, as far as the file goes. A file is read once: a
+// reader given the start goes on from there (a pipe or FIFO cannot be read again).
+struct KissStart {
+    uint8_t bytes[kiss_header_size];
+    size_t n;
+};
+
+// Consumes the start of a file into start: kiss_magic_size bytes, and the rest of a header
+// after the magic; fewer when the file ends first.
+void read_kiss_start(FILE* stream, KissStart* start);
+
+// Whether the start holds the magic; when it does, the fields of a whole header into header
+// (Fault::format when the header is cut short).
+bool kiss_start_has_magic(const KissStart& start);
+Fault parse_kiss_start(const KissStart& start, KissHeader* header);
 
 #endif

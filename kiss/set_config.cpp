@@ -12,7 +12,7 @@ struct Cursor {
 
 bool is_blank(char c)
 {
-    return c == ' ' || c == '\t' || c == '\r';
+    return c == ' ' || c == '\t';
 }
 
 bool at_end(const Cursor& c)
@@ -88,6 +88,7 @@ bool read_name(Cursor* c, Cursor* name)
 struct Reader {
     SetConfig* config;
     long line;
+    long last_left_out;  // the last line counted in lines_left_out
     int continued_page;  // the page that lines beginning with a blank go on with, or below
     long next_object;    // the object the next position of that page is for
 };
@@ -102,9 +103,13 @@ void record(SetConfig* config, long line, SetProblemKind kind, long value = 0, i
     ++config->problem_count;
 }
 
+// A problem of the line being read, which is then left out whole or in part.
 void record(Reader* r, SetProblemKind kind, long value = 0)
 {
     record(r->config, r->line, kind, value);
+    if (r->last_left_out != r->line)
+        ++r->config->lines_left_out;
+    r->last_left_out = r->line;
 }
 
 // Copies a name into the pool; false, with the problem recorded, when it does not fit.
@@ -168,8 +173,9 @@ void read_border(Reader* r, Cursor c)
 }
 
 // "%NAME". Numbers go by order of the lines, so a line that cannot be read still takes its
-// number, with the empty name; whole is false for a line too long to read.
-void read_color_file_line(Reader* r, Cursor c, bool whole)
+// number, with the empty name; whole is false for a line not to be read, why says why (too
+// long, a NUL).
+void read_color_file_line(Reader* r, Cursor c, bool whole, SetProblemKind why)
 {
     SetConfig* config = r->config;
     if (config->color_file_count >= set_color_file_count)
@@ -177,7 +183,7 @@ void read_color_file_line(Reader* r, Cursor c, bool whole)
     SetColorFile& file = config->color_files[config->color_file_count++];
     file = SetColorFile{0, r->line};
     if (!whole)
-        return record(r, SetProblemKind::line_too_long);
+        return record(r, why);
     Cursor name{};
     skip_blanks(&c);
     if (!read_name(&c, &name) || !only_blanks_left(&c))
@@ -310,8 +316,9 @@ void read_positions(Reader* r, Cursor c)
 
 // "$G X,Y X,Y ...". Pages go by order of the lines, so a line that cannot be read still takes
 // its page, in group 0 and with no positions, and its continuation lines are skipped; whole is
-// false for a line too long to read. A group out of range is recorded and group 0 used.
-void read_page(Reader* r, Cursor c, bool whole)
+// false for a line not to be read, why says why. A group out of range is recorded and group 0
+// used.
+void read_page(Reader* r, Cursor c, bool whole, SetProblemKind why)
 {
     SetConfig* config = r->config;
     r->continued_page = dropped_page;
@@ -324,7 +331,7 @@ void read_page(Reader* r, Cursor c, bool whole)
     for (SetPosition& position : page.positions)
         position = SetPosition{0, 0, false};
     if (!whole)
-        return record(r, SetProblemKind::line_too_long);
+        return record(r, why);
     long group = 0;
     skip_blanks(&c);
     if (!read_number(&c, &group) || (!at_end(c) && !is_blank(*c.at)))
@@ -339,28 +346,36 @@ void read_page(Reader* r, Cursor c, bool whole)
 }
 
 // One line without its end, or its first set_line_size bytes when long_line: then a command
-// is read only when its comment starts within them.
+// is read only when its comment starts within them. A command, or a line that begins with a
+// NUL, holding a NUL before its comment is left out (the NUL would cut a name short).
 void read_line(Reader* r, const char* line, size_t length, bool long_line)
 {
     const char* comment = static_cast<const char*>(std::memchr(line, ';', length));
+    const size_t before_comment = comment ? static_cast<size_t>(comment - line) : length;
+    const bool nul = std::memchr(line, '\0', before_comment) != nullptr;
     const char first = length ? line[0] : '\0';
     const bool continuation = first == ' ' || first == '\t';
     const int continued = r->continued_page;
     if (!continuation)
         r->continued_page = no_page;
+    if (length == 0)
+        return;  // an empty line
+    if (first == '\0')
+        return record(r, SetProblemKind::nul_byte);
     const bool command = continuation || std::strchr("([%#$", first) != nullptr;
-    if (first == '\0' || !command)
-        return;  // comments, empty lines and other lines
-    const bool whole = !long_line || comment;
+    if (!command)
+        return;  // comments and other lines
+    const bool whole = (!long_line || comment) && !nul;
+    const SetProblemKind why = nul ? SetProblemKind::nul_byte : SetProblemKind::line_too_long;
     Cursor c{line + 1, comment ? comment : line + length};
     if (first == '%')
-        return read_color_file_line(r, c, whole);
+        return read_color_file_line(r, c, whole, why);
     if (first == '$')
-        return read_page(r, c, whole);
+        return read_page(r, c, whole, why);
     if (!whole) {
         if (continuation && continued != no_page)
             r->continued_page = dropped_page;
-        return record(r, SetProblemKind::line_too_long);
+        return record(r, why);
     }
     if (first == '(')
         return read_screen(r, c);
@@ -422,6 +437,7 @@ void start_config(SetConfig* config)
     config->object_count = 0;
     config->page_count = 0;  // each page is set up when its line is read
     config->problem_count = 0;
+    config->lines_left_out = 0;
     config->name_pool[0] = '\0';  // offset 0: the empty name
     config->name_pool_used = 1;
     config->line_count = 0;
@@ -431,15 +447,27 @@ void start_config(SetConfig* config)
 
 int read_set_config(FILE* stream, SetConfig* config)
 {
+    return read_set_config_after(KissStart{}, stream, config);
+}
+
+int read_set_config_after(const KissStart& start, FILE* stream, SetConfig* config)
+{
     start_config(config);
-    Reader reader{config, 0, no_page, 0};
+    Reader reader{config, 0, 0, no_page, 0};
     char line[set_line_size];  // 64 KiB
     size_t length = 0;
     bool long_line = false;  // the line goes on past the buffer
     bool in_line = false;    // bytes of a line are read and its end is not
     int byte = 0;
-    while ((byte = std::getc(stream)) != EOF) {
-        if (byte != '\n') {
+    size_t started = 0;     // bytes of the start taken
+    bool after_cr = false;  // the byte before was a CR, which ended a line
+    while ((byte = started < start.n ? start.bytes[started++] : std::getc(stream)) != EOF) {
+        // LF, CR LF and a CR alone (sets from old Macs) each end a line.
+        const bool lf_after_cr = after_cr && byte == '\n';
+        after_cr = byte == '\r';
+        if (lf_after_cr)
+            continue;
+        if (byte != '\n' && byte != '\r') {
             in_line = true;
             if (length < sizeof line)
                 line[length++] = static_cast<char>(byte);
@@ -448,8 +476,6 @@ int read_set_config(FILE* stream, SetConfig* config)
             continue;
         }
         ++reader.line;
-        if (length && line[length - 1] == '\r' && !long_line)
-            --length;
         read_line(&reader, line, length, long_line);
         length = 0;
         long_line = false;

@@ -1,8 +1,9 @@
 // Reader of a KiSS set's configuration file (.cnf): the screen, the colour files, the cells in
 // the order they stack, and where each object stands on each page.
 //
-// A text file of one command a line, told by its first character; lines end in LF or CR LF and
-// ';' starts a comment to the end of its line (";@" event scripts are comments here too):
+// A text file of one command a line, told by its first character; lines end in LF, CR LF or a
+// CR alone, and ';' starts a comment to the end of its line (";@" event scripts are comments
+// here too):
 //   (W,H)                      the screen size; 448 x 320 when absent
 //   [N                         the border colour, read and kept
 //   %NAME                      a colour file: the first is colour file 0, the next 1, ...
@@ -12,15 +13,17 @@
 //   $G X,Y X,Y ...             a page, page 0 first: palette group G, then one position per
 //                              object 0, 1, 2, ..., '*' for none; lines beginning with a blank
 //                              go on with it
-// Other lines are ignored. Blanks are spaces and tabs (and a CR not at a line's end); a
-// position may be negative. A command line that cannot be read is recorded and left out,
-// except that a % or $ line still takes its colour file number or page (with the empty name,
-// or group 0 and no positions past those read), so that those after it keep theirs.
+// Other lines are ignored. Blanks are spaces and tabs; a position may be negative. A command line
+// that cannot be read is recorded and left out, except that a % or $ line still takes its colour
+// file number or page (with the empty name, or group 0 and no positions past those read), so that
+// those after it keep theirs.
 #ifndef KISS_SET_CONFIG_H
 #define KISS_SET_CONFIG_H
 
 #include <cstdint>
 #include <cstdio>
+
+#include "kiss/header.h"
 
 // Fixed limits, far above what sets hold, so that a set reads in fixed memory: what goes past
 // one is recorded as a problem and left out.
@@ -51,6 +54,7 @@ enum class SetProblemKind : uint8_t {
     too_many_pages,        // a page line past set_page_count
     name_too_long,         // a file name of set_name_size bytes or more (value: its length)
     names_full,            // the name pool is full
+    nul_byte,              // a line holding a NUL byte before any comment; left out
     no_color_file,         // a cell's colour file (value) has no % line
     no_page_line,          // a cell lists a page (page) that has no page line
     no_position,           // object (value) has no position on a page (page) where its cells show
@@ -105,6 +109,7 @@ struct SetConfig {
     SetPage pages[set_page_count];
     long problem_count;  // every problem found; the first set_problem_count are kept
     SetProblem problems[set_problem_count];
+    long lines_left_out;  // lines with a problem of their own: left out whole or in part
     uint32_t name_pool_used;
     char name_pool[set_name_pool_size];
     long line_count;
@@ -117,6 +122,10 @@ struct SetConfig {
 // linear in the file's size. Returns 0, or 1 when the stream failed (config then holds what
 // was read before).
 int read_set_config(FILE* stream, SetConfig* config);
+
+// As read_set_config, for a .cnf whose start (read_kiss_start, to tell it from a cell or a
+// colour file) is read already.
+int read_set_config_after(const KissStart& start, FILE* stream, SetConfig* config);
 
 // The name at offset name of the pool.
 const char* set_name(const SetConfig& config, uint32_t name);

@@ -56,6 +56,22 @@ Fault write_cell_png(FILE* out, const void* context)
     return *picture.fault;
 }
 
+// -v's line of a PNG written to path: the cell file found at cell_path and what it was drawn
+// through, the colour file found and its group, so that a fold by hand can give them.
+void show_picture(const SetConfig& config, const SetFolder& folder, const SetCell& cell,
+                  const CellHeader& header, const char* cell_path, const PageColors* colors,
+                  const char* path)
+{
+    if (header.bits == 32) {
+        std::fprintf(stderr, "output (png): %s: %s, 32-bit (no color file)\n", path, cell_path);
+        return;
+    }
+    char color_path[set_path_size];
+    find_set_file(folder, set_name(config, config.color_files[cell.color_file].name), color_path);
+    std::fprintf(stderr, "output (png): %s: %s through %s, group %d\n", path, cell_path, color_path,
+                 colors->groups[cell.color_file].group);
+}
+
 // Writes the PNG of the cell of cell line index into path; 0, or the fault, as
 // write_cell_pictures.
 Fault write_cell_picture(const SetConfig& config, const SetFolder& folder, int index, int group,
@@ -77,13 +93,13 @@ Fault write_cell_picture(const SetConfig& config, const SetFolder& folder, int i
     if (fault == Fault::none) {
         Fault cell_fault = Fault::none;
         const CellPicture picture{in, layout.cell, &palette, &cell_fault};
-        fault = write_file_safely(path, guarded_files(fileno(in)), write_cell_png, &picture);
+        fault = write_entry_safely(path, guarded_files(fileno(in)), write_cell_png, &picture);
         if (cell_fault == Fault::pixels || cell_fault == Fault::header) {
             fault = cell_fault;
         } else if (fault != Fault::none) {
             *failure = SetFailure{path, 0, 0, 0};
         } else if (folder.verbose) {
-            std::fprintf(stderr, "output (png): %s\n", path);
+            show_picture(config, folder, cell, layout.cell, cell_path, colors, path);
         }
     }
     if (in)
@@ -114,6 +130,75 @@ bool cell_picture_name(const char* name, char* picture, size_t size)
     return true;
 }
 
+namespace {
+
+// Which file a cell line's name finds: known for a file found and stat'ed, else none (a missing
+// file, which fails once it is to be written).
+struct FoundCell {
+    bool known;
+    unsigned long long device;
+    unsigned long long inode;
+};
+
+FoundCell found_cell(const SetFolder& folder, const char* name)
+{
+    char path[set_path_size];
+    FoundCell cell{true, 0, 0};
+    if (find_set_file(folder, name, path) != FindFile::found ||
+        !file_identity(path, &cell.device, &cell.inode))
+        return FoundCell{false, 0, 0};
+    return cell;
+}
+
+// Whether cell lines a and b, of one picture name, are one cell file: one file on disk, or two
+// names of files not found that are equal without regard to case.
+bool one_cell_file(const SetConfig& config, int a, int b, const FoundCell* found)
+{
+    if (found[a].known != found[b].known)
+        return false;
+    if (found[a].known)
+        return found[a].device == found[b].device && found[a].inode == found[b].inode;
+    return same_without_case(set_name(config, config.cells[a].name),
+                             set_name(config, config.cells[b].name));
+}
+
+}  // namespace
+
+Fault plan_cell_pictures(const SetConfig& config, const SetFolder& folder, int* first,
+                         SetFailure* failure)
+{
+    static uint32_t hashes[set_cell_count];
+    static FoundCell found[set_cell_count];
+    static char picture[set_name_size + 4];
+    static char other[set_name_size + 4];
+    for (int i = 0; i < config.cell_count; ++i) {
+        const SetCell& cell = config.cells[i];
+        const char* name = set_name(config, cell.name);
+        if (!cell_picture_name(name, picture, sizeof picture)) {
+            *failure = SetFailure{name, cell.line, 0, 0};
+            return Fault::open;
+        }
+        hashes[i] = lower_hash(picture);
+        found[i] = found_cell(folder, name);
+        first[i] = i;
+        for (int j = 0; j < i && first[i] == i; ++j) {
+            if (first[j] != j || hashes[j] != hashes[i])
+                continue;
+            cell_picture_name(set_name(config, config.cells[j].name), other, sizeof other);
+            if (std::strcmp(other, picture) != 0)
+                continue;
+            if (!one_cell_file(config, i, j, found)) {
+                *failure = SetFailure{name, cell.line, config.cells[j].line, 0};
+                failure->other = set_name(config, config.cells[j].name);
+                failure->written = picture;
+                return Fault::name_clash;
+            }
+            first[i] = j;
+        }
+    }
+    return Fault::none;
+}
+
 Fault write_cell_pictures(const SetConfig& config, const SetFolder& folder, int page,
                           const char* dir, SetFailure* failure)
 {
@@ -121,24 +206,19 @@ Fault write_cell_pictures(const SetConfig& config, const SetFolder& folder, int 
         *failure = SetFailure{nullptr, 0, page, 0};
         return Fault::no_page;
     }
+    static int first[set_cell_count];
+    if (const Fault fault = plan_cell_pictures(config, folder, first, failure);
+        fault != Fault::none)
+        return fault;
     static PageColors colors;
     std::memset(colors.loaded, 0, sizeof colors.loaded);
-    static uint32_t hashes[set_cell_count];
     for (int i = 0; i < config.cell_count; ++i) {
-        const char* name = set_name(config, config.cells[i].name);
-        hashes[i] = lower_hash(name);
-        bool done = false;
-        for (int j = 0; j < i && !done; ++j)
-            done = hashes[j] == hashes[i] &&
-                   same_without_case(set_name(config, config.cells[j].name), name);
-        if (done)
+        if (first[i] != i)
             continue;
+        const char* name = set_name(config, config.cells[i].name);
         static char picture[set_name_size + 4];
         static char path[set_path_size];  // failure may name it
-        if (!cell_picture_name(name, picture, sizeof picture)) {
-            *failure = SetFailure{name, config.cells[i].line, 0, 0};
-            return Fault::open;
-        }
+        cell_picture_name(name, picture, sizeof picture);
         if (std::snprintf(path, sizeof path, "%s/%s", dir, picture) >=
             static_cast<int>(sizeof path)) {
             *failure = SetFailure{picture, 0, 0, 0};

@@ -12,23 +12,39 @@
 
 // The name of the PNG of the cell file called name (as the .cnf writes it) into picture
 // (size bytes): name in lower case, a last ".cel" (in any case) replaced by ".png", else
-// ".png" added. False, picture then empty, for a name or picture name that is no entry of a
-// folder (names_one_entry in common/platform.h: empty, "." or "..", holding '/', and on Windows
-// a drive, a backslash or a device) or a picture name that does not fit.
+// ".png" added. False, picture then empty, for a name that is no plain file name (empty, "."
+// or "..", or holding '/', '\' or ':', and on Windows a device name: names_one_entry, as
+// find_file) or a picture name that does not fit.
 bool cell_picture_name(const char* name, char* picture, size_t size);
 
+// The cell files of the set and their PNGs, before anything is written: for each cell line,
+// first[i] (set_cell_count entries) is the first line of its cell file, i for a file first
+// named there. Cell lines whose names make one picture name are one cell file where they find
+// one file on disk. Fault::open for a name that makes no picture name (failure naming it and
+// its line); Fault::name_clash for two cell files of one picture name (failure as
+// write_cell_pictures).
+Fault plan_cell_pictures(const SetConfig& config, const SetFolder& folder, int* first,
+                         SetFailure* failure);
+
 // Writes one PNG for each cell file of the set into the folder dir, named by
-// cell_picture_name, in the order of the cell lines; names that are equal without regard to
-// case are one cell file, drawn through the colour file of its first cell line in the palette
-// group of page (a colour file with fewer groups through its group 0); a 32-bit cell needs
-// none. The picture keeps the cell's offset as a margin of index 0. Each file is replaced only
-// once the new one is written whole (write_file_safely; the cell being read is never
-// overwritten). With verbose, "output (png): <path>" on standard error after each. Stops at the
-// first failure, the files before it written: Fault::no_page for a page without its page line;
-// as compose_page for a missing or broken cell or colour file (failure naming it and its
-// line); Fault::header for a cell whose picture no PNG holds (wider or taller than 65535 with
-// its offset); Fault::open, Fault::write or Fault::same_file for a PNG not written (failure
-// naming its path, without a line).
+// cell_picture_name, in the order of the cell lines. Cell lines whose names make one picture
+// name are one cell file where they find one file on disk (SHIRT.CEL and shirt.cel when only
+// shirt.cel is there), written once; two files of one picture name (x and x.cel, or A.CEL and
+// a.cel both on disk) are refused before anything is written: Fault::name_clash, failure naming
+// the later line's cell, the earlier one (other, its line in first) and the picture name.
+// A palette cell is drawn through the colour file of its first cell line from the palette group
+// of page on, as pixspill -g draws it (a colour file with fewer groups from its group 0): the
+// PNG is pixspill -p's; a 32-bit cell needs none. The picture keeps the cell's offset as a
+// margin of index 0. Each file is replaced only once the new one is written whole
+// (write_entry_safely: a name in dir that is a link is replaced as a name, what it leads to
+// never written; the cell being read is never overwritten). Stops at the first failure, the
+// files before it written: Fault::no_page for a page without its page line; Fault::open for a
+// name that makes no picture name; as compose_page for a missing or broken cell or colour file
+// (failure naming it and its line); Fault::header for a cell whose picture no PNG holds (wider
+// or taller than 65535 with its offset); Fault::open, Fault::write or Fault::same_file for a
+// PNG not written (failure naming its path, without a line). With verbose, after each PNG,
+// "output (png): <path>: <cell> through <colour file>, group <g>" (the files as found, the
+// group read from) or "output (png): <path>: <cell>, 32-bit (no color file)".
 Fault write_cell_pictures(const SetConfig& config, const SetFolder& folder, int page,
                           const char* dir, SetFailure* failure);
 

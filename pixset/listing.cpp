@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "common/report.h"
-#include "common/stream_io.h"
 #include "kiss/color_file_reader.h"
 #include "kiss/header.h"
 
@@ -15,6 +14,7 @@ struct ColorFileState {
     FindFile found;
     Fault fault;  // of reading it once found
     ColorFileFacts facts;
+    int colors;  // read from group 0 on, as a page in group 0 draws
 };
 
 struct CellState {
@@ -26,13 +26,15 @@ struct CellState {
 
 // What a problem found is of; it is told in words only when listed.
 enum class ProblemOf {
-    config,       // one the .cnf alone shows, config.problems[index]
-    screen,       // a screen larger than pixset draws
-    color_file,   // colour file index not found or not read
-    no_page,      // cells but no page line
-    cell_file,    // the file of cell line index not found or not read
-    cell_depth,   // cell line index drawn through a colour file of the other depth
-    cell_values,  // cell line index with pixel values past its colour file's colours
+    config,        // one the .cnf alone shows, config.problems[index]
+    screen,        // a screen larger than pixset draws
+    color_file,    // colour file index not found or not read
+    no_page,       // no page line (at no line when there is no cell line either)
+    cell_file,     // the file of cell line index not found or not read
+    cell_png,      // cell line index, empty or too large for a PNG with its offset
+    cell_outside,  // cell line index, outside the screen by its offset alone
+    cell_depth,    // cell line index drawn through a colour file of the other depth
+    cell_values,   // cell line index with pixel values past its colour file's colours
 };
 
 struct Problem {
@@ -43,8 +45,8 @@ struct Problem {
 };
 
 // Every problem a set can have: the .cnf's kept, the screen's, one a colour file, the missing
-// page line and two a cell line.
-constexpr int most_problems = set_problem_count + 1 + set_color_file_count + 1 + 2 * set_cell_count;
+// page line and four a cell line.
+constexpr int most_problems = set_problem_count + 1 + set_color_file_count + 1 + 4 * set_cell_count;
 
 // The listing's state: about 1 MiB, one instance.
 struct Listing {
@@ -107,15 +109,81 @@ const char* not_read_text(FindFile found, Fault fault)
     }
 }
 
+// The first colours of a group that the listing names it by.
+constexpr int named_colors = 4;
+
+// The first named_colors colours of each group of a colour file, as read for its listing: of
+// at most 65535 groups (768 KiB, one instance).
+struct GroupNames {
+    long groups;  // read whole
+    int n;        // colours a group, or 0 for none named (more than 256 a group)
+    Rgb firsts[65535][named_colors];
+};
+
+// Finds the colour file called name and reads it once: its layout, the colours a page in group
+// 0 draws (which the file must hold, as read_color_file reads them) and the first colours of
+// every group it holds whole.
 void read_color_file_state(const SetFolder& folder, const char* name, char* path,
-                           ColorFileState* state)
+                           ColorFileState* state, GroupNames* names)
 {
+    names->groups = 0;
+    names->n = 0;
     state->found = find_set_file(folder, name, path);
     state->fault = Fault::none;
+    state->colors = 0;
     if (state->found != FindFile::found)
         return;
-    static ColorGroup group;
-    state->fault = load_color_group(folder, path, 0, &state->facts, &group);
+    FILE* stream = open_set_file(folder, path, "color file");
+    if (!stream) {
+        state->fault = Fault::open;
+        return;
+    }
+    KissStart start{};
+    read_kiss_start(stream, &start);
+    static ColorFileReader reader;
+    static Rgb colors[palette_size];
+    state->fault = start_color_file_after(&reader, start, stream);
+    const ColorFileLayout& layout = reader.layout;
+    if (state->fault == Fault::none) {
+        state->facts =
+            ColorFileFacts{layout.headered, layout.bits, layout.colors_per_group, layout.groups};
+        if (layout.colors_per_group > palette_size) {
+            // No group is named; the table is group 0's first colours.
+            if (layout.groups > 0)
+                state->fault = read_color_group(&reader, palette_size, colors);
+            state->colors = layout.groups > 0 ? palette_size : 0;
+        } else {
+            names->n = static_cast<int>(layout.colors_per_group);
+            for (long g = 0; g < layout.groups; ++g) {
+                if (read_color_group(&reader, names->n, colors) != Fault::none) {
+                    // A file that ends before the table a page draws is no colour file.
+                    if (state->colors < palette_size)
+                        state->fault = Fault::read;
+                    break;
+                }
+                std::memcpy(names->firsts[g], colors, sizeof names->firsts[g]);
+                ++names->groups;
+                const long table = state->colors + names->n;
+                state->colors = table < palette_size ? static_cast<int>(table) : palette_size;
+            }
+        }
+    }
+    std::fclose(stream);
+}
+
+// A line a group: "  group N:" and its first named_colors colours as #rrggbb, " ..." after
+// them when it has more; so the listing shows which group is which. Nothing for a file of more
+// than 256 colours a group; a file that ends early stops the lines.
+void print_group_colors(const GroupNames& names, FILE* out)
+{
+    for (long g = 0; g < names.groups; ++g) {
+        std::fprintf(out, "  group %ld:", g);
+        for (int i = 0; i < names.n && i < named_colors; ++i) {
+            const Rgb& c = names.firsts[g][i];
+            std::fprintf(out, " #%02x%02x%02x", c.red, c.green, c.blue);
+        }
+        std::fputs(names.n > named_colors ? " ...\n" : "\n", out);
+    }
 }
 
 void read_cell_state(const SetFolder& folder, const char* name, char* path, CellState* state)
@@ -134,34 +202,6 @@ void read_cell_state(const SetFolder& folder, const char* name, char* path, Cell
         std::fclose(in);
 }
 
-// The first colours of a group that the listing names it by.
-constexpr int named_colors = 4;
-
-// A line a group of the colour file at path: "  group N:" and its first named_colors colours as
-// #rrggbb, " ..." after them when it has more; so the listing shows which group is which.
-// Nothing for a file of more than 256 colours a group; a file that ends early stops the lines.
-void print_group_colors(const SetFolder& folder, const char* path, FILE* out)
-{
-    FILE* stream = open_set_file(folder, path, nullptr);
-    if (!stream)
-        return;
-    static ColorFileReader reader;
-    static Rgb colors[palette_size];
-    if (start_color_file(&reader, stream) == Fault::none &&
-        reader.layout.colors_per_group <= palette_size) {
-        const int n = static_cast<int>(reader.layout.colors_per_group);
-        for (long g = 0; g < reader.layout.groups; ++g) {
-            if (read_color_group(&reader, n, colors) != Fault::none)
-                break;
-            std::fprintf(out, "  group %ld:", g);
-            for (int i = 0; i < n && i < named_colors; ++i)
-                std::fprintf(out, " #%02x%02x%02x", colors[i].red, colors[i].green, colors[i].blue);
-            std::fputs(n > named_colors ? " ...\n" : "\n", out);
-        }
-    }
-    std::fclose(stream);
-}
-
 void list_color_files(const SetConfig& config, const SetFolder& folder, Listing* listing, FILE* out)
 {
     for (int i = 0; i < config.color_file_count; ++i) {
@@ -169,7 +209,8 @@ void list_color_files(const SetConfig& config, const SetFolder& folder, Listing*
         const char* name = set_name(config, file.name);
         ColorFileState& state = listing->colors[i];
         char path[set_path_size];
-        read_color_file_state(folder, name, path, &state);
+        static GroupNames names;
+        read_color_file_state(folder, name, path, &state, &names);
         std::fprintf(out, "color file %d, line %ld: %s", i, file.line, name);
         if (state.found == FindFile::found)
             print_found_as(name, path, out);
@@ -181,7 +222,7 @@ void list_color_files(const SetConfig& config, const SetFolder& folder, Listing*
         std::fprintf(out, ": %s, %d-bit colors, %ld colors a group, %ld group%s\n",
                      f.headered ? "headered" : "headerless", f.bits, f.colors_per_group, f.groups,
                      f.groups == 1 ? "" : "s");
-        print_group_colors(folder, path, out);
+        print_group_colors(names, out);
     }
 }
 
@@ -253,7 +294,12 @@ void list_cells(const SetConfig& config, const SetFolder& folder, Listing* listi
             std::fprintf(out, ": %s", not_read_text(state.found, state.fault));
         else
             print_cell_facts(state, out);
-        std::fprintf(out, "; color file %d", cell.color_file);
+        // A 32-bit cell draws without its colour file: its number does not count.
+        if (state.found == FindFile::found && state.fault == Fault::none &&
+            state.layout.cell.bits == 32)
+            std::fputs("; no color file (32-bit)", out);
+        else
+            std::fprintf(out, "; color file %d", cell.color_file);
         print_cell_pages(config, cell, out);
     }
 }
@@ -304,8 +350,11 @@ void add_file_problems(const SetConfig& config, Listing* listing)
         if (state.found != FindFile::found || state.fault != Fault::none)
             add_problem(listing, config.color_files[i].line, ProblemOf::color_file, i);
     }
-    if (config.page_count == 0 && config.cell_count > 0)
-        add_problem(listing, config.cells[0].line, ProblemOf::no_page, 0);
+    // Without a page line there is nothing to draw (a set of no cell line too): the problem is
+    // at the first cell line, or at no line.
+    if (config.page_count == 0)
+        add_problem(listing, config.cell_count > 0 ? config.cells[0].line : 0, ProblemOf::no_page,
+                    0);
     for (int i = 0; i < config.cell_count; ++i) {
         const SetCell& cell = config.cells[i];
         const CellState& state = listing->cells[i];
@@ -313,7 +362,14 @@ void add_file_problems(const SetConfig& config, Listing* listing)
             add_problem(listing, cell.line, ProblemOf::cell_file, i);
             continue;
         }
-        const int bits = state.layout.cell.bits;
+        const CellHeader& header = state.layout.cell;
+        const long wide = header.x_offset + header.width;
+        const long high = header.y_offset + header.height;
+        if (wide < 1 || high < 1 || wide > most_png_side || high > most_png_side)
+            add_problem(listing, cell.line, ProblemOf::cell_png, i);
+        if (header.x_offset >= width || header.y_offset >= height)
+            add_problem(listing, cell.line, ProblemOf::cell_outside, i);
+        const int bits = header.bits;
         if (bits == 32 || cell.color_file >= config.color_file_count)
             continue;
         const ColorFileState& colors = listing->colors[cell.color_file];
@@ -322,7 +378,7 @@ void add_file_problems(const SetConfig& config, Listing* listing)
         const long per_group = colors.facts.colors_per_group;
         if ((bits == 8 && per_group <= 16) || (bits == 4 && per_group > 16))
             add_problem(listing, cell.line, ProblemOf::cell_depth, i);
-        if (state.highest >= per_group)
+        if (state.highest >= colors.colors)
             add_problem(listing, cell.line, ProblemOf::cell_values, i);
     }
 }
@@ -355,6 +411,9 @@ void print_config_problem(const SetProblem& p, FILE* out)
     case SetProblemKind::names_full:
         std::fprintf(out, "file names past %d bytes in all, left out", set_name_pool_size);
         break;
+    case SetProblemKind::nul_byte:
+        std::fputs("line holding a NUL byte, left out", out);
+        break;
     case SetProblemKind::no_color_file:
         std::fprintf(out, "color file %ld has no %% line", p.value);
         break;
@@ -368,11 +427,12 @@ void print_config_problem(const SetProblem& p, FILE* out)
     }
 }
 
-// The line "line <n>: <what>" of a problem.
+// The line "line <n>: <what>" of a problem, or "<what>" for one at no line.
 void print_problem(const SetConfig& config, const Listing& listing, const Problem& problem,
                    FILE* out)
 {
-    std::fprintf(out, "line %ld: ", problem.line);
+    if (problem.line > 0)
+        std::fprintf(out, "line %ld: ", problem.line);
     const int i = problem.index;
     switch (problem.of) {
     case ProblemOf::config:
@@ -393,6 +453,22 @@ void print_problem(const SetConfig& config, const Listing& listing, const Proble
         std::fprintf(out, "cell file ``%s'' %s", set_name(config, config.cells[i].name),
                      not_read_text(listing.cells[i].found, listing.cells[i].fault));
         break;
+    case ProblemOf::cell_png: {
+        const CellHeader& header = listing.cells[i].layout.cell;
+        std::fprintf(out, "cell ``%s'' is %ld x %ld with its offset, which no PNG holds (-x fails)",
+                     set_name(config, config.cells[i].name), header.x_offset + header.width,
+                     header.y_offset + header.height);
+        break;
+    }
+    case ProblemOf::cell_outside: {
+        const CellHeader& header = listing.cells[i].layout.cell;
+        std::fprintf(out,
+                     "cell ``%s'' has offset %ld,%ld, which alone puts it outside the %ld x %ld "
+                     "screen",
+                     set_name(config, config.cells[i].name), header.x_offset, header.y_offset,
+                     config.screen_width, config.screen_height);
+        break;
+    }
     case ProblemOf::cell_depth: {
         const SetCell& cell = config.cells[i];
         std::fprintf(out, "%d-bit cell ``%s'' drawn through color file %d of %ld colors a group",
@@ -403,10 +479,10 @@ void print_problem(const SetConfig& config, const Listing& listing, const Proble
     case ProblemOf::cell_values: {
         const SetCell& cell = config.cells[i];
         std::fprintf(out,
-                     "cell ``%s'' has pixel values up to %d, past the %ld colors of color file "
+                     "cell ``%s'' has pixel values up to %d, past the %d colors of color file "
                      "%d (they draw black)",
                      set_name(config, cell.name), listing.cells[i].highest,
-                     listing.colors[cell.color_file].facts.colors_per_group, cell.color_file);
+                     listing.colors[cell.color_file].colors, cell.color_file);
         break;
     }
     }
@@ -415,16 +491,11 @@ void print_problem(const SetConfig& config, const Listing& listing, const Proble
 
 }  // namespace
 
-ListedFile listed_file_kind(const char* path)
+ListedFile listed_file_kind(const KissStart& start, const char* path)
 {
-    uint8_t bytes[kiss_mark_at + 1];
-    size_t n = 0;
-    if (FILE* stream = open_set_file(SetFolder{nullptr, false}, path, nullptr)) {
-        n = read_block(bytes, sizeof bytes, stream);
-        std::fclose(stream);
-    }
-    if (n >= static_cast<size_t>(kiss_magic_size) && has_kiss_magic(bytes))
-        return n > static_cast<size_t>(kiss_mark_at) && bytes[kiss_mark_at] == color_file_mark
+    if (kiss_start_has_magic(start))
+        return start.n > static_cast<size_t>(kiss_mark_at) &&
+                       start.bytes[kiss_mark_at] == color_file_mark
                    ? ListedFile::color_file
                    : ListedFile::cell;
     if (ends_with_word(path, ".kcf"))
@@ -468,17 +539,14 @@ long list_set(const SetConfig& config, const SetFolder& folder, const char* show
     return count;
 }
 
-Fault describe_cell(const SetFolder& folder, const char* path, FILE* out)
+Fault describe_cell(const KissStart& start, FILE* in, const char* path, FILE* out)
 {
     static CellState state;
     static CellReader reader;
-    FILE* in = nullptr;
-    Fault fault = open_cell(folder, path, &state.layout, &in);
+    Fault fault = read_cell_start(start, &state.layout);
     int highest = 0;
     if (fault == Fault::none)
         fault = scan_cell_pixels(&reader, in, state.layout.cell, &highest);
-    if (in)
-        std::fclose(in);
     if (fault != Fault::none)
         return fault;
     const CellLayout& layout = state.layout;
@@ -499,11 +567,11 @@ Fault describe_cell(const SetFolder& folder, const char* path, FILE* out)
     return Fault::none;
 }
 
-Fault describe_color_file(const SetFolder& folder, const char* path, FILE* out)
+Fault describe_color_file(const KissStart& start, FILE* in, const char* path, FILE* out)
 {
     static ColorGroup group;
     ColorFileFacts facts{};
-    if (const Fault fault = load_color_group(folder, path, 0, &facts, &group); fault != Fault::none)
+    if (const Fault fault = read_page_colors(start, in, 0, &facts, &group); fault != Fault::none)
         return fault;
     std::fprintf(out, "color file: %s\nlayout: %s\ncolor depth: %d bits\n", path,
                  facts.headered ? "headered" : "headerless", facts.bits);

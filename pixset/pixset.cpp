@@ -15,10 +15,12 @@
 #include "kiss/set_config.h"
 #include "netpbm/plain_ppm_encoder.h"
 #include "netpbm/ppm_encoder.h"
+#include "pixset/cell_folds.h"
 #include "pixset/cell_pictures.h"
 #include "pixset/compose.h"
 #include "pixset/layers.h"
 #include "pixset/listing.h"
+#include "pixset/new_set.h"
 #include "pixset/set_source.h"
 
 namespace {
@@ -59,9 +61,24 @@ const char* const help_lines[] = {
     "              file of its first cell line: the indexed PNG of pixspill -p (RGBA\n",
     "              for a 32-bit cell), which pixfold -u takes back; nothing goes to\n",
     "              standard output\n",
+    "  -u DIR      the inverse of -x: fold each cell file's PNG in DIR back onto the\n",
+    "              cell, through the colour file and page N's group that -x drew\n",
+    "              it in, as pixfold -u -c does; every changed cell is replaced, or\n",
+    "              none when one is refused; a line a cell on standard output\n",
+    "  -m          with -u: a colour not in the colour file's group takes the index\n",
+    "              of its nearest colour there\n",
+    "  -n          with -u: write the lines, change no cell\n",
     "  -O FILE     write page N as the OpenRaster file FILE: a layer for each cell\n",
     "              line, named #OBJ NAME, in a group for each object, over a layer\n",
     "              screen; replaced only once written whole\n",
+    "  -N DIR      make a new set in the empty or new folder DIR from the layers of\n",
+    "              the OpenRaster file given in place of SET.cnf: a cell for each\n",
+    "              visible layer (NAME.cel from its name), a colour file and a .cnf\n",
+    "              whose page 0 draws what the layers show; nothing is written\n",
+    "              unless all of it is\n",
+    "  -d N        with -N, cells of N bits a pixel: 4, 8 (the default) or 32\n",
+    "  -c FILE     with -N, use the colour file FILE (copied into DIR) in place of\n",
+    "              one made of the layers' colours\n",
     "  -l          list the set's screen, colour files, pages and cells, then every\n",
     "              problem with its line; given a cell or a colour file, describe it\n",
     "  -v          name the files read on standard error\n",
@@ -79,8 +96,8 @@ const char* const help_lines[] = {
     "Read more: man pixset, and the guide (doc/guide.md in the sources).\n",
     nullptr,
 };
-// What -l, -x and -O choose; the last of them wins.
-enum class Mode { render, list, cells, layers };
+// What -l, -x, -u, -O and -N choose; the last of them wins.
+enum class Mode { render, list, cells, fold, layers, new_set };
 // What -a, -b and -p choose; the last of them wins.
 enum class OutputForm { raw, text, png };
 
@@ -88,8 +105,13 @@ struct Options {
     Mode mode;
     OutputForm form;
     const char* page_word;    // -s as given
-    const char* cell_dir;     // -x as given
+    const char* cell_dir;     // -x or -u as given
     const char* layers_path;  // -O as given
+    const char* new_dir;      // -N as given
+    const char* depth_word;   // -d as given
+    const char* color_path;   // -c as given
+    bool snap;                // -m
+    bool dry_run;             // -n
     bool verbose;
 };
 
@@ -119,9 +141,29 @@ int take_option(void* context, char letter, const char* name)
         options.mode = Mode::cells;
         options.cell_dir = name;
         break;
+    case 'u':
+        options.mode = Mode::fold;
+        options.cell_dir = name;
+        break;
+    case 'm':
+        options.snap = true;
+        break;
+    case 'n':
+        options.dry_run = true;
+        break;
     case 'O':
         options.mode = Mode::layers;
         options.layers_path = name;
+        break;
+    case 'N':
+        options.mode = Mode::new_set;
+        options.new_dir = name;
+        break;
+    case 'd':
+        options.depth_word = name;
+        break;
+    case 'c':
+        options.color_path = name;
         break;
     case 's':
         options.page_word = name;
@@ -154,7 +196,7 @@ int parse_page(const char* word, int* page)
 
 // What each fault says: the text, given the failure's name, its numbers or both; before it
 // "<set> line <n>: " when the failure has a line.
-enum class Says { name, number_name, numbers, name_detail };
+enum class Says { name, number_name, numbers, clash, name_detail };
 struct FaultText {
     Fault fault;
     const char* text;
@@ -171,6 +213,8 @@ const FaultText fault_texts[] = {
     {Fault::too_large, "screen %ld x %ld not drawn: 1 to 16384 pixels a side!", Says::numbers},
     {Fault::write, "``%s'' write error!", Says::name},
     {Fault::same_file, "``%s'' is the input or the output!", Says::name},
+    {Fault::name_clash, "``%s'' and ``%s'' (line %ld) are two cell files of one PNG name, ``%s''!",
+     Says::clash},
     {Fault::archive_damaged, "``%s'' is no archive that reads whole: damaged or cut short!",
      Says::name},
     {Fault::archive_limit,
@@ -185,6 +229,14 @@ const FaultText fault_texts[] = {
     {Fault::no_set, "``%s'' holds no .cnf!", Says::name},
     {Fault::several_sets, "``%s'' holds several .cnf files: name one, as %s:NAME.cnf!",
      Says::name_detail},
+    {Fault::ora_format, "``%s'' is no OpenRaster file that reads: %s!", Says::name_detail},
+    {Fault::ora_limit,
+     "``%s'' is past an OpenRaster file's limits (64 MiB, 4096 entries, 1 MiB of stack.xml, "
+     "4096 layers and groups, groups 32 deep, 64 MiB a PNG unpacked)!",
+     Says::name},
+    {Fault::folder_not_empty,
+     "``%s'' is not an empty folder: a new set goes into an empty or new one!", Says::name},
+    {Fault::too_many_colors, "``%s'': %s!", Says::name_detail},
 };
 
 // Reports the fault about failure, in the set shown as set, or that it came unexpected where
@@ -200,12 +252,17 @@ int report(Fault fault, const SetFailure& failure, const char* set, const char* 
     char text[1024];
     if (!row)
         std::snprintf(text, sizeof text, unexpected_fault, name, fault_name(fault));
+    else if (row->says == Says::name && failure.name && !*failure.name)
+        std::snprintf(text, sizeof text, "no file name read from this line: pixset -l says why!");
     else if (row->says == Says::name)
         std::snprintf(text, sizeof text, row->text, failure.name);
     else if (row->says == Says::name_detail)
         std::snprintf(text, sizeof text, row->text, failure.name, detail);
     else if (row->says == Says::number_name)
         std::snprintf(text, sizeof text, row->text, failure.first, name);
+    else if (row->says == Says::clash)
+        std::snprintf(text, sizeof text, row->text, failure.name, failure.other, failure.first,
+                      failure.written);
     else
         std::snprintf(text, sizeof text, row->text, failure.first, failure.second);
     if (failure.line > 0)
@@ -213,16 +270,41 @@ int report(Fault fault, const SetFailure& failure, const char* set, const char* 
     return report_error("%s", text);
 }
 
-// -l of a single cell or colour file named path: 0, or the status of a reported failure.
-int describe_file(const SetFolder& folder, const char* path, ListedFile kind)
+// -l of a single cell or colour file opened as in, its start read, named path: 0, or the
+// status of a reported failure.
+int describe_file(const KissStart& start, FILE* in, const char* path, ListedFile kind, bool verbose)
 {
-    const Fault fault = kind == ListedFile::cell ? describe_cell(folder, path, stdout)
-                                                 : describe_color_file(folder, path, stdout);
+    if (verbose)
+        show_opened(Opened{in, path},
+                    FileTexts{kind == ListedFile::cell ? "cell file" : "color file", "-", false});
+    const Fault fault = kind == ListedFile::cell ? describe_cell(start, in, path, stdout)
+                                                 : describe_color_file(start, in, path, stdout);
+    std::fclose(in);
     if (fault != Fault::none)
         return report(fault, SetFailure{path, 0, 0, 0}, path);
     return std::fflush(stdout) == 0 && !std::ferror(stdout)
                ? 0
                : report(Fault::write, SetFailure{"*stdout*", 0, 0, 0}, path);
+}
+
+// -u: folds the PNGs of the folder back onto the set's cells; 0, or the status of a reported
+// failure or of a refusal (nothing then written).
+int fold_cells(const SetConfig& config, const SetFolder& folder, int page, const Options& options,
+               const char* set)
+{
+    SetFailure failure{};
+    long refused = 0;
+    const FoldRun run{options.cell_dir, options.snap, options.dry_run};
+    const Fault fault = fold_cell_pictures(config, folder, page, run, stdout, &refused, &failure);
+    const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    if (fault != Fault::none)
+        return report(fault, failure, set);
+    if (!written)
+        return report(Fault::write, SetFailure{"*stdout*", 0, 0, 0}, set);
+    if (refused > 0)
+        return report_error("%s: %ld cell%s refused: no cell changed!", set, refused,
+                            refused == 1 ? "" : "s");
+    return 0;
 }
 
 // Draws the page into a screen in memory and writes it whole in the form asked for, or with -O
@@ -256,11 +338,38 @@ int render_page(const SetConfig& config, const SetFolder& folder, int page, cons
     return fault == Fault::none ? 0 : report(fault, failure, set);
 }
 
+// -N: a new set from the OpenRaster file ora_path; 0, or the status of a reported failure.
+int make_new_set(const Options& options, const char* ora_path)
+{
+    int depth = 8;
+    if (options.depth_word) {
+        const char* w = options.depth_word;
+        depth = std::strcmp(w, "4") == 0    ? 4
+                : std::strcmp(w, "8") == 0  ? 8
+                : std::strcmp(w, "32") == 0 ? 32
+                                            : 0;
+        if (depth == 0)
+            return report_error("bad depth ``%s'': cells are 4, 8 or 32 bits!", w);
+    }
+    if (!ora_path || std::strcmp(ora_path, "-") == 0)
+        return report_error("-N needs the OpenRaster file to read, not standard input!");
+    const NewSetRequest request{options.new_dir, depth, options.color_path, ora_path};
+    static NewSetFailure failure;
+    const Fault fault = make_set_from_layers(request, stdout, &failure);
+    if (fault != Fault::none)
+        return report(fault, SetFailure{failure.name, 0, failure.first, failure.second}, ora_path,
+                      failure.detail);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout)
+               ? 0
+               : report(Fault::write, SetFailure{"*stdout*", 0, 0, 0}, ora_path);
+}
+
 // The run of the program, as main; -1 is a failure's status.
 int run_command_line(int argc, char** argv)
 {
-    static Options options{Mode::render, OutputForm::raw, nullptr, nullptr, nullptr, false};
-    const CommandLineTexts texts{"pixset", "sxO", take_option, usage_lines, help_lines, true};
+    static Options options{Mode::render, OutputForm::raw, nullptr, nullptr, nullptr, nullptr,
+                           nullptr,      nullptr,         false,   false,   false};
+    const CommandLineTexts texts{"pixset", "sxuONdc", take_option, usage_lines, help_lines, true};
     const char* set_name_given = nullptr;
     if (int status = 0;
         scan_command_line(argc, argv, texts, &options, &set_name_given, &status) != 0)
@@ -268,30 +377,42 @@ int run_command_line(int argc, char** argv)
     int page = 0;
     if (parse_page(options.page_word, &page) != 0)
         return report_error("bad page ``%s'': pages are 0 to 9!", options.page_word);
-    // A folder to write -x's PNGs into, there before anything is read.
+    // -m and -n are about -u's folds: without them they would do nothing.
+    if (options.mode != Mode::fold && (options.snap || options.dry_run))
+        return report_error("no -u folder for -%c!", options.snap ? 'm' : 'n');
+    // A folder to write -x's PNGs into, or to take -u's from, there before anything is read.
     struct stat dir {};
-    if (options.mode == Mode::cells && (stat(options.cell_dir, &dir) != 0 || !S_ISDIR(dir.st_mode)))
+    const bool has_dir = options.mode == Mode::cells || options.mode == Mode::fold;
+    if (has_dir && (stat(options.cell_dir, &dir) != 0 || !S_ISDIR(dir.st_mode)))
         return report(Fault::open, SetFailure{options.cell_dir, 0, 0, 0}, options.cell_dir);
     const bool binary = options.mode == Mode::render && options.form != OutputForm::text;
     if (const int status = refuse_binary_terminal(binary, "picture", "-a"))
         return status;
     prepare_standard_streams();
 
+    if (options.mode == Mode::new_set)
+        return make_new_set(options, set_name_given);
+
     SetFolder folder{set_name_given, options.verbose};
-    if (options.mode == Mode::list && set_name_given) {
-        const ListedFile kind = listed_file_kind(set_name_given);
-        if (kind != ListedFile::set)
-            return describe_file(folder, set_name_given, kind);
-    }
+    // -l given a name tells a cell or a colour file from a .cnf by the file's start, read once.
+    const bool named = set_name_given && std::strcmp(set_name_given, "-") != 0;
+    const bool guessed = options.mode == Mode::list && named;
     static SetConfig config;
     static SetArchive archive;
     static OpenedSet opened;
     Inputs inputs{false};
     SetFailure failure{};
     const char* method = "";
-    Fault fault =
-        open_set(inputs, set_name_given, options.verbose, &archive, &opened, &failure, &method);
+    Fault fault = open_set(inputs, set_name_given, options.verbose && !guessed, &archive, &opened,
+                           &failure, &method);
     const Opened& set = opened.cnf;
+    if (fault == Fault::none && guessed && !opened.in_archive) {
+        const ListedFile kind = listed_file_kind(opened.start, set_name_given);
+        if (kind != ListedFile::set)
+            return describe_file(opened.start, set.stream, set_name_given, kind, options.verbose);
+    }
+    if (guessed && options.verbose)
+        show_opened(set, FileTexts{"set", "*stdin*", false});
     // What -O must never write over: the .cnf, or the archive it came from.
     GuardedFiles guarded{};
     if (fault == Fault::none) {
@@ -299,7 +420,7 @@ int run_command_line(int argc, char** argv)
         guarded = guarded_files(source ? fileno(source) : fileno(set.stream));
         if (source)
             std::fclose(source);
-        const bool failed = read_set_config(set.stream, &config) != 0;
+        const bool failed = read_set_config_after(opened.start, set.stream, &config) != 0;
         fault = close_input(inputs, set.stream, failed ? Fault::read : Fault::none);
     }
     if (fault != Fault::none)
@@ -314,11 +435,24 @@ int run_command_line(int argc, char** argv)
             return report(Fault::write, SetFailure{"*stdout*", 0, 0, 0}, set.display_name);
         return problems == 0 ? 0 : -1;
     }
-    if (options.mode == Mode::cells) {
+    int status = 0;
+    if (options.mode == Mode::fold) {
+        status = opened.in_archive
+                     ? report_error("``%s'' is in an archive: -u folds into a set's folder!",
+                                    set.display_name)
+                     : fold_cells(config, folder, page, options, set.display_name);
+    } else if (options.mode == Mode::cells) {
         const Fault written = write_cell_pictures(config, folder, page, options.cell_dir, &failure);
-        return written == Fault::none ? 0 : report(written, failure, set.display_name);
+        status = written == Fault::none ? 0 : report(written, failure, set.display_name);
+    } else {
+        status = render_page(config, folder, page, options, guarded, set.display_name);
     }
-    return render_page(config, folder, page, options, guarded, set.display_name);
+    // What was drawn lacks the lines left out: said once, the status as it is.
+    if (status == 0 && config.lines_left_out > 0)
+        report_error("%s: %ld line%s left out, whole or in part: pixset -l lists %s!",
+                     set.display_name, config.lines_left_out, config.lines_left_out == 1 ? "" : "s",
+                     config.lines_left_out == 1 ? "it" : "them");
+    return status;
 }
 
 }  // namespace

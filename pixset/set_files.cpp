@@ -49,39 +49,46 @@ FILE* open_set_file(const SetFolder& folder, const char* path, const char* label
 
 namespace {
 
-// The layout of the colour file whose first bytes (n of them, up to a header's) are bytes;
-// false when it is no colour file: shorter than the magic, a header cut short or of another
-// file mark. The colour depth is read_color_file's to check.
-bool color_file_layout(const uint8_t* bytes, size_t n, ColorFileFacts* facts)
+// The layout of the colour file whose start is start; false when it is no colour file: shorter
+// than the magic, a header cut short or of another file mark. The colour depth is
+// read_color_file's to check.
+bool color_file_layout(const KissStart& start, ColorFileFacts* facts)
 {
-    if (n < static_cast<size_t>(kiss_magic_size))
+    if (start.n < static_cast<size_t>(kiss_magic_size))
         return false;
-    if (!has_kiss_magic(bytes)) {
+    if (!has_kiss_magic(start.bytes)) {
         *facts = ColorFileFacts{false, 12, 16, 10};  // the headerless layout
         return true;
     }
     KissHeader header{};
-    if (n < static_cast<size_t>(kiss_header_size) ||
-        parse_kiss_header(bytes, &header) != Fault::none || header.mark != color_file_mark)
+    if (parse_kiss_start(start, &header) != Fault::none || header.mark != color_file_mark)
         return false;
     *facts = ColorFileFacts{true, header.bits, header.width, header.height};
     return true;
 }
 
-// Reads the colours of the colour file at path from group group on into palette.
-Fault read_groups_from(const SetFolder& folder, const char* path, int group, Palette* palette,
-                       long* groups)
-{
-    FILE* stream = open_set_file(folder, path, nullptr);
-    if (!stream)
-        return Fault::open;
-    palette->count = 0;
-    const Fault fault = read_color_file(stream, palette, group, groups);
-    std::fclose(stream);
-    return fault;
-}
-
 }  // namespace
+
+Fault read_page_colors(const KissStart& start, FILE* stream, int group, ColorFileFacts* facts,
+                       ColorGroup* colors)
+{
+    if (!color_file_layout(start, facts))
+        return Fault::read;
+    // A page's group past the file's last is its group 0.
+    const int first = group < facts->groups ? group : 0;
+    Palette palette{};
+    long groups = 0;
+    if (const Fault fault = read_color_file_after(start, stream, &palette, first, &groups);
+        fault != Fault::none)
+        return fault;
+    // As pixspill draws: every colour read from the group on, black after them.
+    std::memset(colors->entries, 0, sizeof colors->entries);
+    std::memcpy(colors->entries, palette.entries, sizeof(Rgb) * static_cast<size_t>(palette.count));
+    colors->colors = palette.count;
+    colors->group = first;
+    colors->per_group = facts->colors_per_group;
+    return Fault::none;
+}
 
 Fault load_color_group(const SetFolder& folder, const char* path, int group, ColorFileFacts* facts,
                        ColorGroup* colors)
@@ -89,28 +96,19 @@ Fault load_color_group(const SetFolder& folder, const char* path, int group, Col
     FILE* stream = open_set_file(folder, path, "color file");
     if (!stream)
         return Fault::open;
-    uint8_t bytes[kiss_header_size];
-    const size_t n = read_block(bytes, sizeof bytes, stream);
+    KissStart start{};
+    read_kiss_start(stream, &start);
+    const Fault fault = read_page_colors(start, stream, group, facts, colors);
     std::fclose(stream);
-    if (!color_file_layout(bytes, n, facts))
-        return Fault::read;
+    return fault;
+}
 
-    Palette palette{};
-    long groups = 0;
-    Fault fault = read_groups_from(folder, path, group, &palette, &groups);
-    if (fault == Fault::none && group > 0 && group >= groups)
-        fault = read_groups_from(folder, path, 0, &palette, &groups);
-    if (fault != Fault::none)
-        return fault;
-    // One group: its colours, black after them.
-    const long per_group = facts->colors_per_group;
-    int kept = palette.count;
-    if (per_group < kept)
-        kept = static_cast<int>(per_group);
-    std::memset(colors->entries, 0, sizeof colors->entries);
-    std::memcpy(colors->entries, palette.entries, sizeof(Rgb) * static_cast<size_t>(kept));
-    colors->colors = kept;
-    return Fault::none;
+Fault read_cell_start(const KissStart& start, CellLayout* layout)
+{
+    const Fault fault = cell_header_of(start, &layout->cell);
+    layout->headered = kiss_start_has_magic(start);
+    layout->mark = layout->cell.mark;
+    return fault;
 }
 
 Fault open_cell(const SetFolder& folder, const char* path, CellLayout* layout, FILE** stream)
@@ -118,16 +116,9 @@ Fault open_cell(const SetFolder& folder, const char* path, CellLayout* layout, F
     *stream = open_set_file(folder, path, "cell file");
     if (!*stream)
         return Fault::open;
-    uint8_t bytes[kiss_mark_at + 1];
-    const size_t n = read_block(bytes, sizeof bytes, *stream);
-    std::fclose(*stream);
-    layout->headered = n >= static_cast<size_t>(kiss_magic_size) && has_kiss_magic(bytes);
-    layout->mark =
-        layout->headered && n > static_cast<size_t>(kiss_mark_at) ? bytes[kiss_mark_at] : 0;
-    *stream = open_set_file(folder, path, nullptr);
-    if (!*stream)
-        return Fault::open;
-    return read_cell_header(*stream, &layout->cell);
+    KissStart start{};
+    read_kiss_start(*stream, &start);
+    return read_cell_start(start, layout);
 }
 
 namespace {

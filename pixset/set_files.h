@@ -4,6 +4,7 @@
 #define PIXSET_SET_FILES_H
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 #include "archive/archive_reader.h"
@@ -17,13 +18,19 @@ constexpr size_t set_path_size = 4096;
 // The largest screen pixset draws, a side: 768 MiB of pixels at most. -l tells of a larger one.
 constexpr long most_screen_side = 16384;
 
+// The widest and tallest picture -x writes: a PNG of the encoder's, a cell with its offset.
+constexpr long most_png_side = 65535;
+
 // What a fault is about: the file (as the .cnf names it, or the .cnf itself), the .cnf's line
-// (0: none) and the numbers the message gives.
+// (0: none) and the numbers the message gives; for Fault::name_clash also the other file (its
+// line in first) and the name both would be written under.
 struct SetFailure {
     const char* name;
     long line;
     long first;
     long second;
+    const char* other = nullptr;
+    const char* written = nullptr;
 };
 
 // A set read from an archive: the archive's files, the folder of the .cnf among them ("", or
@@ -61,18 +68,25 @@ struct ColorFileFacts {
     long groups;
 };
 
-// One palette group of a colour file, the only one a page uses of it: the group's colours,
-// black past them (so pixel values past the colours draw black).
+// The colours a page draws a colour file's cells in, as pixspill -g draws a cell: the
+// colours of the page's group and of the groups after it, up to the table's 256 entries, black
+// past them (an 8-bit cell through 16-colour groups reads on into the next groups).
 struct ColorGroup {
     Rgb entries[palette_size];
-    int colors;  // filled from the file: the colours of a group, at most palette_size
+    int colors;      // filled from the file, at most palette_size
+    int group;       // the group read from: the page's, or 0 for a file of fewer groups
+    long per_group;  // the file's colours a group
 };
 
-// Consumes the colour file at path twice over (its header, then its colours) and loads group
-// group, or group 0 when the file holds fewer than group + 1 groups. Fault::open when it does
-// not open, Fault::read when it is no colour file pixset reads or ends before the group's
-// colours (or, as pixspill reads them, before the table's 256 entries from that group on).
+// Consumes the colour file at path, opened once, and loads it from group group on, or from
+// group 0 when the file holds fewer than group + 1 groups. Fault::open when it does not open,
+// Fault::read when it is no colour file pixset reads or ends before the group's colours (or, as
+// pixspill reads them, before the table's 256 entries from that group on).
 Fault load_color_group(const SetFolder& folder, const char* path, int group, ColorFileFacts* facts,
+                       ColorGroup* colors);
+
+// As load_color_group, for a colour file opened as stream whose start is read already.
+Fault read_page_colors(const KissStart& start, FILE* stream, int group, ColorFileFacts* facts,
                        ColorGroup* colors);
 
 // A cell's layout as stored: whether it has a header and its file mark (0 without one).
@@ -82,11 +96,13 @@ struct CellLayout {
     CellHeader cell;
 };
 
-// Opens the cell file at path and reads its header (its first bytes are read once more,
-// through a second open, for the layout); *stream is then at the first row, for the caller to
-// close. Fault::open when it does not open (*stream nullptr), else Fault::header or
-// Fault::format as read_cell_header (*stream open).
+// Opens the cell file at path, once, and reads its header; *stream is then at the first row,
+// for the caller to close. Fault::open when it does not open (*stream nullptr), else
+// Fault::header or Fault::format as read_cell_header (*stream open).
 Fault open_cell(const SetFolder& folder, const char* path, CellLayout* layout, FILE** stream);
+
+// The layout of a cell whose start (read_kiss_start) is read; faults as open_cell.
+Fault read_cell_start(const KissStart& start, CellLayout* layout);
 
 // Consumes the cell's rows, checking that they arrive whole, and sets *highest to the highest
 // pixel value of a palette cell (0 for a 32-bit cell). Fault::pixels when a row is cut short.

@@ -9,6 +9,22 @@ namespace {
 
 constexpr FileTexts set_texts{"set", "*stdin*", false};
 
+// Whether start, a file's first bytes as read_kiss_start reads them (and up to
+// archive_magic_size when they may start an LZH archive), starts an archive.
+bool starts_archive(const KissStart& start)
+{
+    return archive_kind(start.bytes, start.n) != ArchiveKind::none;
+}
+
+// Reads on, into start, the bytes that tell an LZH archive ("-l" at offset 2) from others; a
+// .cnf that starts so takes them as its own first bytes.
+void read_archive_magic(FILE* stream, KissStart* start)
+{
+    if (start->n == static_cast<size_t>(kiss_magic_size) && !has_kiss_magic(start->bytes) &&
+        start->bytes[2] == '-' && start->bytes[3] == 'l')
+        start->n += read_block(start->bytes + start->n, archive_magic_size - start->n, stream);
+}
+
 // Whether the file at path opens and starts as an archive.
 bool is_archive_file(const char* path)
 {
@@ -87,15 +103,33 @@ Fault open_set(Inputs& inputs, const char* given, bool verbose, SetArchive* arch
     const char* archive_path = nullptr;
     const char* named = nullptr;
     static char split[set_path_size];
+    FILE* stream = nullptr;
     if (given && std::strcmp(given, "-") != 0) {
-        if (is_archive_file(given) || named_as_archive(given)) {
+        // The file named is opened once and its first bytes tell what it is: a pipe or a FIFO
+        // cannot be read again.
+        Opened plain{};
+        if (open_named(inputs, given, nullptr, set_texts, false, &plain) == Fault::none) {
+            read_kiss_start(plain.stream, &set->start);
+            read_archive_magic(plain.stream, &set->start);
+            if (!starts_archive(set->start) && !named_as_archive(given)) {
+                set->cnf = plain;
+                std::snprintf(set->shown, sizeof set->shown, "%s", given);
+                set->cnf.display_name = set->shown;
+                if (verbose)
+                    show_opened(set->cnf, set_texts);
+                *failure = SetFailure{set->shown, 0, 0, 0};
+                return Fault::none;
+            }
+            // An archive is read whole from its start: the file again from its first byte.
             archive_path = given;
+            set->start = KissStart{};
+            if (std::fseek(plain.stream, 0, SEEK_SET) == 0)
+                stream = plain.stream;
+            else
+                std::fclose(plain.stream);
         } else if (const char* colon = std::strrchr(given, ':')) {
-            FILE* plain = std::fopen(given, "rb");
             const auto length = static_cast<size_t>(colon - given);
-            if (plain) {
-                std::fclose(plain);
-            } else if (length < sizeof split) {
+            if (length < sizeof split) {
                 std::memcpy(split, given, length);
                 split[length] = '\0';
                 if (is_archive_file(split)) {
@@ -115,7 +149,8 @@ Fault open_set(Inputs& inputs, const char* given, bool verbose, SetArchive* arch
 
     static char failed[set_path_size + archive_name_size];
     *failure = SetFailure{archive_path, 0, 0, 0};
-    FILE* stream = std::fopen(archive_path, "rb");
+    if (!stream)
+        stream = std::fopen(archive_path, "rb");
     Fault fault = stream ? read_archive(stream, &archive->files) : Fault::open;
     if (stream)
         std::fclose(stream);

@@ -8,14 +8,18 @@
 #include "pixset/set_files.h"
 
 // What the set's name on the command line opened: the .cnf's stream and the name it is shown
-// by (ARCHIVE:ENTRY for an archive's), and whether the set is read from archive.
+// by (ARCHIVE:ENTRY for an archive's), whether the set is read from archive, and the first
+// bytes of a file named that were read to tell what it is (read_kiss_start's, and up to
+// archive_magic_size for an LZH archive's "-l"), which the stream goes on after.
 struct OpenedSet {
     Opened cnf;
     bool in_archive;
     char shown[set_path_size + archive_name_size];
+    KissStart start;
 };
 
-// Opens the set called given (nullptr or "-": a .cnf on standard input): a file that is an
+// Opens the set called given (nullptr or "-": a .cnf on standard input), a file named being
+// opened once (but for an archive that is no regular file, read again): a file that is an
 // archive is read whole into archive (read_archive) and its .cnf is the one it holds, or, for
 // ARCHIVE:NAME.cnf (a name that opens as no file, the part before its last ':' an archive),
 // the entry NAME.cnf (in any case, as a set's files are found); any other file is the .cnf

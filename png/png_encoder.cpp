@@ -24,10 +24,12 @@ void put_margin(PngEncoder& e, long margin)
     std::memset(e.row, 0, bytes);
 }
 
-// The built row to the writer; a failure is the row's pixels'.
-Fault encode_row(PngEncoder& e)
+// The built row to the writer; a failure is the row's pixels'. A row of margin alone (no pixel
+// of the cell) is stored without a filter search.
+Fault encode_row(PngEncoder& e, long n)
 {
-    return fault_of(png_write_row(e.writer, e.row), Fault::write_pixels);
+    return fault_of(n == 0 ? png_write_plain_row(e.writer, e.row) : png_write_row(e.writer, e.row),
+                    Fault::write_pixels);
 }
 
 }  // namespace
@@ -59,7 +61,7 @@ Fault PngEncoder::indices(long margin, const uint8_t* indices, long n)
         if ((margin + n) % 2 != 0)
             row[(margin + n) / 2] &= 0xF0;
     }
-    return encode_row(*this);
+    return encode_row(*this, n);
 }
 
 Fault PngEncoder::packed4(long margin, const uint8_t* packed, long n)
@@ -78,7 +80,7 @@ Fault PngEncoder::packed4(long margin, const uint8_t* packed, long n)
     // PNG stores what follows the last pixel of a row as given: 0.
     if ((margin + n) % 2 != 0)
         row[(margin + n) / 2] &= 0xF0;
-    return encode_row(*this);
+    return encode_row(*this, n);
 }
 
 Fault PngEncoder::bgra(long margin, const uint8_t* pixels, long n)
@@ -91,7 +93,7 @@ Fault PngEncoder::bgra(long margin, const uint8_t* pixels, long n)
         to[4 * i + 2] = pixels[4 * i];
         to[4 * i + 3] = pixels[4 * i + 3];
     }
-    return encode_row(*this);
+    return encode_row(*this, n);
 }
 
 Fault PngEncoder::end()

@@ -89,6 +89,7 @@ PngFault png_write_start(PngWriter& writer, FILE* out, uint32_t width, uint32_t 
     int error = spng_set_png_stream(writer.context, write_to_stream, &writer);
     if (!error)
         error = set_picture(writer.context, width, height, kind, palette);
+    writer.filtered = kind == PngKind::rgba8 || kind == PngKind::rgb8;
     if (!error)
         error = spng_encode_image(writer.context, nullptr, 0, SPNG_FMT_PNG,
                                   SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
@@ -112,6 +113,26 @@ PngFault png_write_row(PngWriter& writer, const uint8_t* row)
         return PngFault::write;
     }
     return PngFault::none;
+}
+
+PngFault png_write_plain_row(PngWriter& writer, const uint8_t* row)
+{
+    if (!writer.filtered)
+        return png_write_row(writer, row);
+    // libspng takes the filter choice at each row; all filters, its own choice for these kinds,
+    // again after it.
+    if (writer.failed ||
+        spng_set_option(writer.context, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_NONE) != 0) {
+        writer.failed = true;
+        return PngFault::write;
+    }
+    const PngFault fault = png_write_row(writer, row);
+    if (writer.rows_left > 0 && !writer.failed &&
+        spng_set_option(writer.context, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_ALL) != 0) {
+        writer.failed = true;
+        return PngFault::write;
+    }
+    return fault;
 }
 
 PngFault png_write_end(PngWriter& writer)

@@ -34,8 +34,9 @@ constexpr int png_compression_level = 4;
 struct PngWriter {
     spng_ctx* context = nullptr;
     FILE* out = nullptr;
-    bool failed = false;  // the picture cannot be finished: the stream failed, or a bad call
-    size_t row_size = 0;  // bytes of one stored row
+    bool failed = false;    // the picture cannot be finished: the stream failed, or a bad call
+    bool filtered = false;  // rows get libspng's choice of filter (RGBA and RGB)
+    size_t row_size = 0;    // bytes of one stored row
     uint32_t rows_left = 0;
 
     PngWriter() = default;
@@ -64,6 +65,11 @@ PngFault png_write_start(PngWriter& writer, FILE* out, uint32_t width, uint32_t 
 // Fails with write when the stream failed (the picture is then unusable) or when every row was
 // already given.
 PngFault png_write_row(PngWriter& writer, const uint8_t* row);
+
+// As png_write_row, for a row that needs no choice of filter (a margin row, all zero): stored
+// with filter type none, so that its cost is its bytes' through zlib alone. For the indexed
+// kinds, which are never filtered, the same as png_write_row.
+PngFault png_write_plain_row(PngWriter& writer, const uint8_t* row);
 
 // Frees libspng's context; none when every row was written and reached the stream, write
 // otherwise (rows missing, or a failed stream). Whatever reached out stays there; flushing and

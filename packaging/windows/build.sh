@@ -8,8 +8,8 @@
 #
 # What it needs is installed through .ci/install-missing: mingw-w64 (posix threads), mingw's
 # zlib, cmake, groff and dpkg-dev; with --tests, wine and GoogleTest's sources. Debian has no
-# mingw libspng, libarchive or libzip: their source packages (the versions Debian 12 builds,
-# with Debian's patches) are fetched with apt-get source through a deb-src list of the
+# mingw libspng, libarchive, libzip or expat: their source packages (the versions Debian 12
+# builds, with Debian's patches) are fetched with apt-get source through a deb-src list of the
 # machine's own suite kept in BUILD_DIR/deps/apt, so that the system's apt sources stay as they
 # are, and built static with mingw's zlib. They are kept in BUILD_DIR/deps and not fetched or
 # built again.
@@ -125,6 +125,23 @@ if [ ! -f "$deps/lib/libzip.a" ]; then
     cp "$source_dir/LICENSE" "$deps/licenses/libzip.txt"
     pkg_config libzip libzip -DZIP_STATIC "-lzip -lz -lbcrypt"
     rm -rf "$source_dir" "$deps/build-libzip"
+fi
+# expat (pixset -N's stack.xml).
+if [ ! -f "$deps/lib/libexpat.a" ]; then
+    fetch_source expat
+    # Debian's patches test "#if XML_DTD == 1", as its autotools build defines it; the CMake
+    # build's header would define it empty.
+    sed -i 's/^#cmakedefine XML_DTD$/#cmakedefine XML_DTD 1/' "$source_dir/expat/expat_config.h.cmake"
+    # shellcheck disable=SC2086
+    cmake -S "$source_dir/expat" -B "$deps/build-expat" $static_options -DEXPAT_SHARED_LIBS=OFF \
+        -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF \
+        -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_FUZZERS=OFF -DEXPAT_BUILD_PKGCONFIG=OFF >/dev/null
+    cmake --build "$deps/build-expat" -j "$jobs" --target expat >/dev/null
+    cp "$(find "$deps/build-expat" -name 'libexpat*.a' | head -n 1)" "$deps/lib/libexpat.a"
+    cp "$source_dir/expat/lib/expat.h" "$source_dir/expat/lib/expat_external.h" "$deps/include/"
+    cp "$source_dir/expat/COPYING" "$deps/licenses/expat.txt"
+    pkg_config expat expat -DXML_STATIC "-lexpat"
+    rm -rf "$source_dir" "$deps/build-expat"
 fi
 rm -rf "$apt_dir"
 

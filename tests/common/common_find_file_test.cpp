@@ -32,14 +32,23 @@ TEST(CommonFindFile, FindsTheEntryWhoseNameDiffersOnlyInCase)
         {"a shorter name is no match", {"shirt.ce"}, "SHIRT.CEL", FindFile::missing, ""},
         {"absent", {"pants.cel"}, "shirt.cel", FindFile::missing, ""},
         {"a name with a folder is not one entry", {"shirt.cel"}, "./shirt.cel", FindFile::missing, ""},
+        {"nor one with MS-DOS's folder separator", {"shirt.cel", "x\\shirt.cel"}, "x\\shirt.cel", FindFile::missing, ""},
+        {"nor one with a drive letter", {"shirt.cel", "C:shirt.cel"}, "C:shirt.cel", FindFile::missing, ""},
+        {"a folder of the exact name is passed over", {"SHIRT.CEL/", "shirt.cel"}, "SHIRT.CEL", FindFile::found, "shirt.cel"},
+        {"a folder of another case is passed over", {"Shirt.cel/", "shirt.cel"}, "SHIRT.CEL", FindFile::found, "shirt.cel"},
+        {"a folder alone is no file", {"shirt.cel/"}, "shirt.cel", FindFile::missing, ""},
         {"dot dot", {}, "..", FindFile::missing, ""},
         {"empty", {}, "", FindFile::missing, ""},
     };
     for (const FindCase& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder folder;
-        for (const std::string& entry : c.entries)
-            folder.write(entry, "x");
+        for (const std::string& entry : c.entries) {
+            if (entry.back() == '/')
+                std::filesystem::create_directory(folder.path / entry.substr(0, entry.size() - 1));
+            else
+                folder.write(entry, "x");
+        }
         const std::string set = (folder.path / "set.cnf").string();
         char path[PATH_MAX];
         ASSERT_EQ(find_file_beside(set.c_str(), c.name.c_str(), path, sizeof path), c.result);
@@ -59,17 +68,17 @@ TEST(CommonFindFile, TheFolderOfTheFileBeside)
     std::filesystem::current_path(folder.path);
     EXPECT_EQ(find_file_beside("Set/doll.cnf", "shirt.cel", path, sizeof path), FindFile::found);
     EXPECT_STREQ(path, "Set/SHIRT.CEL");
-    EXPECT_EQ(find_file_beside("doll.cnf", "set", path, sizeof path), FindFile::found);
-    EXPECT_STREQ(path, "Set");
-    EXPECT_EQ(find_file("", "SET", path, sizeof path), FindFile::found);
-    EXPECT_STREQ(path, "Set");
+    folder.write("Doll.KCF", "x");
+    EXPECT_EQ(find_file_beside("doll.cnf", "doll.kcf", path, sizeof path), FindFile::found);
+    EXPECT_STREQ(path, "Doll.KCF");
+    EXPECT_EQ(find_file("", "DOLL.KCF", path, sizeof path), FindFile::found);
+    EXPECT_STREQ(path, "Doll.KCF");
     EXPECT_EQ(find_file("Set/", "shirt.cel", path, sizeof path), FindFile::found);
     EXPECT_STREQ(path, "Set/SHIRT.CEL");
     std::filesystem::current_path(here);
-    EXPECT_EQ(find_file_beside("/doll.cnf", "BIN", path, sizeof path), FindFile::found);
-    EXPECT_STREQ(path, "/bin");
-    EXPECT_EQ(find_file("/", "TMP", path, sizeof path), FindFile::found);
-    EXPECT_STREQ(path, "/tmp");
+    // Folders are no files: the root's are passed over whatever their case.
+    EXPECT_EQ(find_file_beside("/doll.cnf", "TMP", path, sizeof path), FindFile::missing);
+    EXPECT_EQ(find_file("/", "tmp", path, sizeof path), FindFile::missing);
     EXPECT_EQ(find_file_beside((folder.path / "nowhere/doll.cnf").string().c_str(), "x", path, sizeof path),
               FindFile::missing);
     EXPECT_STREQ(path, "");

@@ -42,13 +42,13 @@ TEST(CommonPlatform, OneEntryOfAFolder)
 {
     struct Case {
         const char* name;
-        bool everywhere;  // one entry on POSIX systems
+        bool everywhere;  // one entry on POSIX systems (MS-DOS's separators refused there too)
         bool windows;     // and on Windows
     };
     const Case cases[] = {
         {"shirt.cel", true, true},   {"", false, false},          {".", false, false},
-        {"..", false, false},        {"a/b", false, false},       {"..\\b", true, false},
-        {"C:b", true, false},        {"b:s", true, false},        {"con", true, false},
+        {"..", false, false},        {"a/b", false, false},       {"..\\b", false, false},
+        {"C:b", false, false},       {"b:s", false, false},        {"con", true, false},
         {"CON.cel", true, false},    {"Nul .png", true, false},   {"aux.x.y", true, false},
         {"prn", true, false},        {"com1", true, false},       {"LPT9.cel", true, false},
         {"com0", true, true},        {"com10", true, true},       {"conin$", true, false},

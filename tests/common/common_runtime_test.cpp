@@ -12,6 +12,20 @@
 
 namespace {
 
+// The sanitizers' runtime, linked into every program of a sanitizer build, needs the C++
+// runtime library itself; the promise is the release build's.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_UNDEFINED__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
 // The NEEDED entries of a program's dynamic section, as readelf shows them.
 std::vector<std::string> needed_libraries(const std::string& program, const TempFolder& folder)
 {
@@ -34,6 +48,8 @@ TEST(CommonRuntime, NoProgramNeedsTheCxxRuntimeLibrary)
     PIX_NEEDS_POSIX("a POSIX shell and its tools");
     if (!have_tool("readelf"))
         GTEST_SKIP() << "readelf is not installed";
+    if (sanitized)
+        GTEST_SKIP() << "a sanitizer build: the sanitizers' runtime needs the C++ runtime library";
     TempFolder folder;
     for (const char* program : {PIXSPILL_PATH, PIXFOLD_PATH, PIXSET_PATH, PIXPAL_PATH}) {
         SCOPED_TRACE(program);

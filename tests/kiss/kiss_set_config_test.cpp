@@ -29,6 +29,7 @@ const char* kind_name(SetProblemKind kind)
     case SetProblemKind::too_many_pages: return "too many pages";
     case SetProblemKind::name_too_long: return "name too long";
     case SetProblemKind::names_full: return "names full";
+    case SetProblemKind::nul_byte: return "NUL";
     case SetProblemKind::no_color_file: return "no colour file";
     case SetProblemKind::no_page_line: return "no page line";
     case SetProblemKind::no_position: return "no position";
@@ -133,6 +134,7 @@ TEST(KissSetConfig, ReadsEachCommandForm)
          "screen 448x320; cell 3 Shirt.CEL *1 :02 @1; L1 no colour file 1; L1 no page line page 0; L1 no page line page 2"},
         {"cell without blanks before * and :", "#2 a.cel*1:4 9\n",
          "screen 448x320; cell 2 a.cel *1 :49 @1; L1 no colour file 1; L1 no page line page 4; L1 no page line page 9"},
+        {"a name ending at ':'", "#0 sun.cel:0\n", "screen 448x320; cell 0 sun.cel *0 :0 @1; L1 no colour file; L1 no page line page 0"},
         {"cell with blanks after * and :", "#2\ta.cel  * 1  :  4\t9 \n",
          "screen 448x320; cell 2 a.cel *1 :49 @1; L1 no colour file 1; L1 no page line page 4; L1 no page line page 9"},
         {"cells listed top first", "#1 top.cel\n#0 bottom.cel\n",
@@ -174,7 +176,13 @@ TEST(KissSetConfig, LineEndsCommentsAndOtherLines)
          "screen 448x320; page 0 g0 @1: 1,2 3,4"},
         {"a later command ends a page line", "$0 1,2\n#0 a.cel\n 3,4\n",
          "screen 448x320; cell 0 a.cel *0 :all @2; page 0 g0 @1: 1,2; L3 not understood; L2 no colour file"},
-        {"a lone CR is a blank", "#0 a.cel\r:1\n", "screen 448x320; cell 0 a.cel *0 :1 @1; L1 no colour file; L1 no page line page 1"},
+        {"CR alone (old Macs)", "(640,480)\r%c.kcf\r#0 a.cel :0\r$0 1,2\r 3,4\r", kept},
+        {"CR alone, the first line a comment", "; a set\r(640,480)\r%c.kcf\r#0 a.cel :0\r$0 1,2\r 3,4",
+         "screen 640x480 given; kcf 0 c.kcf @3; cell 0 a.cel *0 :0 @4; page 0 g0 @5: 1,2 3,4"},
+        {"a CR ends a line; what follows is a line of its own", "(10,10)\rx", "screen 10x10 given"},
+        {"a CR within a line ends it", "#0 a.cel\r:1\n", "screen 448x320; cell 0 a.cel *0 :all @1; L1 no colour file"},
+        {"CR CR LF: two line ends", "#0 a.cel\r\r\n#1 b.cel\n",
+         "screen 448x320; cell 0 a.cel *0 :all @1; cell 1 b.cel *0 :all @3; L1 no colour file; L3 no colour file"},
     };
     expect_reads(std::begin(cases), std::end(cases));
 }
@@ -204,6 +212,67 @@ TEST(KissSetConfig, RecordsEachLineItCannotReadAndLeavesItOut)
          "screen 448x320; page 0 g0 @1:; page 1 g1 @3: 3,4; L1 not understood"},
     };
     expect_reads(std::begin(cases), std::end(cases));
+}
+
+// A NUL byte before a line's comment would cut a name short: the line is left out (a % or $
+// line still takes its number), and a line that begins with one is named too. After a comment
+// it is a comment's byte.
+TEST(KissSetConfig, LinesHoldingANulAreLeftOut)
+{
+    const std::string nul(1, '\0');
+    const ConfigCase cases[] = {
+        {"a NUL first", nul + "#0 a.cel\n#1 b.cel\n", "screen 448x320; cell 1 b.cel *0 :all @2; L1 NUL; L2 no colour file"},
+        {"a NUL alone", nul + "\n", "screen 448x320; L1 NUL"},
+        {"a NUL after a cell's name", "#0 a.cel" + nul + "\n", "screen 448x320; L1 NUL"},
+        {"a NUL in a colour file's name: its number taken", "%a.kcf" + nul + "x\n%b.kcf\n",
+         "screen 448x320; kcf 0  @1; kcf 1 b.kcf @2; L1 NUL"},
+        {"a NUL in a page line: its page taken", "$1 1,1" + nul + "\n$2 2,2\n",
+         "screen 448x320; page 0 g0 @1:; page 1 g2 @2: 2,2; L1 NUL"},
+        {"a NUL in a comment", "#0 a.cel ;" + nul + "\n", "screen 448x320; cell 0 a.cel *0 :all @1; L1 no colour file"},
+        {"a NUL in another line", "x" + nul + "\n", "screen 448x320"},
+    };
+    expect_reads(std::begin(cases), std::end(cases));
+}
+
+// Lines left out, whole or in part, are counted once each, however many problems they hold,
+// past the problems kept too; the set's own checks (colour files, pages) are no line's.
+TEST(KissSetConfig, LinesLeftOutAreCountedOnceEach)
+{
+    const struct {
+        std::string cnf;
+        long left_out;
+    } cases[] = {
+        {"#0 a.cel *1\n$0 0,0\n", 0},
+        {"(0,0)\n#x\n$0 99999,0 99999,0\n", 3},
+        {repeat("#0 \n", 300), 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cnf.substr(0, 40));
+        EXPECT_EQ(read_text(c.cnf)->lines_left_out, c.left_out);
+    }
+}
+
+// At exactly set_cell_count cell lines every one is kept and nothing is past the array; one more
+// is the first cell line left out.
+TEST(KissSetConfig, TheLastCellLineThatFits)
+{
+    std::string cnf;
+    for (int i = 0; i < set_cell_count; ++i)
+        cnf += "#" + std::to_string(i % 7) + " c.cel *0 :0\n";
+    cnf += "%c.kcf\n$0 1,1 2,2 3,3 4,4 5,5 6,6 7,7\n";
+    const auto config = read_text(cnf);
+    EXPECT_EQ(config->cell_count, set_cell_count);
+    EXPECT_EQ(config->object_count, 7);
+    EXPECT_EQ(config->page_count, 1);
+    EXPECT_EQ(config->problem_count, 0);
+    EXPECT_EQ(config->lines_left_out, 0);
+    const auto more = read_text("#0 c.cel :0\n" + cnf);
+    EXPECT_EQ(more->cell_count, set_cell_count);
+    EXPECT_EQ(more->object_count, 7);
+    ASSERT_EQ(more->problem_count, 1);
+    EXPECT_EQ(more->problems[0].kind, SetProblemKind::too_many_cells);
+    EXPECT_EQ(more->problems[0].line, set_cell_count + 1);
+    EXPECT_EQ(more->lines_left_out, 1);
 }
 
 TEST(KissSetConfig, LinesNotReadKeepTheNumbersOfTheirKind)

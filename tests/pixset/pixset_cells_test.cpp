@@ -72,11 +72,12 @@ TEST(PixsetCells, TheDollsCellsAreThoseOfPixspill)
     }
 }
 
-// The palette is the colour file's group, black past it, where pixspill -g reads on into the
-// groups after it; a page's group past a colour file's last is its group 0. A cell named twice
-// (in another case) is one file, through the colour file of its first line; a name without
-// .cel gets .png added.
-TEST(PixsetCells, ThePaletteIsTheGroupAndEachCellFileIsWrittenOnce)
+// A palette cell's PNG is drawn as pixspill -g draws it, from the page's group on: an 8-bit
+// cell through 16-colour groups reads on into the groups after it, black past the file's end.
+// A page's group past a colour file's last is its group 0, which pixspill -g 0 draws. A cell
+// named twice (in another case) is one file, through the colour file of its first line; a name
+// without .cel gets .png added.
+TEST(PixsetCells, ThePaletteIsPixspillsFromThePagesGroupOn)
 {
     TempFolder folder;
     std::string sixteens = kcf_header(24, 16, 3);
@@ -90,75 +91,70 @@ TEST(PixsetCells, ThePaletteIsTheGroupAndEachCellFileIsWrittenOnce)
     folder.write("hat", cel_header(8, 1, 1, 0, 0) + bytes({2}));
     folder.write("s.cnf",
                  "%a.kcf\n%b.kcf\n#0 wide.cel *0\n#1 four.cel *1\n#2 FOUR.cel *0\n#3 hat *1\n$0 0,0 0,0 0,0 0,0\n"
-                 "$2 0,0 0,0 0,0 0,0\n");
-    fs::create_directory(folder.path / "out");
-    expect_run(run_program(PIXSET_PATH, {"-s", "1", "-x", "out", "s.cnf"}, folder.path), "", "", 0);
-    EXPECT_EQ(entries(folder.path / "out"),
-              (std::set<std::string>{"four.png", "hat.png", "wide.png"}));
-
-    // Page 1 is group 2: a.kcf's third group; b.kcf has one group, so its group 0.
+                 "$2 0,0 0,0 0,0 0,0\n$1 0,0 0,0 0,0 0,0\n");
+    // Page 1 is group 2, page 2 group 1: a.kcf's third and second groups; b.kcf has one group,
+    // so its group 0.
     const struct {
-        const char* png;
-        int entries;
-        std::vector<Color> colors;  // the first entries; black after them
-        std::string indices;
-    } pictures[] = {
-        {"out/wide.png", 256, [] {
-             std::vector<Color> colors;
-             for (int k = 0; k < 16; ++k)
-                 colors.push_back({32 + k, 102, 200 - k});
-             return colors;
-         }(), bytes({1, 17, 40})},
-        {"out/four.png", 16, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, bytes({0, 2, 0, 15})},
-        {"out/hat.png", 256, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, bytes({2})},
-    };
-    for (const auto& p : pictures) {
-        SCOPED_TRACE(p.png);
-        const Decoded decoded = decode(folder.read(p.png), Form::indices);
-        ASSERT_EQ(decoded.fault, PngFault::none);
-        ASSERT_EQ(decoded.info.palette.count, p.entries);
-        for (int i = 0; i < p.entries; ++i) {
-            const Color want = i < int(p.colors.size()) ? p.colors[i] : black;
-            const Rgb& got = decoded.info.palette.colors[i];
-            EXPECT_TRUE(got.red == want.red && got.green == want.green && got.blue == want.blue)
-                << "entry " << i;
+        const char* page;
+        const char* a_group;
+    } pages[] = {{"0", "0"}, {"1", "2"}, {"2", "1"}};
+    for (const auto& p : pages) {
+        SCOPED_TRACE(std::string("page ") + p.page);
+        fs::remove_all(folder.path / "out");
+        fs::create_directory(folder.path / "out");
+        expect_run(run_program(PIXSET_PATH, {"-s", p.page, "-x", "out", "s.cnf"}, folder.path), "", "", 0);
+        EXPECT_EQ(entries(folder.path / "out"), (std::set<std::string>{"four.png", "hat.png", "wide.png"}));
+        const struct {
+            const char* png;
+            const char* cell;
+            const char* kcf;
+            const char* group;
+        } pictures[] = {
+            {"wide.png", "wide.cel", "a.kcf", p.a_group},
+            {"four.png", "Four.CEL", "b.kcf", "0"},
+            {"hat.png", "hat", "b.kcf", "0"},
+        };
+        for (const auto& picture : pictures) {
+            SCOPED_TRACE(picture.png);
+            EXPECT_SAME_BYTES(folder.read(std::string("out/") + picture.png),
+                              run_program(PIXSPILL_PATH, {"-p", "-c", picture.kcf, "-g", picture.group, picture.cell},
+                                          folder.path).out);
         }
-        EXPECT_SAME_BYTES(decoded.pixels, p.indices);
     }
-    // From a.kcf's last group pixspill -g 2 has nothing to read on into: the same PNG. From
-    // group 0 it reads groups 1 and 2 into entries 16 to 47, which pixset leaves black.
-    EXPECT_SAME_BYTES(folder.read("out/wide.png"),
-                      run_program(PIXSPILL_PATH, {"-p", "-c", "a.kcf", "-g", "2", "wide.cel"}, folder.path).out);
-    expect_run(run_program(PIXSET_PATH, {"-x", ".", "s.cnf"}, folder.path), "", "", 0);
-    const Decoded group0 = decode(folder.read("wide.png"));
+    // From group 0, entry 17 is group 1's second colour, and past the file's 48 colours black.
+    const Decoded group0 = decode(folder.read("out/wide.png"), Form::indices);
     ASSERT_EQ(group0.fault, PngFault::none);
-    const Rgb& entry15 = group0.info.palette.colors[15];
-    const Rgb& entry16 = group0.info.palette.colors[16];
-    EXPECT_TRUE(entry15.red == 15 && entry15.green == 100 && entry15.blue == 185);
-    EXPECT_TRUE(entry16.red == 0 && entry16.green == 0 && entry16.blue == 0);
-    const Decoded spilled0 = decode(
-        run_program(PIXSPILL_PATH, {"-p", "-c", "a.kcf", "-g", "0", "wide.cel"}, folder.path).out);
-    EXPECT_EQ(spilled0.info.palette.colors[16].red, 16);
+    const Rgb& entry17 = group0.info.palette.colors[17];
+    const Rgb& entry48 = group0.info.palette.colors[48];
+    EXPECT_TRUE(entry17.red == 33 && entry17.green == 102 && entry17.blue == 199);
+    EXPECT_TRUE(entry48.red == 0 && entry48.green == 0 && entry48.blue == 0);
 }
 
-// An existing PNG is replaced by the whole new one; a cell that fails leaves the old one as it
-// was and no other file behind.
-TEST(PixsetCells, AnOldFileIsReplacedOnlyByAWholeOne)
+// A name in the folder that is a link is replaced as a name: the link goes, a PNG takes its
+// place, and what it led to (a file of the set, a file not there yet, a folder) keeps its bytes.
+TEST(PixsetCells, ALinkInTheFolderIsReplacedNeverWrittenThrough)
 {
+    PIX_NEEDS_POSIX("symbolic links");
     TempFolder folder;
-    folder.write("c.kcf", kcf24({{9, 8, 7}, {200, 100, 50}}));
-    folder.write("a.cel", cel_header(8, 2, 2, 0, 0) + bytes({1, 1, 1, 0}));
-    folder.write("s.cnf", "%c.kcf\n#0 a.cel\n$0 0,0\n");
-    folder.write("out/a.png", "old");
-    expect_run(run_program(PIXSET_PATH, {"-x", "out", "s.cnf"}, folder.path), "", "", 0);
-    const std::string whole = folder.read("out/a.png");
-    EXPECT_EQ(whole, run_program(PIXSPILL_PATH, {"-p", "-c", "c.kcf", "a.cel"}, folder.path).out);
-
-    folder.write("a.cel", cel_header(8, 2, 2, 0, 0) + bytes({1, 1, 1}));
-    expect_run(run_program(PIXSET_PATH, {"-x", "out", "s.cnf"}, folder.path), "",
-               message("s.cnf line 2: ``a.cel'' pixel read error!"), 255);
-    EXPECT_SAME_BYTES(folder.read("out/a.png"), whole);
-    EXPECT_EQ(entries(folder.path / "out"), std::set<std::string>{"a.png"});
+    copy_doll(folder.path);
+    const std::string cnf = folder.read("doll.cnf");
+    fs::create_directory(folder.path / "out");
+    fs::create_directory(folder.path / "kept");
+    fs::create_symlink("../doll.cnf", folder.path / "out" / "veil.png");
+    fs::create_symlink("../new.txt", folder.path / "out" / "body.png");
+    fs::create_symlink("../kept", folder.path / "out" / "dress.png");
+    expect_run(run_program(PIXSET_PATH, {"-x", "out", "doll.cnf"}, folder.path), "", "", 0);
+    EXPECT_SAME_BYTES(folder.read("doll.cnf"), cnf);
+    EXPECT_FALSE(folder.exists("new.txt"));
+    EXPECT_TRUE(fs::is_empty(folder.path / "kept"));
+    for (const DollCell& c : doll_cells) {
+        SCOPED_TRACE(c.cell);
+        const fs::path png = folder.path / "out" / (std::string(c.cell) + ".png");
+        EXPECT_FALSE(fs::is_symlink(png));
+        EXPECT_SAME_BYTES(read_file(png),
+                          run_program(PIXSPILL_PATH, {"-p", "-c", c.kcf, std::string(c.cell) + ".cel"},
+                                      folder.path).out);
+    }
 }
 
 // Plain pixfold takes the PNGs back too, keeping their indices: the doll's cells without
@@ -206,6 +202,10 @@ TEST(PixsetCells, Failures)
         {"s.cnf", "%c.kcf\n#0 a.cel\n$0 0,0\n"},
         {"file", "not a folder"},
     };
+    // The names on disk, where the file system tells them apart by case; on Windows the .cnf's,
+    // which open the same files.
+    const std::string cel_found = posix_system ? "B.CEL" : "b.cel";
+    const std::string kcf_found = posix_system ? "D.KCF" : "d.kcf";
     run_program_cases(PIXSET_PATH, {
         {"a missing folder, before the set is read", {"-x", "none", "gone.cnf"}, "", "",
          message("``none'' open error!"), 255},
@@ -225,7 +225,14 @@ TEST(PixsetCells, Failures)
          message("s.cnf line 2: ``w.cel'' cell header error!"), 255,
          {{"w.cel", cel_header(8, 65535, 1, 1, 0) + zeros(65535)}, {"s.cnf", "%c.kcf\n#0 w.cel\n$0 0,0\n"}}},
         {"-v names the files read and written", {"-v", "-x", ".", "s.cnf"}, "", "",
-         "set: s.cnf\ncell file: a.cel\ncolor file: c.kcf\noutput (png): ./a.png\n", 0},
+         "set: s.cnf\ncell file: a.cel\ncolor file: c.kcf\noutput (png): ./a.png: a.cel through c.kcf, group 0\n", 0},
+        {"-v names each PNG's colour file and group as found, none for a 32-bit cell", {"-v", "-s", "1", "-x", ".", "s.cnf"},
+         "", "",
+         "set: s.cnf\ncell file: " + cel_found + "\ncolor file: " + kcf_found + "\noutput (png): ./b.png: " + cel_found +
+             " through " + kcf_found + ", group 0\ncell file: v.cel\noutput (png): ./v.png: v.cel, 32-bit (no color file)\n", 0,
+         {{"B.CEL", cel_header(8, 1, 1, 0, 0) + bytes({1})}, {"D.KCF", kcf24({{1, 1, 1}})},
+          {"v.cel", cel_header(32, 1, 1, 0, 0, 33) + bytes({1, 2, 3, 4})},
+          {"s.cnf", "%d.kcf\n#0 b.cel\n#1 v.cel\n$0 0,0 0,0\n$1 0,0 0,0\n"}}},
     }, files);
 }
 

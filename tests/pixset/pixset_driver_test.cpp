@@ -2,11 +2,16 @@
 // 255 and writes no picture.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "kiss_bytes.h"
+#include "pixset_fixtures.h"
 #include "program_cases.h"
 #include "run_program.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -96,6 +101,9 @@ TEST(PixsetDriver, FailuresNameTheFileAndTheLineAndWriteNothing)
         {"no % line for a palette cell's colour file", {"s.cnf"}, "", "",
          message("s.cnf line 3: no color file 4 for ``a.cel'': no % line gives it!"), 255,
          {{"s.cnf", "(2,1)\n%c.kcf\n#0 a.cel *4\n$0 0,0\n"}}},
+        {"a name holding MS-DOS's folder separator names no file", {"s.cnf"}, "", "",
+         message("s.cnf line 3: ``..\\a.cel'' open error!"), 255,
+         {{"..\\a.cel", cel_header(8, 1, 1, 1, 0) + bytes({1})}, {"s.cnf", "(2,1)\n%c.kcf\n#0 ..\\a.cel\n$0 0,0\n"}}},
         {"a page without its page line", {"-s", "1", "s.cnf"}, "", "", message("no page 1 in ``s.cnf''!"), 255},
         {"no page line at all", {"s.cnf"}, "", "", message("no page 0 in ``s.cnf''!"), 255,
          {{"s.cnf", "(2,1)\n%c.kcf\n#0 a.cel\n"}}},
@@ -106,6 +114,56 @@ TEST(PixsetDriver, FailuresNameTheFileAndTheLineAndWriteNothing)
         {"an empty screen", {"s.cnf"}, "", "",
          message("s.cnf line 2: screen 0 x 5 not drawn: 1 to 16384 pixels a side!"), 255,
          {{"s.cnf", "; empty\n(0,5)\n%c.kcf\n#0 a.cel\n$0 0,0\n"}}},
+    }, set_files);
+}
+
+// A folder whose name matches a cell's or colour file's, in its case or another, hides no file:
+// the page, the listing and -x are as without it.
+TEST(PixsetDriver, AFolderOfAFilesNameIsPassedOver)
+{
+    PIX_NEEDS_POSIX("a file system that tells names apart by case");
+    TempFolder folder;
+    copy_doll(folder.path);
+    fs::create_directory(folder.path / "out");
+    const std::vector<std::vector<std::string>> runs = {{"doll.cnf"}, {"-l", "doll.cnf"}, {"-x", "out", "doll.cnf"}};
+    std::vector<RunResult> plain;
+    for (const auto& args : runs)
+        plain.push_back(run_program(PIXSET_PATH, args, folder.path));
+    for (const char* name : {"SHIRT.CEL", "Body.kcf", "DRESS.CEL"})
+        fs::create_directory(folder.path / name);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(runs[i][0]);
+        expect_run(run_program(PIXSET_PATH, runs[i], folder.path), plain[i].out, plain[i].err, plain[i].status);
+    }
+    EXPECT_EQ(plain[0].status, 0);
+}
+
+// A page or -x without lines of the .cnf that were left out says once how many, status 0; -l
+// names each (a NUL line too); a colour file whose % line was left out is named by its line.
+TEST(PixsetDriver, LinesLeftOutAreToldOnce)
+{
+    const std::string nul(1, '\0');
+    const std::string said = message("s.cnf: 2 lines left out, whole or in part: pixset -l lists them!");
+    const std::string cnf = "(2,1)\n%c.kcf\n" + nul + "#0 b.cel\n#0 a.cel\n#0 b.cel" + nul + "\n$0 0,0\n";
+    run_program_cases(PIXSET_PATH, {
+        {"a page", {"s.cnf"}, "", page, said, 0, {{"s.cnf", cnf}}},
+        {"-x", {"-x", ".", "s.cnf"}, "", "", said, 0, {{"s.cnf", cnf}}},
+        {"one line", {"s.cnf"}, "", page, message("s.cnf: 1 line left out, whole or in part: pixset -l lists it!"), 0,
+         {{"s.cnf", "(2,1)\n%c.kcf\n#0 a.cel\n#x\n$0 0,0\n"}}},
+        {"a failure says only itself", {"s.cnf"}, "", "", message("s.cnf line 4: ``gone.cel'' open error!"), 255,
+         {{"s.cnf", "(2,1)\n%c.kcf\n#x\n#0 gone.cel\n$0 0,0\n"}}},
+        {"-l names them", {"-l", "s.cnf"}, "",
+         "set: s.cnf\nscreen: 2 x 1\ncolor file 0, line 2: c.kcf: headered, 24-bit colors, 2 colors a group, 1 group\n"
+         "  group 0: #090807 #c86432\n"
+         "page 0, line 6: palette group 0\n"
+         "cell line 4: object 0, a.cel: headered, 8 bits, 1 x 1, offset 1,0, highest value 1; color file 0; every page: page 0 at 0,0\n"
+         "problems: 3\nline 3: line holding a NUL byte, left out\n"
+         "line 4: 8-bit cell ``a.cel'' drawn through color file 0 of 2 colors a group\n"
+         "line 5: line holding a NUL byte, left out\n", "", 255,
+         {{"s.cnf", cnf}}},
+        {"a colour file's line left out", {"s.cnf"}, "", "",
+         message("s.cnf line 2: no file name read from this line: pixset -l says why!"), 255,
+         {{"s.cnf", "(2,1)\n%c.kcf" + nul + "\n#0 a.cel\n$0 0,0\n"}}},
     }, set_files);
 }
 

@@ -20,7 +20,7 @@ std::string message(const std::string& text)
 }
 
 // The example doll: every file found (BODY.KCF, SHIRT.CEL and Dress.Cel in another case than
-// the files), the veil's colour file number harmless for a 32-bit cell, no problem: status 0.
+// the files), the veil a 32-bit cell, which needs no colour file, no problem: status 0.
 TEST(PixsetList, TheExampleDollIsListedWithoutAProblem)
 {
     PIX_NEEDS_POSIX("a file system that tells names apart by case");
@@ -38,12 +38,93 @@ TEST(PixsetList, TheExampleDollIsListedWithoutAProblem)
                "  group 1: #000000 #000000 #000000 #000000 ...\n"
                "page 0, line 11: palette group 0\n"
                "page 1, line 12: palette group 1\n"
-               "cell line 7: object 3, veil.cel: headered, 32 bits, 32 x 12, offset 4,0; color file 0; every page: page 0 at 20,8, page 1 at 22,10\n"
+               "cell line 7: object 3, veil.cel: headered, 32 bits, 32 x 12, offset 4,0; no color file (32-bit); every page: page 0 at 20,8, page 1 at 22,10\n"
                "cell line 8: object 1, SHIRT.CEL (shirt.cel): headered, 4 bits, 32 x 22, offset 4,28, highest value 8; color file 0; pages 0: page 0 at 20,8\n"
                "cell line 9: object 2, Dress.Cel (dress.cel): headered, 8 bits, 36 x 50, offset 2,28, highest value 60; color file 1; pages 1: page 1 at 20,8\n"
                "cell line 10: object 0, body.cel: headered, 4 bits, 40 x 96, offset 0,0, highest value 6; color file 0; every page: page 0 at 20,8, page 1 at 20,8\n"
                "problems: none\n",
                "", 0);
+}
+
+// What drawing or -x would refuse is a problem for -l: a set without a page line (an empty one
+// too, its problem at no line), read whole also with CR alone for line ends after a comment
+// line; a cell of 0 x 0 or too large for a PNG with its offset; a cell whose offset alone is
+// past the screen, wherever on the screen its object stands.
+TEST(PixsetList, WhatCannotBeDrawnIsAProblem)
+{
+    const std::string none = "problems: 1\nno page line: the set has no page\n";
+    const std::string kcf = kcf_header(24, 256, 1) + zeros(256 * 3);
+    run_program_cases(PIXSET_PATH, {
+        {"an empty .cnf", {"-l", "s.cnf"}, "", "set: s.cnf\nscreen: 448 x 320 (none given: the default)\n" + none, "",
+         255, {{"s.cnf", ""}}},
+        {"an empty .cnf does not draw", {"s.cnf"}, "", "", message("no page 0 in ``s.cnf''!"), 255, {{"s.cnf", ""}}},
+        {"cell lines and no page line", {"-l", "s.cnf"}, "",
+         "set: s.cnf\nscreen: 448 x 320 (none given: the default)\n"
+         "color file 0, line 2: c.kcf: headered, 24-bit colors, 256 colors a group, 1 group\n"
+         "  group 0: #000000 #000000 #000000 #000000 ...\n"
+         "cell line 3: object 0, a.cel: headered, 8 bits, 1 x 1, offset 0,0, highest value 1; color file 0; every page\n"
+         "problems: 1\nline 3: no page line: the set has no page\n", "", 255,
+         {{"s.cnf", "; a set\n%c.kcf\n#0 a.cel\n"}}},
+        {"CR alone after a comment line", {"-l", "s.cnf"}, "",
+         "set: s.cnf\nscreen: 448 x 320 (none given: the default)\n"
+         "color file 0, line 2: c.kcf: headered, 24-bit colors, 256 colors a group, 1 group\n"
+         "  group 0: #000000 #000000 #000000 #000000 ...\n"
+         "page 0, line 4: palette group 0\n"
+         "cell line 3: object 0, a.cel: headered, 8 bits, 1 x 1, offset 0,0, highest value 1; color file 0; every page: page 0 at 0,0\n"
+         "problems: none\n", "", 0, {{"s.cnf", "; a set\r%c.kcf\r#0 a.cel\r$0 0,0\r"}}},
+        {"cells -x cannot write and a cell outside the screen", {"-l", "s.cnf"}, "",
+         "set: s.cnf\nscreen: 20 x 10\n"
+         "color file 0, line 2: c.kcf: headered, 24-bit colors, 256 colors a group, 1 group\n"
+         "  group 0: #000000 #000000 #000000 #000000 ...\n"
+         "page 0, line 7: palette group 0\n"
+         "cell line 3: object 0, z.cel: headered, 8 bits, 0 x 0, offset 0,0, highest value 0; color file 0; every page: page 0 at 0,0\n"
+         "cell line 4: object 1, w.cel: headered, 8 bits, 3 x 1, offset 65533,0, highest value 0; color file 0; every page: page 0 at 0,0\n"
+         "cell line 5: object 2, right.cel: headered, 8 bits, 1 x 1, offset 20,0, highest value 1; color file 0; every page: page 0 at 0,0\n"
+         "cell line 6: object 3, low.cel: headered, 8 bits, 1 x 1, offset 19,10, highest value 1; color file 0; every page: page 0 at 0,0\n"
+         "problems: 5\n"
+         "line 3: cell ``z.cel'' is 0 x 0 with its offset, which no PNG holds (-x fails)\n"
+         "line 4: cell ``w.cel'' is 65536 x 1 with its offset, which no PNG holds (-x fails)\n"
+         "line 4: cell ``w.cel'' has offset 65533,0, which alone puts it outside the 20 x 10 screen\n"
+         "line 5: cell ``right.cel'' has offset 20,0, which alone puts it outside the 20 x 10 screen\n"
+         "line 6: cell ``low.cel'' has offset 19,10, which alone puts it outside the 20 x 10 screen\n",
+         "", 255,
+         {{"s.cnf", "(20,10)\n%c.kcf\n#0 z.cel\n#1 w.cel\n#2 right.cel\n#3 low.cel\n$0 0,0 0,0 0,0 0,0\n"}}},
+        {"the edge cells are no problem", {"-l", "s.cnf"}, "",
+         "set: s.cnf\nscreen: 20 x 10\n"
+         "color file 0, line 2: c.kcf: headered, 24-bit colors, 256 colors a group, 1 group\n"
+         "  group 0: #000000 #000000 #000000 #000000 ...\n"
+         "page 0, line 5: palette group 0\n"
+         "cell line 3: object 0, edge.cel: headered, 8 bits, 1 x 1, offset 19,9, highest value 1; color file 0; every page: page 0 at 0,0\n"
+         "cell line 4: object 1, widest.cel: headered, 8 bits, 2 x 1, offset 65533,0, highest value 0; color file 0; every page: page 0 at -65530,0\n"
+         "problems: 1\n"
+         "line 4: cell ``widest.cel'' has offset 65533,0, which alone puts it outside the 20 x 10 screen\n",
+         "", 255, {{"s.cnf", "(20,10)\n%c.kcf\n#0 edge.cel\n#1 widest.cel\n$0 0,0 -65530,0\n"}}},
+    }, {{"c.kcf", kcf},
+        {"a.cel", cel_header(8, 1, 1, 0, 0) + bytes({1})},
+        {"z.cel", cel_header(8, 0, 0, 0, 0)},
+        {"w.cel", cel_header(8, 3, 1, 65533, 0) + zeros(3)},
+        {"widest.cel", cel_header(8, 2, 1, 65533, 0) + zeros(2)},
+        {"right.cel", cel_header(8, 1, 1, 20, 0) + bytes({1})},
+        {"low.cel", cel_header(8, 1, 1, 19, 10) + bytes({1})},
+        {"edge.cel", cel_header(8, 1, 1, 19, 9) + bytes({1})}});
+}
+
+// A palette cell's colour file number one past the last % line is that one problem, whatever
+// the listing holds past the set's colour files.
+TEST(PixsetList, AColourFileNumberEqualToTheCountIsOnlyMissing)
+{
+    TempFolder folder;
+    folder.write("c.kcf", kcf_header(24, 256, 1) + zeros(256 * 3));
+    folder.write("a.cel", cel_header(8, 1, 1, 0, 0) + bytes({200}));
+    folder.write("s.cnf", "%c.kcf\n#0 a.cel *1\n$0 0,0\n");
+    expect_run(run_program(PIXSET_PATH, {"-l", "s.cnf"}, folder.path),
+               "set: s.cnf\nscreen: 448 x 320 (none given: the default)\n"
+               "color file 0, line 1: c.kcf: headered, 24-bit colors, 256 colors a group, 1 group\n"
+               "  group 0: #000000 #000000 #000000 #000000 ...\n"
+               "page 0, line 3: palette group 0\n"
+               "cell line 2: object 0, a.cel: headered, 8 bits, 1 x 1, offset 0,0, highest value 200; color file 1; every page: page 0 at 0,0\n"
+               "problems: 1\nline 2: color file 1 has no % line\n",
+               "", 255);
 }
 
 // A set with every problem -l checks for, each on a line of its own (the line numbers are in
@@ -92,13 +173,13 @@ TEST(PixsetList, EveryProblemIsNamedWithItsLine)
         "cell line 8: object 3, four.cel: headered, 4 bits, 3 x 1, offset 0,0, highest value 3; color file 7; every page: page 0 at 0,0, page 1 at 0,0\n"
         "cell line 9: object 4, short.cel: cut short (pixel read error); color file 0; every page: page 0 at 0,0, page 1 at 0,0\n"
         "cell line 10: object 5, four.cel: headered, 4 bits, 3 x 1, offset 0,0, highest value 3; color file 0; pages 3: page 3 has no page line\n"
-        "cell line 11: object 6, color.cel: headered, 32 bits, 1 x 1, offset 0,0; color file 9; every page: page 0 at 0,0, page 1 at 0,0\n";
+        "cell line 11: object 6, color.cel: headered, 32 bits, 1 x 1, offset 0,0; no color file (32-bit); every page: page 0 at 0,0, page 1 at 0,0\n";
     const std::string problems =
         "problems: 11\n"
         "line 1: screen 20000 x 20 larger than pixset draws (16384 x 16384)\n"
         "line 4: color file ``gone.kcf'' not found\n"
         "line 5: 8-bit cell ``eight.cel'' drawn through color file 0 of 16 colors a group\n"
-        "line 5: cell ``eight.cel'' has pixel values up to 200, past the 16 colors of color file 0 (they draw black)\n"
+        "line 5: cell ``eight.cel'' has pixel values up to 200, past the 32 colors of color file 0 (they draw black)\n"
         "line 6: 4-bit cell ``four.cel'' drawn through color file 1 of 256 colors a group\n"
         "line 7: cell file ``missing.cel'' not found\n"
         "line 8: color file 7 has no % line\n"
@@ -145,15 +226,15 @@ TEST(PixsetList, UnreadableFilesAndASetWithoutPages)
         {"folder.cel/x", ""},
     };
     run_program_cases(PIXSET_PATH, {
-        {"a cell as the colour file, a folder as the cell",
+        {"a cell as the colour file, a folder as the cell (passed over: no file)",
          {"-l", "s.cnf"}, "",
          "set: s.cnf\nscreen: 448 x 320 (none given: the default)\n"
          "color file 0, line 1: cell.kcf: no color file (read error)\n"
          "page 0, line 3: palette group 0\n"
-         "cell line 2: object 0, folder.cel: does not open; color file 0; every page: page 0 at 1,2\n"
+         "cell line 2: object 0, folder.cel: not found; color file 0; every page: page 0 at 1,2\n"
          "problems: 2\n"
          "line 1: color file ``cell.kcf'' no color file (read error)\n"
-         "line 2: cell file ``folder.cel'' does not open\n",
+         "line 2: cell file ``folder.cel'' not found\n",
          "", 255, {{"s.cnf", "%cell.kcf\n#0 folder.cel\n$0 1,2\n"}}},
         {"no page line",
          {"-l", "s.cnf"}, "",

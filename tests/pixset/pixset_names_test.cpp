@@ -38,8 +38,8 @@ TEST(PixsetNames, NamesOutOfTheFolderOrOfDevicesAreNotFound)
     EXPECT_EQ(find_file_beside(set.c_str(), "console.cel", path, sizeof path), FindFile::missing);
 }
 
-// -x's picture names: a cell name that holds a folder is refused everywhere; on Windows so is
-// one whose picture would be a device ("con.png") or lead elsewhere.
+// -x's picture names: a cell name that holds a folder or drive ('/', '\\' or ':') is refused
+// everywhere; on Windows so is one whose picture would be a device ("con.png").
 TEST(PixsetNames, PictureNamesAreOneEntryOfTheFolder)
 {
     struct Case {
@@ -51,8 +51,8 @@ TEST(PixsetNames, PictureNamesAreOneEntryOfTheFolder)
         {"SHIRT.CEL", "shirt.png", "shirt.png"},
         {"a/b.cel", nullptr, nullptr},
         {"..", nullptr, nullptr},
-        {"..\\up.cel", "..\\up.png", nullptr},
-        {"C:up.cel", "c:up.png", nullptr},
+        {"..\\up.cel", nullptr, nullptr},
+        {"C:up.cel", nullptr, nullptr},
         {"CON.CEL", "con.png", nullptr},
         {"nul", "nul.png", nullptr},
         {"com3.cel", "com3.png", nullptr},

@@ -17,7 +17,7 @@ namespace {
 
 // The guide's whole set: the check finds no problem, both pages are those pixset draws, the
 // first as P6, the second as PNG, and -x writes each cell as pixspill -p does, the body folding
-// back onto its cell through pixfold -u.
+// back onto its cell through pixfold -u and every cell through pixset -u.
 TEST(PixsetWalkthrough, GuideWholeSetRunsAsWritten)
 {
     PIX_NEEDS_POSIX("a POSIX shell and its tools");
@@ -37,7 +37,12 @@ TEST(PixsetWalkthrough, GuideWholeSetRunsAsWritten)
     EXPECT_NE(run.out.find("problems: none\nbody.png\ndress.png\nshirt.png\nveil.png\n"),
               std::string::npos)
         << run.out;
-    EXPECT_EQ(run.out.substr(run.out.size() - 10), "same cell\n");
+    // pixset -u of the untouched export, with -n and without: every cell unchanged.
+    const std::string unchanged =
+        "veil.cel: unchanged\nSHIRT.CEL: unchanged\nDress.Cel: unchanged\nbody.cel: unchanged\n";
+    const std::string end = "same cell\n" + unchanged + unchanged;
+    ASSERT_GE(run.out.size(), end.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - end.size()), end);
     for (const auto& [cell, kcf] : {std::pair{"body", "body.kcf"}, std::pair{"shirt", "body.kcf"},
                                     std::pair{"dress", "clothes.kcf"}, std::pair{"veil", "body.kcf"}}) {
         const RunResult spilled = run_program(
@@ -83,7 +88,8 @@ TEST(PixsetWalkthrough, GuidePicturesShowTheDollsPages)
 namespace {
 
 // The guide's doll as layers: the page as an OpenRaster file, the set put into a ZIP archive
-// and read from it in place, the same layers byte for byte.
+// and read from it in place, the same layers byte for byte; a new set from the layers that
+// draws the page.
 TEST(PixsetWalkthrough, GuideDollAsLayersRunsAsWritten)
 {
     PIX_NEEDS_POSIX("a POSIX shell and its tools");
@@ -96,7 +102,11 @@ TEST(PixsetWalkthrough, GuideDollAsLayersRunsAsWritten)
     ASSERT_EQ(run.status, 0);
     EXPECT_EQ(run.out.rfind("set: doll.zip:doll/doll.cnf\nscreen: 80 x 110\n", 0), 0u) << run.out;
     EXPECT_NE(run.out.find("problems: none\n"), std::string::npos) << run.out;
-    EXPECT_EQ(run.out.substr(run.out.size() - 12), "same layers\n");
+    EXPECT_NE(run.out.find("same layers\n"), std::string::npos) << run.out;
+    // The new set from the layers: listed without a problem, drawing the page exactly.
+    EXPECT_NE(run.out.find("doll-new/doll-pag.cnf: 3 cells of 3 objects"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("problems: none\n"), run.out.rfind("problems: none\n")) << run.out;
+    EXPECT_EQ(run.out.substr(run.out.size() - 10), "same page\n");
     const std::string ora = clone.read("examples/doll-page1.ora");
     EXPECT_EQ(ora.substr(30, 24), "mimetypeimage/openraster");
 }

@@ -119,6 +119,39 @@ TEST(PixspillPng, IndexedPngKeepsEveryIndex)
     }
 }
 
+// The stored rows of a 4-bit PNG of odd width end in a padding half-byte of 0, whatever the
+// cell's row holds there; PNG's own bytes (inflated, each row after its filter byte), so that a
+// reader that drops the padding cannot hide it.
+TEST(PixspillPng, TheLastHalfByteOfAnOddRowIsZero)
+{
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
+    TempFolder folder;
+    folder.write("col.kcf", kcf24(twenty_colors()));
+    const struct {
+        const char* what;
+        std::string cell;
+        std::string rows;  // inflated IDAT, as hex
+    } cases[] = {
+        {"no offset", cel_header(4, 3, 2, 0, 0) + bytes({0x12, 0x3F, 0x45, 0x6F}), "001230004560"},
+        {"an odd offset", cel_header(4, 2, 1, 1, 0) + bytes({0x12}), "000120"},
+        {"an even offset", cel_header(4, 1, 1, 2, 0) + bytes({0x7F}), "000070"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.write("a.cel", c.cell);
+        const RunResult run = run_shell(std::string("'") + PIXSPILL_PATH +
+                                            "' -p a.cel | python3 -c 'import sys, zlib\n"
+                                            "d = sys.stdin.buffer.read(); i = 8; z = b\"\"\n"
+                                            "while i < len(d):\n"
+                                            "    n = int.from_bytes(d[i:i + 4], \"big\")\n"
+                                            "    z += d[i + 8:i + 8 + n] if d[i + 4:i + 8] == b\"IDAT\" else b\"\"\n"
+                                            "    i += 12 + n\n"
+                                            "print(zlib.decompress(z).hex())'",
+                                        folder.path);
+        EXPECT_EQ(run.out, c.rows + "\n") << run.err;
+    }
+}
+
 // A 32-bit cell: colours and alpha as stored, translucent ones too, the margin transparent
 // black; no colour file is needed.
 TEST(PixspillPng, ColourCellIsRgba)

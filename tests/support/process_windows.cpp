@@ -14,6 +14,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The processor time of the programs run and waited for, in seconds.
+double children_time = 0;
+
 std::wstring wide(const std::string& text)
 {
     if (text.empty())
@@ -124,6 +127,13 @@ RunResult run_argv(const std::vector<std::string>& argv, const fs::path& folder,
         throw std::runtime_error("CreateProcessW failed for " + argv[0] + ": error " +
                                  std::to_string(GetLastError()));
     WaitForSingleObject(process.hProcess, INFINITE);
+    FILETIME created, ended, kernel, user;
+    if (GetProcessTimes(process.hProcess, &created, &ended, &kernel, &user)) {
+        const auto seconds = [](const FILETIME& time) {
+            return ((static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime) / 1e7;
+        };
+        children_time += seconds(kernel) + seconds(user);
+    }
     DWORD code = 0;
     GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hProcess);
@@ -221,4 +231,14 @@ std::string ByteSink::take()
 long children_peak_kib()
 {
     return -1;
+}
+
+double children_seconds()
+{
+    return children_time;
+}
+
+bool make_fifo(const fs::path&)
+{
+    return false;
 }

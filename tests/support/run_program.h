@@ -76,6 +76,12 @@ extern const char* const null_device;
 // (Windows).
 long children_peak_kib();
 
+// Makes a FIFO at path, for its owner; false when it cannot be made (always on Windows).
+bool make_fifo(const std::filesystem::path& path);
+
+// The processor time, user and system, that the programs run so far have spent, in seconds.
+double children_seconds();
+
 // True when a program of that name is on PATH.
 bool have_tool(const std::string& name);
 
