@@ -373,8 +373,7 @@ void write_fold_line(const char* name, const CellFold& result, FILE* out)
         std::fprintf(out,
                      "%s: %ld pixels changed (of them %ld to a new color, %ld made "
                      "transparent, %ld made opaque)\n",
-                     name, changes.changed, changes.new_color, changes.transparent,
-                     changes.opaque);
+                     name, changes.changed, changes.new_color, changes.transparent, changes.opaque);
     else if (result.folded == Folded::refused)
         std::fprintf(out, "%s: refused: %s\n", name, result.text);
 }

@@ -65,15 +65,17 @@ Fault decode_layer(OraFile& ora, const OraLayer& layer, Picture* picture)
     Fault fault = ora_open_entry(ora, layer.entry, &stream);
     if (fault != Fault::none)
         return fault;
-    PngSource* png = new (png_storage) PngSource();
+    // Default-initialised: its row buffers are written before they are read, and zeroing
+    // them for each layer would cost more than the fold.
+    PngSource* png = new (png_storage) PngSource;
     PictureInfo info{};
     const PictureSource source = source_of(png);
     fault = starts_png(peek_byte(stream)) ? source.start(stream, nullptr, &info) : Fault::header;
     if (fault == Fault::none && info.width * info.height > most_layer_pixels)
         fault = Fault::ora_limit;
     if (fault == Fault::none) {
-        picture->rgba = static_cast<uint8_t*>(
-            std::malloc(static_cast<size_t>(4 * (info.width * info.height > 0 ? info.width * info.height : 1))));
+        picture->rgba = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(
+            4 * (info.width * info.height > 0 ? info.width * info.height : 1))));
         fault = picture->rgba ? Fault::none : Fault::read;
     }
     picture->width = info.width;
@@ -106,8 +108,7 @@ Fault cell_box(const SetConfig& config, const SetFolder& folder, int index, int 
     static CellReader reader;
     char path[set_path_size];
     FILE* in = nullptr;
-    Fault fault =
-        open_cell_line(config, folder, index, group, colors, path, layout, &in, failure);
+    Fault fault = open_cell_line(config, folder, index, group, colors, path, layout, &in, failure);
     *box = Box{0, 0, 0, 0};
     if (fault == Fault::none) {
         const CellHeader& cell = layout->cell;
@@ -143,9 +144,9 @@ struct Match {
     int layer;  // of the file's layers
     Picture picture;
     CellLayout layout;
-    Box cell;     // the cell's visible box, in its frame
-    bool says;    // it says a move
-    long dx;      // the move it says
+    Box cell;   // the cell's visible box, in its frame
+    bool says;  // it says a move
+    long dx;    // the move it says
     long dy;
 };
 
@@ -165,7 +166,7 @@ struct ObjectMove {
 // is; Fault::read when memory is short.
 enum class Framed { whole, outside, no_memory };
 Framed frame_pam(const Picture& picture, const CellHeader& cell, long fx, long fy, char** bytes,
-               size_t* size, long* out_x, long* out_y)
+                 size_t* size, long* out_x, long* out_y)
 {
     *bytes = nullptr;
     for (long y = picture.visible.y0; y < picture.visible.y1; ++y)
@@ -404,7 +405,7 @@ Fault write_new_config(FILE* out, const void* context)
         at = span.end;
     }
     return std::fwrite(c.text + at, 1, c.size - at, out) == c.size - at ? Fault::none
-                                                                       : Fault::write;
+                                                                        : Fault::write;
 }
 
 // Reads the whole file at path into *bytes (malloc'd). Fault::open, Fault::read.
@@ -440,7 +441,7 @@ Fault read_whole(const char* path, char** bytes, size_t* size)
 
 // The run's state, kept in fixed memory beside the file read.
 struct LayerRun {
-    int first[set_cell_count];  // each cell line's first line of its cell file
+    int first[set_cell_count];     // each cell line's first line of its cell file
     int line_of[ora_most_layers];  // each layer's cell line, or -1
     int layer_of[set_cell_count];  // each cell line's layer, or -1
     ObjectMove moves[set_object_count];
@@ -468,8 +469,8 @@ Fault read_match(const SetConfig& config, const SetFolder& folder, int page, Ora
     std::free(match->picture.rgba);
     match->picture = Picture{};
     match->layer = layer;
-    Fault fault = cell_box(config, folder, index, config.pages[page].group, colors,
-                           &match->layout, &match->cell, failure);
+    Fault fault = cell_box(config, folder, index, config.pages[page].group, colors, &match->layout,
+                           &match->cell, failure);
     if (fault != Fault::none)
         return fault;
     fault = decode_layer(ora, ora.layers[layer], &match->picture);
@@ -481,7 +482,8 @@ Fault read_match(const SetConfig& config, const SetFolder& folder, int page, Ora
     const SetPosition& position = config.pages[page].positions[cell.object];
     const Box& l = match->picture.visible;
     const Box& c = match->cell;
-    match->says = !empty(l) && !empty(c) && l.x1 - l.x0 == c.x1 - c.x0 && l.y1 - l.y0 == c.y1 - c.y0;
+    match->says =
+        !empty(l) && !empty(c) && l.x1 - l.x0 == c.x1 - c.x0 && l.y1 - l.y0 == c.y1 - c.y0;
     match->dx = match->picture.x + l.x0 - (position.x + match->layout.cell.x_offset + c.x0);
     match->dy = match->picture.y + l.y0 - (position.y + match->layout.cell.y_offset + c.y0);
     return Fault::none;
@@ -565,9 +567,10 @@ Fault fold_cell_file(const SetConfig& config, const SetFolder& folder, int page,
             continue;  // the object is refused
         const int layer = r->layer_of[i];
         CellFold* result = kept ? &r->next : &r->kept;
-        const char* shown = shown_name(run.ora_path, ora.layers[layer].name, r->shown[kept ? 1 : 0]);
-        fault = fold_match(config, folder, page, i, r->matches[i], move, run.snap, shown, &r->colors,
-                           result, failure);
+        const char* shown =
+            shown_name(run.ora_path, ora.layers[layer].name, r->shown[kept ? 1 : 0]);
+        fault = fold_match(config, folder, page, i, r->matches[i], move, run.snap, shown,
+                           &r->colors, result, failure);
         if (fault != Fault::none)
             break;
         if (!kept) {

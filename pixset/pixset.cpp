@@ -325,8 +325,8 @@ int fold_layer_file(const SetConfig& config, const SetFolder& folder, int page,
     SetFailure failure{};
     long refused = 0;
     static char detail[192];
-    const char* cnf = folder.cnf_path && std::strcmp(folder.cnf_path, "-") != 0 ? folder.cnf_path
-                                                                                 : nullptr;
+    const char* cnf =
+        folder.cnf_path && std::strcmp(folder.cnf_path, "-") != 0 ? folder.cnf_path : nullptr;
     if (options.write_moves && !cnf)
         return report_error("-M writes the .cnf: name its file, not standard input!");
     const LayerFoldRun run{options.cell_dir, options.snap, options.dry_run, options.write_moves,
@@ -417,14 +417,15 @@ int main(int argc, char** argv)
         return report_error("bad page ``%s'': pages are 0 to 9!", options.page_word);
     // -m and -n are about -u's folds: without them they would do nothing.
     if (options.mode != Mode::fold && (options.snap || options.dry_run || options.write_moves))
-        return report_error("no -u folder for -%c!",
-                            options.snap ? 'm' : options.dry_run ? 'n' : 'M');
+        return report_error("no -u folder for -%c!", options.snap      ? 'm'
+                                                     : options.dry_run ? 'n'
+                                                                       : 'M');
     // A folder to write -x's PNGs into, or to take -u's from, there before anything is read;
     // -u also takes an OpenRaster file.
     struct stat dir {};
     const bool has_dir = options.mode == Mode::cells || options.mode == Mode::fold;
-    const bool layer_file = options.mode == Mode::fold && stat(options.cell_dir, &dir) == 0 &&
-                            S_ISREG(dir.st_mode);
+    const bool layer_file =
+        options.mode == Mode::fold && stat(options.cell_dir, &dir) == 0 && S_ISREG(dir.st_mode);
     if (has_dir && !layer_file && (stat(options.cell_dir, &dir) != 0 || !S_ISDIR(dir.st_mode)))
         return report(Fault::open, SetFailure{options.cell_dir, 0, 0, 0}, options.cell_dir);
     if (options.write_moves && !layer_file)
