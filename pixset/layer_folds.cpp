@@ -701,6 +701,10 @@ Fault run_layers(const SetConfig& config, const SetFolder& folder, int page,
     return fault;
 }
 
+// The run's state: at namespace scope, as a local static would need the C++ runtime library's
+// guard.
+LayerRun r;
+
 }  // namespace
 
 Fault fold_layers(const SetConfig& config, const SetFolder& folder, int page,
@@ -713,7 +717,6 @@ Fault fold_layers(const SetConfig& config, const SetFolder& folder, int page,
         *failure = SetFailure{nullptr, 0, page, 0};
         return Fault::no_page;
     }
-    static LayerRun r;
     if (const Fault fault = plan_cell_pictures(config, folder, r.first, failure);
         fault != Fault::none)
         return fault;
