@@ -128,4 +128,108 @@ TEST(PixsetClients, KritaResavesFoldBackByteForByte)
     expect_resaves_fold_back(krita_command);
 }
 
+
+// Pillow, given a route, an export's PNG, where to save it and edits (x,y,entry: the pixel
+// painted with the entry of the PNG's palette, 0 transparent), saves the edited picture as an
+// editor would: indexed in the palette it came with; indexed, its palette reversed (the
+// transparent entry last); RGBA; or RGB flattened onto magenta.
+const char* const pillow_edit = R"(import sys
+from PIL import Image
+route, src, dst = sys.argv[1:4]
+im = Image.open(src)
+im.load()
+for edit in sys.argv[4:]:
+    x, y, entry = map(int, edit.split(','))
+    im.putpixel((x, y), entry)
+if route == 'indexed':
+    im.save(dst)
+elif route == 'reordered':
+    order = list(range(len(im.getpalette()) // 3))[::-1]
+    im.remap_palette(order).save(dst, transparency=order.index(0))
+elif route == 'rgba':
+    im.convert('RGBA').save(dst)
+else:
+    picture = Image.new('RGBA', im.size, (255, 0, 255, 255))
+    picture.alpha_composite(im.convert('RGBA'))
+    picture.convert('RGB').save(dst)
+)";
+
+// An edit through each route: the hair cell (at offset (1, 0), entries 3 and 9 of one colour)
+// gets a pixel made opaque, one of a new colour, one made transparent, and one 9 painted 3;
+// the 8-bit cell, through 16-colour groups, one of a new colour past group 0, one made opaque,
+// one transparent. -u changes exactly those pixels, each line counting them: the indexed PNG
+// keeps the same-colour 3 (its palette is intact), the other routes cannot show it and keep
+// 9. A flattened picture is refused, naming -T, every cell left as it was; pixfold -u -c -g
+// with -T folds it.
+TEST(PixsetClients, AnEditThroughEachRouteChangesExactlyThePaintedPixels)
+{
+    const std::string& python = pillow_python();
+    if (python.empty())
+        GTEST_SKIP() << "Pillow is not installed";
+    const std::string hair_edits = "2,0,7 3,0,5 1,1,0 2,1,3";
+    const std::string dress_edits = "0,0,18 1,0,33 0,1,0";
+    const std::string dress = cel_header(8, 2, 2, 0, 0) + indices8({18, 33, 0, 2});
+    const std::string dress_line =
+        "dress.cel: 3 pixels changed (of them 1 to a new color, 1 made transparent, 1 made opaque)\n";
+    const std::string same_kept = cel_header(4, 3, 2, 1, 0) + rows4({3, 7, 5, 0, 3, 4}, 3);
+    const std::string same_undone = cel_header(4, 3, 2, 1, 0) + rows4({3, 7, 5, 0, 9, 4}, 3);
+    const std::string flattened = "``saved/%s.png'' was flattened: no pixel has the color of ``%s.cel'''s "
+                                  "transparent pixels: give -T with the background color!";
+    const auto refused = [&](const std::string& name) {
+        std::string text = flattened;
+        text.replace(text.find("%s"), 2, name);
+        text.replace(text.find("%s"), 2, name);
+        return name + ".cel: refused: " + text + "\n";
+    };
+    const struct {
+        const char* route;
+        std::string hair;
+        std::string out;
+        std::string err;
+        int status;
+    } cases[] = {
+        {"indexed", same_kept,
+         "hair.cel: 4 pixels changed (of them 1 to a new color, 1 made transparent, 1 made opaque)\n" + dress_line, "",
+         0},
+        {"reordered", same_undone,
+         "hair.cel: 3 pixels changed (of them 1 to a new color, 1 made transparent, 1 made opaque)\n" + dress_line, "",
+         0},
+        {"rgba", same_undone,
+         "hair.cel: 3 pixels changed (of them 1 to a new color, 1 made transparent, 1 made opaque)\n" + dress_line, "",
+         0},
+        {"flattened", same_undone, refused("hair") + refused("dress"),
+         message("s.cnf: 2 cells refused: no cell changed!"), 255},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.route);
+        TempFolder folder;
+        write_files(folder, edit_set());
+        fs::create_directory(folder.path / "out");
+        fs::create_directory(folder.path / "saved");
+        folder.write("edit.py", pillow_edit);
+        ASSERT_EQ(run_program(PIXSET_PATH, {"-x", "out", "s.cnf"}, folder.path).status, 0);
+        for (const auto& edit : {std::make_pair("hair", hair_edits), std::make_pair("dress", dress_edits)}) {
+            const std::string name = edit.first;
+            const RunResult edited = run_shell(
+                python + " edit.py " + c.route + " out/" + name + ".png saved/" + name + ".png " + edit.second,
+                folder.path);
+            ASSERT_EQ(edited.status, 0) << edited.err;
+        }
+        expect_run(run_program(PIXSET_PATH, {"-u", "saved", "s.cnf"}, folder.path), c.out, c.err, c.status);
+        if (c.status != 0) {
+            EXPECT_SAME_BYTES(folder.read("hair.cel"), edit_set()[1].second);
+            EXPECT_SAME_BYTES(folder.read("dress.cel"), edit_set()[2].second);
+            for (const std::string name : {"hair", "dress"})
+                folder.write(name + ".cel",
+                             run_program(PIXFOLD_PATH,
+                                         {"-T", "#ff00ff", "-u", name + ".cel", "-c", "c.kcf", "-g", "0",
+                                          "saved/" + name + ".png"},
+                                         folder.path)
+                                 .out);
+        }
+        EXPECT_SAME_BYTES(folder.read("hair.cel"), c.hair);
+        EXPECT_SAME_BYTES(folder.read("dress.cel"), dress);
+    }
+}
+
 }  // namespace
