@@ -56,6 +56,11 @@ enum class Fault {
     archive_method,   // an entry packed by a method that is not unpacked
     no_set,           // an archive that holds no .cnf
     several_sets,     // an archive of several .cnf files, none of them named
+
+    // A layered picture (OpenRaster).
+    ora_format,        // a container without the mimetype or stack.xml, or a stack.xml not read
+    ora_limit,         // entries, stack.xml, layers, nesting or a layer's size past the limits
+    folder_not_empty,  // a folder to make a new set in that holds files already
 };
 
 // The enumerator's name ("short_cell"), or "unknown fault" for a value that is none; for the
@@ -140,6 +145,12 @@ inline const char* fault_name(Fault fault)
         return "no_set";
     case Fault::several_sets:
         return "several_sets";
+    case Fault::ora_format:
+        return "ora_format";
+    case Fault::ora_limit:
+        return "ora_limit";
+    case Fault::folder_not_empty:
+        return "folder_not_empty";
     }
     return "unknown fault";
 }

@@ -452,3 +452,30 @@ for method, name in ((zipfile.ZIP_STORED, "stored.zip"), (zipfile.ZIP_DEFLATED, 
         for n, d in small_set:
             z.writestr(zipfile.ZipInfo("set/" + n.decode(), (1980, 1, 1, 0, 0, 0)), d, method)
     write("archive_reader", name, buffer.getvalue())
+
+# OpenRaster files: a layer at the top and a group of two (one hidden) over a screen layer, the
+# mimetype first and stored, the rest deflated; and one of a layer in groups three deep.
+def ora(stack, layers):
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w") as z:
+        z.writestr(zipfile.ZipInfo("mimetype", (1980, 1, 1, 0, 0, 0)), b"image/openraster")
+        z.writestr(zipfile.ZipInfo("stack.xml", (1980, 1, 1, 0, 0, 0)), stack, zipfile.ZIP_DEFLATED)
+        for name, data in layers:
+            z.writestr(zipfile.ZipInfo(name, (1980, 1, 1, 0, 0, 0)), data, zipfile.ZIP_DEFLATED)
+    return buffer.getvalue()
+
+
+red = png(1, 1, 8, 6, [(255, 0, 0, 255)])
+pair = png(2, 1, 8, 6, [(0, 0, 255, 255), (0, 0, 0, 0)])
+write("ora_reader", "groups.ora", ora(
+    b"<?xml version='1.0' encoding='UTF-8'?>\n<image w=\"4\" h=\"3\">\n <stack>\n"
+    b"  <layer name=\"#0 a.cel\" src=\"data/0.png\" x=\"1\" y=\"2\"/>\n"
+    b"  <stack name=\"#1\">\n   <layer name=\"#1 b.cel\" src=\"data/1.png\" x=\"-1\" y=\"0\"/>\n"
+    b"   <layer name=\"gone\" src=\"data/0.png\" visibility=\"hidden\" opacity=\"0.5\"/>\n"
+    b"  </stack>\n  <layer name=\"screen\" src=\"data/2.png\"/>\n </stack>\n</image>\n",
+    [("data/0.png", red), ("data/1.png", pair), ("data/2.png", png(4, 3, 8, 2, [(0, 0, 0)] * 12)),
+     ("mergedimage.png", red)]))
+write("ora_reader", "deep.ora", ora(
+    b"<image w=\"1\" h=\"1\"><stack><stack name=\"a&amp;\xc3\xa9\"><stack><stack>"
+    b"<layer src=\"l.png\"/></stack></stack></stack></stack></image>",
+    [("l.png", red)]))

@@ -11,7 +11,7 @@ set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build-fuzz}"
 seconds="${FUZZ_SECONDS:-60}"
-targets="color_file cel_to_ppm ppm_to_cel set_config set_page png_reader png_to_cel touch_up gpl archive_reader"
+targets="color_file cel_to_ppm ppm_to_cel set_config set_page png_reader png_to_cel touch_up gpl archive_reader ora_reader"
 
 command -v clang++ >/dev/null 2>&1 || { echo "fuzz/run.sh: clang++ is needed" >&2; exit 2; }
 CXX=clang++ cmake -S "$root" -B "$build" -DPIXTOOLS_FUZZ=ON -DBUILD_TESTING=OFF \

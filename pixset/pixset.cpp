@@ -19,6 +19,7 @@
 #include "pixset/compose.h"
 #include "pixset/layers.h"
 #include "pixset/listing.h"
+#include "pixset/new_set.h"
 #include "pixset/set_source.h"
 
 namespace {
@@ -69,6 +70,14 @@ const char* const help_lines[] = {
     "  -O FILE     write page N as the OpenRaster file FILE: a layer for each cell\n",
     "              line, named #OBJ NAME, in a group for each object, over a layer\n",
     "              screen; replaced only once written whole\n",
+    "  -N DIR      make a new set in the empty or new folder DIR from the layers of\n",
+    "              the OpenRaster file given in place of SET.cnf: a cell for each\n",
+    "              visible layer (NAME.cel from its name), a colour file and a .cnf\n",
+    "              whose page 0 draws what the layers show; nothing is written\n",
+    "              unless all of it is\n",
+    "  -d N        with -N, cells of N bits a pixel: 4, 8 (the default) or 32\n",
+    "  -c FILE     with -N, use the colour file FILE (copied into DIR) in place of\n",
+    "              one made of the layers' colours\n",
     "  -l          list the set's screen, colour files, pages and cells, then every\n",
     "              problem with its line; given a cell or a colour file, describe it\n",
     "  -v          name the files read on standard error\n",
@@ -86,8 +95,8 @@ const char* const help_lines[] = {
     "Read more: man pixset, and the guide (doc/guide.md in the sources).\n",
     nullptr,
 };
-// What -l, -x, -u and -O choose; the last of them wins.
-enum class Mode { render, list, cells, fold, layers };
+// What -l, -x, -u, -O and -N choose; the last of them wins.
+enum class Mode { render, list, cells, fold, layers, new_set };
 // What -a, -b and -p choose; the last of them wins.
 enum class OutputForm { raw, text, png };
 
@@ -97,6 +106,9 @@ struct Options {
     const char* page_word;    // -s as given
     const char* cell_dir;     // -x or -u as given
     const char* layers_path;  // -O as given
+    const char* new_dir;      // -N as given
+    const char* depth_word;   // -d as given
+    const char* color_path;   // -c as given
     bool snap;                // -m
     bool dry_run;             // -n
     bool verbose;
@@ -141,6 +153,16 @@ int take_option(void* context, char letter, const char* name)
     case 'O':
         options.mode = Mode::layers;
         options.layers_path = name;
+        break;
+    case 'N':
+        options.mode = Mode::new_set;
+        options.new_dir = name;
+        break;
+    case 'd':
+        options.depth_word = name;
+        break;
+    case 'c':
+        options.color_path = name;
         break;
     case 's':
         options.page_word = name;
@@ -206,6 +228,14 @@ const FaultText fault_texts[] = {
     {Fault::no_set, "``%s'' holds no .cnf!", Says::name},
     {Fault::several_sets, "``%s'' holds several .cnf files: name one, as %s:NAME.cnf!",
      Says::name_detail},
+    {Fault::ora_format, "``%s'' is no OpenRaster file that reads: %s!", Says::name_detail},
+    {Fault::ora_limit,
+     "``%s'' is past an OpenRaster file's limits (64 MiB, 4096 entries, 1 MiB of stack.xml, "
+     "4096 layers and groups, groups 32 deep, 64 MiB a PNG unpacked)!",
+     Says::name},
+    {Fault::folder_not_empty,
+     "``%s'' is not an empty folder: a new set goes into an empty or new one!", Says::name},
+    {Fault::too_many_colors, "``%s'': %s!", Says::name_detail},
 };
 
 // Reports the fault about failure, in the set shown as set, or that it came unexpected where
@@ -307,14 +337,40 @@ int render_page(const SetConfig& config, const SetFolder& folder, int page, cons
     return fault == Fault::none ? 0 : report(fault, failure, set);
 }
 
+// -N: a new set from the OpenRaster file ora_path; 0, or the status of a reported failure.
+int make_new_set(const Options& options, const char* ora_path)
+{
+    int depth = 8;
+    if (options.depth_word) {
+        const char* w = options.depth_word;
+        depth = std::strcmp(w, "4") == 0    ? 4
+                : std::strcmp(w, "8") == 0  ? 8
+                : std::strcmp(w, "32") == 0 ? 32
+                                            : 0;
+        if (depth == 0)
+            return report_error("bad depth ``%s'': cells are 4, 8 or 32 bits!", w);
+    }
+    if (!ora_path || std::strcmp(ora_path, "-") == 0)
+        return report_error("-N needs the OpenRaster file to read, not standard input!");
+    const NewSetRequest request{options.new_dir, depth, options.color_path, ora_path};
+    static NewSetFailure failure;
+    const Fault fault = make_set_from_layers(request, stdout, &failure);
+    if (fault != Fault::none)
+        return report(fault, SetFailure{failure.name, 0, failure.first, failure.second}, ora_path,
+                      failure.detail);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout)
+               ? 0
+               : report(Fault::write, SetFailure{"*stdout*", 0, 0, 0}, ora_path);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     set_program_name(base_name(argc > 0 ? argv[0] : "pixset"));
-    static Options options{Mode::render, OutputForm::raw, nullptr, nullptr,
-                           nullptr,      false,           false,   false};
-    const CommandLineTexts texts{"pixset", "sxuO", take_option, usage_lines, help_lines, true};
+    static Options options{Mode::render, OutputForm::raw, nullptr, nullptr, nullptr, nullptr,
+                           nullptr,      nullptr,         false,   false,   false};
+    const CommandLineTexts texts{"pixset", "sxuONdc", take_option, usage_lines, help_lines, true};
     const char* set_name_given = nullptr;
     if (int status = 0;
         scan_command_line(argc, argv, texts, &options, &set_name_given, &status) != 0)
@@ -334,6 +390,9 @@ int main(int argc, char** argv)
     if (const int status = refuse_binary_terminal(binary, "picture", "-a"))
         return status;
     prepare_standard_streams(binary);
+
+    if (options.mode == Mode::new_set)
+        return make_new_set(options, set_name_given);
 
     SetFolder folder{set_name_given, options.verbose};
     // -l given a name tells a cell or a colour file from a .cnf by the file's start, read once.

@@ -23,7 +23,7 @@ struct Page {
 const Page pages[] = {
     {"pixspill.1", PIXSPILL_PATH, "abcgiptv?V"},
     {"pixfold.1", PIXFOLD_PATH, "cdgkmoTuv?V"},
-    {"pixset.1", PIXSET_PATH, "ablmnpsuvxO?V"},
+    {"pixset.1", PIXSET_PATH, "ablmnpsuvxONdc?V"},
     {"pixpal.1", PIXPAL_PATH, "Gxuadjpgsov?V"},
 };
 

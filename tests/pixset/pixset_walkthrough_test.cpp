@@ -86,7 +86,8 @@ TEST(PixsetWalkthrough, GuidePicturesShowTheDollsPages)
 namespace {
 
 // The guide's doll as layers: the page as an OpenRaster file, the set put into a ZIP archive
-// and read from it in place, the same layers byte for byte.
+// and read from it in place, the same layers byte for byte; a new set from the layers that
+// draws the page.
 TEST(PixsetWalkthrough, GuideDollAsLayersRunsAsWritten)
 {
     const std::string commands = doc_commands(guide, "## A doll as layers");
@@ -98,7 +99,11 @@ TEST(PixsetWalkthrough, GuideDollAsLayersRunsAsWritten)
     ASSERT_EQ(run.status, 0);
     EXPECT_EQ(run.out.rfind("set: doll.zip:doll/doll.cnf\nscreen: 80 x 110\n", 0), 0u) << run.out;
     EXPECT_NE(run.out.find("problems: none\n"), std::string::npos) << run.out;
-    EXPECT_EQ(run.out.substr(run.out.size() - 12), "same layers\n");
+    EXPECT_NE(run.out.find("same layers\n"), std::string::npos) << run.out;
+    // The new set from the layers: listed without a problem, drawing the page exactly.
+    EXPECT_NE(run.out.find("doll-new/doll-pag.cnf: 3 cells of 3 objects"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("problems: none\n"), run.out.rfind("problems: none\n")) << run.out;
+    EXPECT_EQ(run.out.substr(run.out.size() - 10), "same page\n");
     const std::string ora = clone.read("examples/doll-page1.ora");
     EXPECT_EQ(ora.substr(30, 24), "mimetypeimage/openraster");
 }
