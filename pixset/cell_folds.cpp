@@ -165,6 +165,12 @@ void refusal_text(Fault fault, const char* png, const char* cell_path, const Cel
                       png, old.outside_x, old.outside_y, cell_path, cell.width, cell.height,
                       cell.x_offset, cell.y_offset);
         break;
+    case Fault::flattened:
+        std::snprintf(text, size,
+                      "``%s'' was flattened: no pixel has the color of ``%s'''s transparent "
+                      "pixels: give -T with the background color!",
+                      png, cell_path);
+        break;
     default:
         std::snprintf(text, size, "``%s'' convert error!", png);
         break;
