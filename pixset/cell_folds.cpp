@@ -268,9 +268,13 @@ void name_strangers(const SetConfig& config, const int* first, const char* dir, 
 
 }  // namespace
 
-Fault fold_onto_cell(const SetConfig& config, const SetFolder& folder, int index, int group,
-                     bool snap, FILE* picture_in, const char* shown, PageColors* colors,
-                     CellFold* result, SetFailure* failure)
+namespace {
+
+// fold_onto_cell, of given's picture when given is not nullptr.
+Fault fold_picture_onto_cell(const SetConfig& config, const SetFolder& folder, int index, int group,
+                             bool snap, const PictureSource* given, FILE* picture_in,
+                             const char* shown, PageColors* colors, CellFold* result,
+                             SetFailure* failure)
 {
     static Fold fold;
     static OldCell old;
@@ -317,11 +321,13 @@ Fault fold_onto_cell(const SetConfig& config, const SetFolder& folder, int index
     old.in = in;
     old.cell = layout.cell;
     PictureInfo picture{};
-    const int first = peek_byte(picture_in);
+    const int first = given ? EOF : peek_byte(picture_in);
     Fault folding = Fault::header;
     PngSource* png_source = starts_png(first) ? fresh_png_source() : nullptr;
-    if (png_source || starts_pnm(first)) {
-        const PictureSource source = png_source ? source_of(png_source) : source_of(&pnm);
+    if (given || png_source || starts_pnm(first)) {
+        const PictureSource source = given        ? *given
+                                     : png_source ? source_of(png_source)
+                                                  : source_of(&pnm);
         PaletteHints hints{palette_cell ? nullptr : &palette, nullptr, false};
         if (source.start(picture_in, &hints, &picture) == Fault::none)
             folding = fold_picture(&fold, source, picture, &palette, palette_cell || hints.entry0,
@@ -368,6 +374,25 @@ Fault fold_onto_cell(const SetConfig& config, const SetFolder& folder, int index
     std::rewind(folded_cell);
     result->cell = folded_cell;
     return Fault::none;
+}
+
+}  // namespace
+
+Fault fold_onto_cell(const SetConfig& config, const SetFolder& folder, int index, int group,
+                     bool snap, FILE* picture_in, const char* shown, PageColors* colors,
+                     CellFold* result, SetFailure* failure)
+{
+    return fold_picture_onto_cell(config, folder, index, group, snap, nullptr, picture_in, shown,
+                                  colors, result, failure);
+}
+
+Fault fold_source_onto_cell(const SetConfig& config, const SetFolder& folder, int index, int group,
+                            bool snap, const PictureSource& source, FILE* picture_in,
+                            const char* shown, PageColors* colors, CellFold* result,
+                            SetFailure* failure)
+{
+    return fold_picture_onto_cell(config, folder, index, group, snap, &source, picture_in, shown,
+                                  colors, result, failure);
 }
 
 void write_fold_line(const char* name, const CellFold& result, FILE* out)

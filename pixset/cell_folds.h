@@ -71,6 +71,13 @@ Fault fold_onto_cell(const SetConfig& config, const SetFolder& folder, int index
                      bool snap, FILE* picture_in, const char* shown, PageColors* colors,
                      CellFold* result, SetFailure* failure);
 
+// As fold_onto_cell, the picture read from source (started on picture_in, which it may ignore)
+// in place of a PNG or netpbm reader.
+Fault fold_source_onto_cell(const SetConfig& config, const SetFolder& folder, int index, int group,
+                            bool snap, const PictureSource& source, FILE* picture_in,
+                            const char* shown, PageColors* colors, CellFold* result,
+                            SetFailure* failure);
+
 // The line of fold_cell_pictures for the cell called name, folded as result says.
 void write_fold_line(const char* name, const CellFold& result, FILE* out);
 

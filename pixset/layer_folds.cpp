@@ -91,13 +91,30 @@ Fault decode_layer(OraFile& ora, const OraLayer& layer, Picture* picture)
         }
         uint8_t* to = picture->rgba + 4 * info.width * y;
         std::memcpy(to, row, static_cast<size_t>(4 * info.width));
-        for (long x = 0; x < info.width; ++x)
-            if (row[4 * x + 3] != 0)
-                take(&picture->visible, x, y);
+        long x0 = 0;
+        while (x0 < info.width && row[4 * x0 + 3] == 0)
+            ++x0;
+        if (x0 == info.width)
+            continue;
+        long x1 = info.width - 1;
+        while (row[4 * x1 + 3] == 0)
+            --x1;
+        take(&picture->visible, x0, y);
+        take(&picture->visible, x1, y);
     }
     png->~PngSource();
     std::fclose(stream);
     return fault;
+}
+
+// Whether pixel x of a cell's row is visible (value or alpha not 0).
+bool visible_at(const CellRow& row, long x)
+{
+    if (row.form == CellPixels::bgra)
+        return row.pixels[4 * x + 3] != 0;
+    if (row.form == CellPixels::packed4)
+        return (x % 2 ? row.pixels[x / 2] & 0x0F : row.pixels[x / 2] >> 4) != 0;
+    return row.pixels[x] != 0;
 }
 
 // The cell of cell line index: its layout and the box of its visible pixels (value or alpha
@@ -121,17 +138,16 @@ Fault cell_box(const SetConfig& config, const SetFolder& folder, int index, int 
                                       config.cells[index].line, 0, 0};
                 break;
             }
-            for (long x = 0; x < row.n; ++x) {
-                int value = 0;
-                if (row.form == CellPixels::bgra)
-                    value = row.pixels[4 * x + 3];
-                else if (row.form == CellPixels::packed4)
-                    value = x % 2 ? row.pixels[x / 2] & 0x0F : row.pixels[x / 2] >> 4;
-                else
-                    value = row.pixels[x];
-                if (value != 0)
-                    take(box, x, y);
-            }
+            long x0 = 0;
+            while (x0 < row.n && !visible_at(row, x0))
+                ++x0;
+            if (x0 == row.n)
+                continue;
+            long x1 = row.n - 1;
+            while (!visible_at(row, x1))
+                --x1;
+            take(box, x0, y);
+            take(box, x1, y);
         }
     }
     if (in)
@@ -160,17 +176,18 @@ struct ObjectMove {
     long other_dy;
 };
 
-// The layer's pixels placed into its cell's frame, the frame's top left at (fx, fy) on the
-// canvas, as a PAM of RGB_ALPHA in *bytes (malloc'd, *size bytes). Returns false, with the
-// first visible pixel outside the frame in (*out_x, *out_y) in the frame's own pixels, when one
-// is; Fault::read when memory is short.
-enum class Framed { whole, outside, no_memory };
-Framed frame_pam(const Picture& picture, const CellHeader& cell, long fx, long fy, char** bytes,
-                 size_t* size, long* out_x, long* out_y)
+// Whether the layer's visible pixels all lie in its cell's frame, the frame's top left at
+// (fx, fy) on the canvas; when not, the first visible pixel outside it (row by row) in
+// (*out_x, *out_y), in the frame's own pixels.
+bool inside_frame(const Picture& picture, const CellHeader& cell, long fx, long fy, long* out_x,
+                  long* out_y)
 {
-    *bytes = nullptr;
-    for (long y = picture.visible.y0; y < picture.visible.y1; ++y)
-        for (long x = picture.visible.x0; x < picture.visible.x1; ++x) {
+    const Box& v = picture.visible;
+    if (empty(v) || (picture.x + v.x0 >= fx && picture.y + v.y0 >= fy &&
+                     picture.x + v.x1 <= fx + cell.width && picture.y + v.y1 <= fy + cell.height))
+        return true;
+    for (long y = v.y0; y < v.y1; ++y)
+        for (long x = v.x0; x < v.x1; ++x) {
             if (picture.rgba[4 * (picture.width * y + x) + 3] == 0)
                 continue;
             const long cx = picture.x + x - fx;
@@ -178,36 +195,94 @@ Framed frame_pam(const Picture& picture, const CellHeader& cell, long fx, long f
             if (cx < 0 || cy < 0 || cx >= cell.width || cy >= cell.height) {
                 *out_x = cx;
                 *out_y = cy;
-                return Framed::outside;
+                return false;
             }
         }
-    char header[128];
-    const int head = std::snprintf(header, sizeof header,
-                                   "P7\nWIDTH %ld\nHEIGHT %ld\nDEPTH 4\nMAXVAL 255\nTUPLTYPE "
-                                   "RGB_ALPHA\nENDHDR\n",
-                                   cell.width, cell.height);
-    const size_t pixels = static_cast<size_t>(4 * cell.width * cell.height);
-    *size = static_cast<size_t>(head) + pixels;
-    *bytes = static_cast<char*>(std::calloc(*size, 1));
-    if (!*bytes)
-        return Framed::no_memory;
-    std::memcpy(*bytes, header, static_cast<size_t>(head));
-    uint8_t* to = reinterpret_cast<uint8_t*>(*bytes + head);
-    for (long y = 0; y < cell.height; ++y) {
-        const long ly = fy + y - picture.y;
-        if (ly < 0 || ly >= picture.height)
-            continue;
-        long x0 = picture.x - fx;
-        x0 = x0 > 0 ? x0 : 0;
-        long x1 = picture.x + picture.width - fx;
-        x1 = x1 < cell.width ? x1 : cell.width;
-        if (x1 > x0)
-            std::memcpy(to + 4 * (cell.width * y + x0),
-                        picture.rgba + 4 * (picture.width * ly + (fx + x0 - picture.x)),
-                        static_cast<size_t>(4 * (x1 - x0)));
-    }
-    return Framed::whole;
+    return true;
 }
+
+// The layer's pixels placed into its cell's frame (transparent black where the layer has
+// none), read as a picture: what a PAM of RGB_ALPHA, maxval 255, of the frame would give,
+// each row made from the layer as it is asked for. Its rows are as wide as a cell may be: one
+// lives as a static.
+struct FrameSource {
+    // Starts the frame of cell.width x cell.height at (fx, fy) on the canvas over picture.
+    void frame(const Picture* of, long width, long height, long fx, long fy)
+    {
+        picture = of;
+        frame_width = width;
+        frame_height = height;
+        frame_x = fx;
+        frame_y = fy;
+    }
+
+    Fault start(FILE*, PaletteHints*, PictureInfo* info)
+    {
+        y = 0;
+        *info = PictureInfo{frame_width, frame_height, 255, true, true, nullptr};
+        return Fault::none;
+    }
+    Fault read_rgba8_row(const uint8_t** row)
+    {
+        if (y >= frame_height)
+            return Fault::pixels;
+        const long ly = frame_y + y - picture->y;
+        long x0 = picture->x - frame_x;
+        x0 = x0 > 0 ? x0 : 0;
+        long x1 = picture->x + picture->width - frame_x;
+        x1 = x1 < frame_width ? x1 : frame_width;
+        if (ly < 0 || ly >= picture->height || x1 <= x0) {
+            std::memset(rgba, 0, static_cast<size_t>(4 * frame_width));
+        } else {
+            std::memset(rgba, 0, static_cast<size_t>(4 * x0));
+            std::memcpy(rgba + 4 * x0,
+                        picture->rgba + 4 * (picture->width * ly + (frame_x + x0 - picture->x)),
+                        static_cast<size_t>(4 * (x1 - x0)));
+            std::memset(rgba + 4 * x1, 0, static_cast<size_t>(4 * (frame_width - x1)));
+        }
+        ++y;
+        *row = rgba;
+        return Fault::none;
+    }
+    Fault read_rgb_row(const uint8_t** rgb_out, const uint8_t** transparent_out)
+    {
+        const uint8_t* p = nullptr;
+        if (read_rgba8_row(&p) != Fault::none)
+            return Fault::pixels;
+        for (long x = 0; x < frame_width; ++x, p += 4) {
+            rgb[3 * x] = p[0];
+            rgb[3 * x + 1] = p[1];
+            rgb[3 * x + 2] = p[2];
+            transparent[x] = p[3] * 2 < 255;
+        }
+        *rgb_out = rgb;
+        *transparent_out = transparent;
+        return Fault::none;
+    }
+    const uint8_t* alpha_row()
+    {
+        for (long x = 0; x < frame_width; ++x)
+            alpha[x] = rgba[4 * x + 3];
+        return alpha;
+    }
+    Fault read_index_row(const uint8_t**)
+    {
+        return Fault::pixels;
+    }
+
+    const Picture* picture;
+    long frame_width;
+    long frame_height;
+    long frame_x;
+    long frame_y;
+    long y;  // the next row
+    uint8_t rgba[4 * max_cell_width];
+    uint8_t rgb[3 * max_cell_width];
+    uint8_t transparent[max_cell_width];
+    uint8_t alpha[max_cell_width];
+};
+
+FrameSource frame_source;
 
 // Whether two streams hold the same bytes; both are rewound after.
 bool same_bytes(FILE* a, FILE* b)
@@ -243,16 +318,9 @@ Fault fold_match(const SetConfig& config, const SetFolder& folder, int page, int
     const CellHeader& header = match.layout.cell;
     const long fx = position.x + header.x_offset + (move.said ? move.dx : 0);
     const long fy = position.y + header.y_offset + (move.said ? move.dy : 0);
-    char* bytes = nullptr;
-    size_t size = 0;
     long out_x = 0;
     long out_y = 0;
-    const Framed framed = frame_pam(match.picture, header, fx, fy, &bytes, &size, &out_x, &out_y);
-    if (framed == Framed::no_memory) {
-        *failure = SetFailure{shown, 0, 0, 0};
-        return Fault::read;
-    }
-    if (framed == Framed::outside) {
+    if (!inside_frame(match.picture, header, fx, fy, &out_x, &out_y)) {
         result->folded = Folded::refused;
         result->cell = nullptr;
         std::snprintf(result->text, sizeof result->text,
@@ -265,22 +333,13 @@ Fault fold_match(const SetConfig& config, const SetFolder& folder, int page, int
     }
     if (header.width < 1 || header.height < 1) {
         // A cell of no pixels, and a layer of none visible: nothing to fold.
-        std::free(bytes);
         result->folded = Folded::unchanged;
         result->cell = nullptr;
         return Fault::none;
     }
-    FILE* stream = fmemopen(bytes, size, "rb");
-    if (!stream) {
-        std::free(bytes);
-        *failure = SetFailure{shown, 0, 0, 0};
-        return Fault::read;
-    }
-    const Fault fault = fold_onto_cell(config, folder, index, config.pages[page].group, snap,
-                                       stream, shown, colors, result, failure);
-    std::fclose(stream);
-    std::free(bytes);
-    return fault;
+    frame_source.frame(&match.picture, header.width, header.height, fx, fy);
+    return fold_source_onto_cell(config, folder, index, config.pages[page].group, snap,
+                                 source_of(&frame_source), nullptr, shown, colors, result, failure);
 }
 
 // The byte spans of the position tokens of a page line and its continuation lines: for each
