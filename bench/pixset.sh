@@ -177,3 +177,15 @@ echo
 echo "| case | pixset -u ms | pixfold -u loop ms | ratio | target | peak KiB |"
 echo "|---|---:|---:|---:|---|---:|"
 echo "| pixset -u, the untouched export of 200 cells | $fold_mine | $fold_loop | $fold_ratio | <=0.5 $fold_verdict | $fold_rss |"
+# -u of the page's untouched OpenRaster file (every layer decoded, placed into its cell's frame
+# and folded) against -u of the -x folder. Target: at most 1.5 x.
+"$set_program" -u page.ora set.cnf >ora-fold.txt
+[ "$(grep -c ': unchanged$' ora-fold.txt)" = 200 ] && [ "$(cat c*.cel | cksum)" = "$before" ] ||
+    { echo "CHECK FAILED: pixset -u of the untouched .ora changed a cell" >&2; exit 1; }
+hyperfine -N --style none --warmup 1 --runs "$rounds" --output=pipe --export-json orafold.json \
+    -n pixset-u-ora "$set_program -u page.ora set.cnf" >/dev/null
+orafold_ms=$(median orafold.json)
+orafold_rss=$( { /usr/bin/time -f %M "$set_program" -u page.ora set.cnf >/dev/null; } 2>&1 )
+orafold_ratio=$(python3 -c "print('%.2f' % ($orafold_ms / $fold_mine))")
+orafold_verdict=$(python3 -c "print('ok' if $orafold_ms / $fold_mine <= 1.5 else 'MISSED')")
+echo "| pixset -u page.ora, 200 layers, against -u of the folder | $orafold_ms | $fold_mine (-u DIR) | $orafold_ratio | <=1.5 $orafold_verdict | $orafold_rss |"

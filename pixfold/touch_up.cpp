@@ -92,8 +92,10 @@ long keep_old_pixels(const uint8_t* old_row, long n, bool alpha, uint8_t* pixels
 {
     long lost = 0;
     for (long x = 0; x < n; ++x, old_row += 4, pixels += 4) {
-        if (old_row[0] == pixels[0] && old_row[1] == pixels[1] && old_row[2] == pixels[2] &&
-            (!alpha || old_row[3] == pixels[3]))
+        const bool same_color =
+            old_row[0] == pixels[0] && old_row[1] == pixels[1] && old_row[2] == pixels[2];
+        if ((same_color && (!alpha || old_row[3] == pixels[3])) ||
+            (alpha && old_row[3] == 0 && pixels[3] == 0))
             std::memcpy(pixels, old_row, 4);
         else if (!alpha && static_cast<uint8_t>(old_row[3] - 1) < 254)
             ++lost;

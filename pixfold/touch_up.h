@@ -85,7 +85,9 @@ bool draws_as(OldCell* old, int o, const uint8_t* p);
 int old_index_kept(const OldRow& row, long x, const uint8_t* rgb);
 
 // On a 32-bit cell: each pixel whose colour, and in a picture with alpha its alpha, is the old
-// pixel's keeps the old pixel (its alpha too, which a picture without alpha does not show).
+// pixel's keeps the old pixel (its alpha too, which a picture without alpha does not show); so
+// does a pixel of alpha 0 where the old one has alpha 0, whatever colour the picture holds under
+// it (an editor may clear the colours of transparent pixels).
 // Both rows are stored, from the frame's left edge. Returns, for a picture without alpha, how
 // many old pixels of translucent alpha (neither 0 nor 255) were not kept: made opaque.
 long keep_old_pixels(const uint8_t* old_row, long n, bool alpha, uint8_t* pixels);

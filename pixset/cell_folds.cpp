@@ -37,15 +37,6 @@ bool is_file(const char* path)
     return stat(path, &status) == 0 && S_ISREG(status.st_mode);
 }
 
-// What a cell's fold changed, pixel by pixel.
-struct Changes {
-    long changed;
-    long new_color;    // visible before and after, in another colour
-    long transparent;  // made transparent
-    long opaque;       // made opaque
-    long unknown;      // changed to a value past the colours the colour file holds
-};
-
 // A palette cell's pixel value x of a row as read (4-bit rows packed).
 int value_at(const CellRow& row, long x)
 {
@@ -175,14 +166,17 @@ void refusal_text(Fault fault, const char* png, const char* cell_path, const Cel
                       png, old.outside_x, old.outside_y, cell_path, cell.width, cell.height,
                       cell.x_offset, cell.y_offset);
         break;
+    case Fault::flattened:
+        std::snprintf(text, size,
+                      "``%s'' was flattened: no pixel has the color of ``%s'''s transparent "
+                      "pixels: give -T with the background color!",
+                      png, cell_path);
+        break;
     default:
         std::snprintf(text, size, "``%s'' convert error!", png);
         break;
     }
 }
-
-// How one cell file's fold ended.
-enum class Folded { unchanged, changed, refused, no_png };
 
 // Folds the PNG at png onto the cell file of cell line index, in group; writes its line to out
 // and stages the new cell unless run.dry_run. Fault::none for each end of *folded; else a
@@ -191,115 +185,29 @@ Fault fold_cell(const SetConfig& config, const SetFolder& folder, int index, int
                 const FoldRun& run, const char* png, PageColors* colors, FILE* out, Folded* folded,
                 SetFailure* failure)
 {
-    static Fold fold;
-    static OldCell old;
-    static PnmReader pnm;
-    static Palette palette;
-    const SetCell& cell = config.cells[index];
-    const char* name = set_name(config, cell.name);
-    char cell_path[set_path_size];
-    CellLayout layout{};
-    FILE* in = nullptr;
-    Fault fault =
-        open_cell_line(config, folder, index, group, colors, cell_path, &layout, &in, failure);
-    if (fault != Fault::none) {
-        if (in)
-            std::fclose(in);
-        return fault;
-    }
-    const bool palette_cell = layout.cell.bits != 32;
-    std::memset(&palette, 0, sizeof palette);
-    FoldOptions options;
-    options.depth = layout.cell.bits;
-    if (palette_cell) {
-        const ColorGroup& table = colors->groups[cell.color_file];
-        std::memcpy(palette.entries, table.entries, sizeof palette.entries);
-        palette.count = table.colors;
-        palette.colors_per_group = static_cast<int>(table.per_group);
-        options.aligned = true;
-        options.snap = run.snap;
-        options.group_end =
-            table.per_group < palette_size ? static_cast<int>(table.per_group) : palette_size;
-    }
-    const int colors_before = palette.count;
-
+    static CellFold result;
     FILE* picture_in = open_file(png, true);
-    FILE* folded_cell = picture_in ? temporary_stream() : nullptr;
-    if (!picture_in || !folded_cell) {
-        if (picture_in)
-            std::fclose(picture_in);
-        std::fclose(in);
+    if (!picture_in) {
         *failure = SetFailure{png, 0, 0, 0};
-        return folded_cell || !picture_in ? Fault::open : Fault::write;
+        return Fault::open;
     }
     const GuardedFiles guarded = guarded_files(fileno(picture_in));
-    old.in = in;
-    old.cell = layout.cell;
-    PictureInfo picture{};
-    const int first = peek_byte(picture_in);
-    Fault folding = Fault::header;
-    PngSource* png_source = starts_png(first) ? fresh_png_source() : nullptr;
-    if (png_source || starts_pnm(first)) {
-        const PictureSource source = png_source ? source_of(png_source) : source_of(&pnm);
-        PaletteHints hints{palette_cell ? nullptr : &palette, nullptr, false};
-        if (source.start(picture_in, &hints, &picture) == Fault::none)
-            folding = fold_picture(&fold, source, picture, &palette, palette_cell || hints.entry0,
-                                   options, folded_cell, &old);
-    }
-    if (png_source)
-        png_source->~PngSource();
+    Fault fault = fold_onto_cell(config, folder, index, group, run.snap, picture_in, png, colors,
+                                 &result, failure);
     std::fclose(picture_in);
-    std::fclose(in);
-    if (folding == Fault::short_cell) {
-        std::fclose(folded_cell);
-        *failure = SetFailure{name, cell.line, 0, 0};
-        return Fault::pixels;
+    if (fault != Fault::none)
+        return fault;
+    *folded = result.folded;
+    const char* name = set_name(config, config.cells[index].name);
+    write_fold_line(name, result, out);
+    if (result.folded == Folded::changed && !run.dry_run) {
+        fault = stage_file(result.cell_path, guarded, copy_stream, result.cell);
+        if (fault != Fault::none)
+            *failure = SetFailure{result.cell_path, 0, 0, 0};
     }
-
-    // The message names the PNG, the cell and a colour file, each a path.
-    static char text[3 * set_path_size + 256];
-    *folded = Folded::refused;
-    Changes changes{};
-    if (folding == Fault::none) {
-        std::rewind(folded_cell);
-        const int known = palette_cell ? colors_before : palette_size;
-        if (count_changes(folder, cell_path, folded_cell, palette.entries, known, &changes) !=
-            Fault::none) {
-            std::fclose(folded_cell);
-            *failure = SetFailure{name, cell.line, 0, 0};
-            return Fault::pixels;
-        }
-    }
-    if (folding != Fault::none) {
-        refusal_text(folding, png, cell_path, layout.cell, picture, old, text, sizeof text);
-    } else if (changes.unknown > 0) {
-        // A new index past the colour file's colours would draw black on the set's pages.
-        std::snprintf(text, sizeof text,
-                      "``%s'' has %ld pixels of colors that ``%s'' lacks from group %d on: give "
-                      "-m!",
-                      png, changes.unknown,
-                      set_name(config, config.color_files[cell.color_file].name),
-                      colors->groups[cell.color_file].group);
-    } else {
-        if (changes.changed == 0) {
-            *folded = Folded::unchanged;
-            std::fprintf(out, "%s: unchanged\n", name);
-        } else {
-            *folded = Folded::changed;
-            std::fprintf(out,
-                         "%s: %ld pixels changed (of them %ld to a new color, %ld made "
-                         "transparent, %ld made opaque)\n",
-                         name, changes.changed, changes.new_color, changes.transparent,
-                         changes.opaque);
-            if (!run.dry_run)
-                fault = stage_file(cell_path, guarded, copy_stream, folded_cell);
-            if (fault != Fault::none)
-                *failure = SetFailure{cell_path, 0, 0, 0};
-        }
-    }
-    if (*folded == Folded::refused)
-        std::fprintf(out, "%s: refused: %s\n", name, text);
-    std::fclose(folded_cell);
+    if (result.cell)
+        std::fclose(result.cell);
+    result.cell = nullptr;
     return fault;
 }
 
@@ -360,6 +268,152 @@ void name_strangers(const SetConfig& config, const int* first, const char* dir, 
 }
 
 }  // namespace
+
+namespace {
+
+// fold_onto_cell, of given's picture when given is not nullptr.
+Fault fold_picture_onto_cell(const SetConfig& config, const SetFolder& folder, int index, int group,
+                             bool snap, const PictureSource* given, FILE* picture_in,
+                             const char* shown, PageColors* colors, CellFold* result,
+                             SetFailure* failure)
+{
+    static Fold fold;
+    static OldCell old;
+    static PnmReader pnm;
+    static Palette palette;
+    result->folded = Folded::refused;
+    result->changes = Changes{0, 0, 0, 0, 0};
+    result->cell = nullptr;
+    result->text[0] = '\0';
+    const SetCell& cell = config.cells[index];
+    const char* name = set_name(config, cell.name);
+    char* cell_path = result->cell_path;
+    CellLayout layout{};
+    FILE* in = nullptr;
+    Fault fault =
+        open_cell_line(config, folder, index, group, colors, cell_path, &layout, &in, failure);
+    if (fault != Fault::none) {
+        if (in)
+            std::fclose(in);
+        return fault;
+    }
+    const bool palette_cell = layout.cell.bits != 32;
+    std::memset(&palette, 0, sizeof palette);
+    FoldOptions options;
+    options.depth = layout.cell.bits;
+    if (palette_cell) {
+        const ColorGroup& table = colors->groups[cell.color_file];
+        std::memcpy(palette.entries, table.entries, sizeof palette.entries);
+        palette.count = table.colors;
+        palette.colors_per_group = static_cast<int>(table.per_group);
+        options.aligned = true;
+        options.snap = snap;
+        options.group_end =
+            table.per_group < palette_size ? static_cast<int>(table.per_group) : palette_size;
+    }
+    const int colors_before = palette.count;
+
+    FILE* folded_cell = temporary_stream();
+    if (!folded_cell) {
+        std::fclose(in);
+        *failure = SetFailure{shown, 0, 0, 0};
+        return Fault::write;
+    }
+    old.in = in;
+    old.cell = layout.cell;
+    PictureInfo picture{};
+    const int first = given ? EOF : peek_byte(picture_in);
+    Fault folding = Fault::header;
+    PngSource* png_source = starts_png(first) ? fresh_png_source() : nullptr;
+    if (given || png_source || starts_pnm(first)) {
+        const PictureSource source = given        ? *given
+                                     : png_source ? source_of(png_source)
+                                                  : source_of(&pnm);
+        PaletteHints hints{palette_cell ? nullptr : &palette, nullptr, false};
+        if (source.start(picture_in, &hints, &picture) == Fault::none)
+            folding = fold_picture(&fold, source, picture, &palette, palette_cell || hints.entry0,
+                                   options, folded_cell, &old);
+    }
+    if (png_source)
+        png_source->~PngSource();
+    std::fclose(in);
+    if (folding == Fault::short_cell) {
+        std::fclose(folded_cell);
+        *failure = SetFailure{name, cell.line, 0, 0};
+        return Fault::pixels;
+    }
+
+    Changes& changes = result->changes;
+    if (folding == Fault::none) {
+        std::rewind(folded_cell);
+        const int known = palette_cell ? colors_before : palette_size;
+        if (count_changes(folder, cell_path, folded_cell, palette.entries, known, &changes) !=
+            Fault::none) {
+            std::fclose(folded_cell);
+            *failure = SetFailure{name, cell.line, 0, 0};
+            return Fault::pixels;
+        }
+    }
+    if (folding != Fault::none) {
+        refusal_text(folding, shown, cell_path, layout.cell, picture, old, result->text,
+                     sizeof result->text);
+    } else if (changes.unknown > 0) {
+        // A new index past the colour file's colours would draw black on the set's pages.
+        std::snprintf(result->text, sizeof result->text,
+                      "``%s'' has %ld pixels of colors that ``%s'' lacks from group %d on: give "
+                      "-m!",
+                      shown, changes.unknown,
+                      set_name(config, config.color_files[cell.color_file].name),
+                      colors->groups[cell.color_file].group);
+    } else {
+        result->folded = changes.changed == 0 ? Folded::unchanged : Folded::changed;
+    }
+    if (result->folded == Folded::refused) {
+        std::fclose(folded_cell);
+        return Fault::none;
+    }
+    std::rewind(folded_cell);
+    result->cell = folded_cell;
+    return Fault::none;
+}
+
+}  // namespace
+
+Fault fold_onto_cell(const SetConfig& config, const SetFolder& folder, int index, int group,
+                     bool snap, FILE* picture_in, const char* shown, PageColors* colors,
+                     CellFold* result, SetFailure* failure)
+{
+    return fold_picture_onto_cell(config, folder, index, group, snap, nullptr, picture_in, shown,
+                                  colors, result, failure);
+}
+
+Fault fold_source_onto_cell(const SetConfig& config, const SetFolder& folder, int index, int group,
+                            bool snap, const PictureSource& source, FILE* picture_in,
+                            const char* shown, PageColors* colors, CellFold* result,
+                            SetFailure* failure)
+{
+    return fold_picture_onto_cell(config, folder, index, group, snap, &source, picture_in, shown,
+                                  colors, result, failure);
+}
+
+void write_fold_line(const char* name, const CellFold& result, FILE* out)
+{
+    const Changes& changes = result.changes;
+    if (result.folded == Folded::unchanged)
+        std::fprintf(out, "%s: unchanged\n", name);
+    else if (result.folded == Folded::changed)
+        std::fprintf(out,
+                     "%s: %ld pixels changed (of them %ld to a new color, %ld made "
+                     "transparent, %ld made opaque)\n",
+                     name, changes.changed, changes.new_color, changes.transparent, changes.opaque);
+    else if (result.folded == Folded::refused)
+        std::fprintf(out, "%s: refused: %s\n", name, result.text);
+}
+
+Fault stage_folded_cell(const CellFold& result, const GuardedFiles& guarded)
+{
+    return stage_file(result.cell_path, guarded, copy_stream, result.cell);
+}
 
 Fault fold_cell_pictures(const SetConfig& config, const SetFolder& folder, int page,
                          const FoldRun& run, FILE* out, long* refused, SetFailure* failure)

@@ -7,7 +7,9 @@
 #include <cstdio>
 
 #include "common/fault.h"
+#include "common/replace_file.h"
 #include "kiss/set_config.h"
+#include "pixset/page_colors.h"
 #include "pixset/set_files.h"
 
 // What -u is asked: the folder of the PNGs, -m (a colour not in the colour file's group takes
@@ -36,5 +38,50 @@ struct FoldRun {
 // failed one.
 Fault fold_cell_pictures(const SetConfig& config, const SetFolder& folder, int page,
                          const FoldRun& run, FILE* out, long* refused, SetFailure* failure);
+
+// What a cell's fold changed, pixel by pixel.
+struct Changes {
+    long changed;
+    long new_color;    // visible before and after, in another colour
+    long transparent;  // made transparent
+    long opaque;       // made opaque
+    long unknown;      // changed to a value past the colours the colour file holds
+};
+
+// How one cell file's fold ended.
+enum class Folded { unchanged, changed, refused, no_png };
+
+// One picture folded onto a cell line's cell: how it ended, what changed, the new cell
+// (a temporary file at its start, the caller's to close; nullptr when refused), the cell's path
+// and, when refused, what pixfold -u would say. About 13 KiB: a static.
+struct CellFold {
+    Folded folded;
+    Changes changes;
+    FILE* cell;
+    char cell_path[set_path_size];
+    char text[3 * set_path_size + 256];
+};
+
+// Folds the picture read from picture_in (a PNG or a netpbm picture; shown is its name in the
+// messages) onto the cell file of cell line index, through that line's colour file from group
+// on, as fold_cell_pictures folds each PNG, into *result (a colour the file lacks refused unless
+// snap). Fault::none for each end of the fold; else as fold_cell_pictures for the set's files
+// (failure naming it), or Fault::write when no temporary file is made.
+Fault fold_onto_cell(const SetConfig& config, const SetFolder& folder, int index, int group,
+                     bool snap, FILE* picture_in, const char* shown, PageColors* colors,
+                     CellFold* result, SetFailure* failure);
+
+// As fold_onto_cell, the picture read from source (started on picture_in, which it may ignore)
+// in place of a PNG or netpbm reader.
+Fault fold_source_onto_cell(const SetConfig& config, const SetFolder& folder, int index, int group,
+                            bool snap, const PictureSource& source, FILE* picture_in,
+                            const char* shown, PageColors* colors, CellFold* result,
+                            SetFailure* failure);
+
+// The line of fold_cell_pictures for the cell called name, folded as result says.
+void write_fold_line(const char* name, const CellFold& result, FILE* out);
+
+// Stages result's new cell over its cell file (stage_file), never over one of guarded.
+Fault stage_folded_cell(const CellFold& result, const GuardedFiles& guarded);
 
 #endif

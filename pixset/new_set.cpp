@@ -213,7 +213,8 @@ bool is_screen_layer(const NewSetRequest& request, Plan& plan, const OraLayer& l
         if (flat && y == 0)
             *color = Rgb{rgba[0], rgba[1], rgba[2]};
         for (uint32_t x = 0; x < reader.info.width && flat; ++x)
-            flat = rgba[4 * x + 3] == 255 && std::memcmp(rgba + 4 * x, color, 3) == 0;
+            flat =
+                rgba[4 * size_t(x) + 3] == 255 && std::memcmp(rgba + 4 * size_t(x), color, 3) == 0;
     }
     flat = flat && png_read_end(reader) == PngFault::none;
     std::fclose(stream);
@@ -284,7 +285,7 @@ Fault scan_layer(const NewSetRequest& request, Plan& plan, const OraLayer& layer
             continue;
         for (uint32_t column = 0; column < reader.info.width; ++column) {
             const long x = layer.x + static_cast<long>(column);
-            const uint8_t* p = rgba + 4 * column;
+            const uint8_t* p = rgba + 4 * size_t(column);
             if (x < 0 || x >= plan.ora.width || p[3] == 0)
                 continue;
             if (!deep && p[3] < 255)

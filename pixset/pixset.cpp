@@ -18,6 +18,7 @@
 #include "pixset/cell_folds.h"
 #include "pixset/cell_pictures.h"
 #include "pixset/compose.h"
+#include "pixset/layer_folds.h"
 #include "pixset/layers.h"
 #include "pixset/listing.h"
 #include "pixset/new_set.h"
@@ -65,9 +66,15 @@ const char* const help_lines[] = {
     "              cell, through the colour file and page N's group that -x drew\n",
     "              it in, as pixfold -u -c does; every changed cell is replaced, or\n",
     "              none when one is refused; a line a cell on standard output\n",
+    "  -u FILE.ora the inverse of -O: fold each layer named as a cell line of page N\n",
+    "              back onto its cell, as -u DIR folds a PNG; a layer moved in the\n",
+    "              editor moves its object on page N (named, not written without -M);\n",
+    "              hidden layers, the screen and layers of no cell line are named\n",
     "  -m          with -u: a colour not in the colour file's group takes the index\n",
     "              of its nearest colour there\n",
     "  -n          with -u: write the lines, change no cell\n",
+    "  -M          with -u FILE.ora: also write the moved objects' new positions on\n",
+    "              page N into the .cnf, every other byte of it kept\n",
     "  -O FILE     write page N as the OpenRaster file FILE: a layer for each cell\n",
     "              line, named #OBJ NAME, in a group for each object, over a layer\n",
     "              screen; replaced only once written whole\n",
@@ -112,6 +119,7 @@ struct Options {
     const char* color_path;   // -c as given
     bool snap;                // -m
     bool dry_run;             // -n
+    bool write_moves;         // -M
     bool verbose;
 };
 
@@ -150,6 +158,9 @@ int take_option(void* context, char letter, const char* name)
         break;
     case 'n':
         options.dry_run = true;
+        break;
+    case 'M':
+        options.write_moves = true;
         break;
     case 'O':
         options.mode = Mode::layers;
@@ -307,6 +318,32 @@ int fold_cells(const SetConfig& config, const SetFolder& folder, int page, const
     return 0;
 }
 
+// -u FILE.ora: folds the layers of the OpenRaster file back onto the set's cells; 0, or the
+// status of a reported failure or refusal (nothing then written).
+int fold_layer_file(const SetConfig& config, const SetFolder& folder, int page,
+                    const Options& options, const char* set)
+{
+    SetFailure failure{};
+    long refused = 0;
+    static char detail[192];
+    const char* cnf =
+        folder.cnf_path && std::strcmp(folder.cnf_path, "-") != 0 ? folder.cnf_path : nullptr;
+    if (options.write_moves && !cnf)
+        return report_error("-M writes the .cnf: name its file, not standard input!");
+    const LayerFoldRun run{options.cell_dir, options.snap, options.dry_run, options.write_moves,
+                           cnf};
+    const Fault fault =
+        fold_layers(config, folder, page, run, stdout, &refused, &failure, detail, sizeof detail);
+    const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    if (fault != Fault::none)
+        return report(fault, failure, set, detail);
+    if (!written)
+        return report(Fault::write, SetFailure{"*stdout*", 0, 0, 0}, set);
+    if (refused > 0)
+        return report_error("%s: %ld refused: no cell changed!", set, refused);
+    return 0;
+}
+
 // Draws the page into a screen in memory and writes it whole in the form asked for, or with -O
 // as the layers of an OpenRaster file that is never one of guarded; 0, or the status of a
 // reported failure, with nothing written.
@@ -368,7 +405,7 @@ int make_new_set(const Options& options, const char* ora_path)
 int run_command_line(int argc, char** argv)
 {
     static Options options{Mode::render, OutputForm::raw, nullptr, nullptr, nullptr, nullptr,
-                           nullptr,      nullptr,         false,   false,   false};
+                           nullptr,      nullptr,         false,   false,   false,   false};
     const CommandLineTexts texts{"pixset", "sxuONdc", take_option, usage_lines, help_lines, true};
     const char* set_name_given = nullptr;
     if (int status = 0;
@@ -378,13 +415,21 @@ int run_command_line(int argc, char** argv)
     if (parse_page(options.page_word, &page) != 0)
         return report_error("bad page ``%s'': pages are 0 to 9!", options.page_word);
     // -m and -n are about -u's folds: without them they would do nothing.
-    if (options.mode != Mode::fold && (options.snap || options.dry_run))
-        return report_error("no -u folder for -%c!", options.snap ? 'm' : 'n');
-    // A folder to write -x's PNGs into, or to take -u's from, there before anything is read.
+    if (options.mode != Mode::fold && (options.snap || options.dry_run || options.write_moves))
+        return report_error("no -u folder for -%c!", options.snap      ? 'm'
+                                                     : options.dry_run ? 'n'
+                                                                       : 'M');
+    // A folder to write -x's PNGs into, or to take -u's from, there before anything is read;
+    // -u also takes an OpenRaster file.
     struct stat dir {};
     const bool has_dir = options.mode == Mode::cells || options.mode == Mode::fold;
-    if (has_dir && (stat(options.cell_dir, &dir) != 0 || !S_ISDIR(dir.st_mode)))
+    const bool layer_file =
+        options.mode == Mode::fold && stat(options.cell_dir, &dir) == 0 && S_ISREG(dir.st_mode);
+    if (has_dir && !layer_file && (stat(options.cell_dir, &dir) != 0 || !S_ISDIR(dir.st_mode)))
         return report(Fault::open, SetFailure{options.cell_dir, 0, 0, 0}, options.cell_dir);
+    if (options.write_moves && !layer_file)
+        return report_error("-M moves objects by the layers of an OpenRaster file: give -u "
+                            "FILE.ora!");
     const bool binary = options.mode == Mode::render && options.form != OutputForm::text;
     if (const int status = refuse_binary_terminal(binary, "picture", "-a"))
         return status;
@@ -440,7 +485,8 @@ int run_command_line(int argc, char** argv)
         status = opened.in_archive
                      ? report_error("``%s'' is in an archive: -u folds into a set's folder!",
                                     set.display_name)
-                     : fold_cells(config, folder, page, options, set.display_name);
+                 : layer_file ? fold_layer_file(config, folder, page, options, set.display_name)
+                              : fold_cells(config, folder, page, options, set.display_name);
     } else if (options.mode == Mode::cells) {
         const Fault written = write_cell_pictures(config, folder, page, options.cell_dir, &failure);
         status = written == Fault::none ? 0 : report(written, failure, set.display_name);

@@ -269,6 +269,31 @@ TEST(PixfoldTouchUp, AnEditChangesExactlyThePixelsPainted)
     }
 }
 
+// A 32-bit cell's transparent pixels keep the colours they hold where the picture has them
+// transparent too, whatever colour it holds under them: an editor that clears those colours
+// (GIMP's PNG export does by default) gives the cell back byte for byte. A pixel made
+// transparent takes the picture's colour, one made opaque its colour and alpha.
+TEST(PixfoldTouchUp, TransparentPixelsOfA32BitCellKeepTheirColours)
+{
+    const Rgba clear{{0, 0, 0}, 0};
+    const Rgba brown{{200, 100, 50}, 255};
+    const Rgba grey{{90, 80, 70}, 128};
+    // mark32's drawing at its offset (1, 1), every transparent pixel cleared to black.
+    const auto drawing = [&](const Rgba& at_brown, const Rgba& at_last) {
+        return pam_header(4, 3, 4, 255, "RGB_ALPHA") + rgba_bytes({clear, clear, clear, clear, clear, clear, at_brown,
+                                                                   clear, clear, clear, grey, at_last});
+    };
+    std::string edited = mark32_cell();
+    edited.replace(32 + 4, 4, bgra({0, 0, 0}, 0));
+    edited.replace(32 + 20, 4, bgra({5, 6, 7}, 255));
+    run_cases({
+        {"cleared", {"-u", "mark32.cel"}, drawing(brown, clear), mark32_cell(), "", 0},
+        {"cleared, one made transparent, one opaque", {"-u", "mark32.cel"}, drawing(clear, {{5, 6, 7}, 255}), edited,
+         "", 0},
+    },
+              {{"mark32.cel", mark32_cell()}});
+}
+
 // The layout: -d and -o name a new depth or a frame cut anew and override the old cell's;
 // the rest stays.
 TEST(PixfoldTouchUp, DepthAndFrameOverride)

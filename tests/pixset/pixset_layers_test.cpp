@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "archive_bytes.h"
 #include "kiss_bytes.h"
@@ -176,17 +177,103 @@ TEST(PixsetLayers, AFailedRunLeavesTheOldFile)
     EXPECT_EQ(folder.read("s.cnf"), "%c.kcf\n#0 a.cel\n$0 0,0\n");
 }
 
-TEST(PixsetLayers, KritaReSavesTheFileKeepingEveryLayer)
+// Moves one layer of an OpenRaster file: python3 move_layer.py IN OUT NAME DX DY adds DX and
+// DY to the x and y of the stack.xml entry named NAME, every other entry copied as it is
+// (mimetype first and stored).
+const char* const move_layer = R"py(
+import re, sys, zipfile
+source, target, name, dx, dy = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5])
+def shift(m):
+    return '%s x="%d" y="%d"' % (m.group(1), int(m.group(2)) + dx, int(m.group(3)) + dy)
+with zipfile.ZipFile(source) as old, zipfile.ZipFile(target, 'w') as new:
+    for entry in old.infolist():
+        data = old.read(entry)
+        if entry.filename == 'stack.xml':
+            text, n = re.subn(r'(name="%s" src="[^"]*") x="(-?\d+)" y="(-?\d+)"' % re.escape(name), shift,
+                              data.decode())
+            assert n == 1, name
+            data = text.encode()
+        new.writestr(entry, data)
+)py";
+
+// Krita opens pixset's OpenRaster file of each of the doll's pages and saves it again (each
+// layer cropped to its visible pixels, its own names for the pictures, its own stack.xml):
+// -u of Krita's file gives every cell back byte for byte, each cell's line saying unchanged.
+// A layer moved before Krita's re-save comes back as that move of its object: -n names it and
+// writes nothing, -M writes the .cnf with that one position changed (page 1's on its
+// continuation line, CR LF kept), every cell still as it was. Krita runs once, HOME a folder
+// of the test's own, so that its settings are its own and nothing of the user's is touched.
+TEST(PixsetLayers, KritaReSavesFoldBackExactlyAndAMovedLayerAsItsMove)
 {
     PIX_NEEDS_POSIX("a POSIX shell and its tools");
     if (!have_tool("krita") || !have_tool("xvfb-run"))
         GTEST_SKIP() << "Krita (and xvfb-run) not installed: the re-save through Krita is not tried";
+    if (!have_tool("python3"))
+        GTEST_SKIP() << "no python3: no layer is moved";
     TempFolder folder;
     copy_doll(folder.path);
-    ASSERT_EQ(run_program(PIXSET_PATH, {"-O", "d.ora", "doll.cnf"}, folder.path).status, 0);
-    const RunResult saved = run_shell("xvfb-run -a krita --export --export-filename k.ora d.ora", folder.path);
-    ASSERT_EQ(saved.status, 0) << saved.err;
-    EXPECT_TRUE(folder.exists("k.ora"));
+    folder.write("move_layer.py", move_layer);
+    fs::create_directory(folder.path / "home");
+    const std::string cnf = folder.read("doll.cnf");
+    const char* const cells[] = {"body.cel", "dress.cel", "shirt.cel", "veil.cel"};
+    std::vector<std::string> before;
+    for (const char* cell : cells)
+        before.push_back(folder.read(cell));
+    const struct {
+        const char* page;
+        const char* unchanged;
+        const char* layer;
+        const char* dx;
+        const char* dy;
+        const char* move;
+        const char* line;
+        const char* moved_line;
+    } pages[] = {
+        {"0", "veil.cel: unchanged\nSHIRT.CEL: unchanged\nbody.cel: unchanged\n", "#1 SHIRT.CEL", "-4", "2",
+         "#1: moved by -4,2 to 16,10 on page 0\n", "$0 20,8 20,8 * 20,8\r\n", "$0 20,8 16,10 * 20,8\r\n"},
+        {"1", "veil.cel: unchanged\nDress.Cel: unchanged\nbody.cel: unchanged\n", "#3 veil.cel", "3", "-5",
+         "#3: moved by 3,-5 to 25,5 on page 1\n", "  20,8 22,10\r\n", "  20,8 25,5\r\n"},
+    };
+    std::string exports;
+    for (const auto& p : pages) {
+        const std::string s = p.page;
+        ASSERT_EQ(run_program(PIXSET_PATH, {"-O", "p" + s + ".ora", "-s", s, "doll.cnf"}, folder.path).status, 0);
+        const RunResult moved = run_shell(std::string("python3 move_layer.py p") + s + ".ora m" + s + ".ora '" +
+                                              p.layer + "' " + p.dx + " " + p.dy,
+                                          folder.path);
+        ASSERT_EQ(moved.status, 0) << moved.err;
+        exports += "krita --export --export-filename k" + s + ".ora p" + s + ".ora || exit 1; ";
+        exports += "krita --export --export-filename km" + s + ".ora m" + s + ".ora || exit 1; ";
+    }
+    const RunResult saved = run_shell("HOME=\"$PWD/home\" xvfb-run -a sh -c '" + exports + "' 2>&1", folder.path);
+    ASSERT_EQ(saved.status, 0) << saved.out;
+    const std::string screen = "screen: the screen layer, left alone\n";
+    for (const auto& p : pages) {
+        const std::string s = p.page;
+        SCOPED_TRACE("page " + s);
+        ASSERT_TRUE(folder.exists("k" + s + ".ora") && folder.exists("km" + s + ".ora")) << saved.out;
+        EXPECT_NE(folder.read("k" + s + ".ora"), folder.read("p" + s + ".ora"));
+        const RunResult folded = run_program(PIXSET_PATH, {"-u", "k" + s + ".ora", "-s", s, "doll.cnf"}, folder.path);
+        EXPECT_EQ(folded.out, p.unchanged + screen);
+        EXPECT_EQ(folded.err, "");
+        EXPECT_EQ(folded.status, 0);
+        const RunResult named = run_program(PIXSET_PATH, {"-u", "km" + s + ".ora", "-s", s, "-n", "doll.cnf"}, folder.path);
+        EXPECT_EQ(named.out, p.unchanged + std::string(p.move) + screen);
+        EXPECT_EQ(named.err, "");
+        EXPECT_EQ(named.status, 0);
+        EXPECT_EQ(folder.read("doll.cnf"), cnf);
+        const RunResult written = run_program(PIXSET_PATH, {"-u", "km" + s + ".ora", "-s", s, "-M", "doll.cnf"}, folder.path);
+        EXPECT_EQ(written.out, p.unchanged + std::string(p.move) + screen + "doll.cnf: page " + s + ": 1 position written\n");
+        EXPECT_EQ(written.err, "");
+        EXPECT_EQ(written.status, 0);
+        std::string moved_cnf = cnf;
+        ASSERT_NE(moved_cnf.find(p.line), std::string::npos);
+        moved_cnf.replace(moved_cnf.find(p.line), std::string(p.line).size(), p.moved_line);
+        EXPECT_EQ(folder.read("doll.cnf"), moved_cnf);
+        folder.write("doll.cnf", cnf);
+        for (size_t i = 0; i < before.size(); ++i)
+            EXPECT_SAME_BYTES(folder.read(cells[i]), before[i]) << cells[i];
+    }
 }
 
 }  // namespace

@@ -152,7 +152,11 @@ TEST(PixsetNewSet, TheDollsLayersComeBackAsASetOfTheSamePage)
     folder.write("drawn.png", run_program(PIXSET_PATH, {"-p", "new/doll.cnf"}, folder.path).out);
     const std::string differ = run_shell(python + " compare.py drawn.png page.png", folder.path).out;
     EXPECT_NE(differ, "same\n");
-    int n = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    int n = 0;
+    int x0 = 0;
+    int y0 = 0;
+    int x1 = 0;
+    int y1 = 0;
     ASSERT_EQ(std::sscanf(differ.c_str(), "%d differ in %d,%d..%d,%d", &n, &x0, &y0, &x1, &y1), 5) << differ;
     EXPECT_TRUE(x0 >= 25 && y0 >= 9 && x1 < 55 && y1 < 20) << differ;
     ASSERT_EQ(run_program(PIXSET_PATH, {"-N", "deep", "-d", "32", "doll.ora"}, folder.path).status, 0);

@@ -1,6 +1,6 @@
 // The guide's walk-through of a whole set (doc/guide.md, "A whole set: pixset"), run as written
 // on a fresh copy of examples/, and the guide's pictures of the example doll, which must stay
-// its pages.
+// its pages and its page 0's layers.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -81,6 +81,32 @@ TEST(PixsetWalkthrough, GuidePicturesShowTheDollsPages)
         ASSERT_EQ(shown.status, 0) << shown.err;
         EXPECT_EQ(difference(shown.out, made.out), "") << "doc/" << picture;
     }
+}
+
+// The README's and the guide's picture of the doll's page 0 as layers is what the guide's
+// commands make of it now: the same size, and the same pixels above the layers' names (those
+// are in Pillow's default font, which changes between Pillow's versions).
+TEST(PixsetWalkthrough, GuideLayersPictureShowsPage0sLayers)
+{
+    const std::string& python = pillow_python();
+    if (python.empty())
+        GTEST_SKIP() << "no python3 with Pillow: doc/doll-layers.png is not made again";
+    TempFolder clone;
+    lay_out_clone(clone);
+    const fs::path doc = fs::path(SOURCE_DIR) / "doc";
+    const RunResult made = run_shell("cd examples && ../build/pixset -O doll-page0.ora doll/doll.cnf && " + python +
+                                         " '" + (doc / "doll-layers.py").string() + "' doll-page0.ora fresh.png",
+                                     clone.path);
+    ASSERT_EQ(made.status, 0) << made.err;
+    const RunResult same = run_shell(
+        python + " -c \"import sys\nfrom PIL import Image\n"
+                 "shown, fresh = Image.open(sys.argv[1]).convert('RGB'), Image.open(sys.argv[2]).convert('RGB')\n"
+                 "print(shown.size, fresh.size)\nlayers = (0, 0, fresh.width, fresh.height - 16)\n"
+                 "print(shown.crop(layers).tobytes() == fresh.crop(layers).tobytes())\" '" +
+            (doc / "doll-layers.png").string() + "' examples/fresh.png",
+        clone.path);
+    EXPECT_EQ(same.err, "");
+    EXPECT_EQ(same.out, "(680, 244) (680, 244)\nTrue\n");
 }
 
 }  // namespace
