@@ -63,7 +63,7 @@ std::string krita_command(const std::vector<Resave>& files)
     std::string exports;
     for (const Resave& f : files)
         exports += "krita --export --export-filename " + f.to + " " + f.from + " || exit 1; ";
-    return "HOME=\"$PWD/home\" xvfb-run -a sh -c '" + exports + "' 2>&1";
+    return under_xvfb(exports);
 }
 
 // For every page of the doll and of a set of every kind (4-, 8- and 32-bit cells with offsets,

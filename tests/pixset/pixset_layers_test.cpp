@@ -245,7 +245,7 @@ TEST(PixsetLayers, KritaReSavesFoldBackExactlyAndAMovedLayerAsItsMove)
         exports += "krita --export --export-filename k" + s + ".ora p" + s + ".ora || exit 1; ";
         exports += "krita --export --export-filename km" + s + ".ora m" + s + ".ora || exit 1; ";
     }
-    const RunResult saved = run_shell("HOME=\"$PWD/home\" xvfb-run -a sh -c '" + exports + "' 2>&1", folder.path);
+    const RunResult saved = run_shell(under_xvfb(exports), folder.path);
     ASSERT_EQ(saved.status, 0) << saved.out;
     const std::string screen = "screen: the screen layer, left alone\n";
     for (const auto& p : pages) {

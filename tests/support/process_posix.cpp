@@ -138,6 +138,12 @@ fs::path make_temp_folder()
     return pattern;
 }
 
+std::string under_xvfb(const std::string& commands)
+{
+    const std::string lock = have_tool("flock") ? "flock \"${TMPDIR:-/tmp}/pixtools-xvfb.lock\" " : "";
+    return "HOME=\"$PWD/home\" " + lock + "xvfb-run -a sh -c '" + commands + "' 2>&1";
+}
+
 bool have_tool(const std::string& name)
 {
     return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;

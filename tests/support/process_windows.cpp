@@ -173,6 +173,11 @@ fs::path make_temp_folder()
     throw std::runtime_error("no temporary folder could be made");
 }
 
+std::string under_xvfb(const std::string& commands)
+{
+    return commands;
+}
+
 bool have_tool(const std::string&)
 {
     return false;
