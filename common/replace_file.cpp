@@ -11,6 +11,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "common/ending_signals.h"
+
 namespace {
 
 // Writes the stream and closes it; Fault::none, or Fault::write.
@@ -103,37 +105,9 @@ int make_temporary(const char* target, char (&temp)[PATH_MAX + 16])
     return mkstemp(temp);
 }
 
-// The signals sent from outside whose default action ends the program, which must not leave
-// the temporary file behind: a user's (SIGINT, SIGQUIT), a session's (SIGHUP), a stop (SIGTERM),
-// a closed pipe (SIGPIPE), the user and timer signals, the resource limits (SIGXCPU, SIGXFSZ),
-// Linux's own that end a program (SIGPOLL, SIGPWR, SIGSTKFLT) and the real-time signals, whose
-// range is known only at run time. SIGKILL cannot be caught; the fault signals (SIGSEGV,
-// SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP) are left to the sanitizers and core dumps.
-const int fixed_ending_signals[] = {
-    SIGHUP,  SIGINT,  SIGQUIT,   SIGPIPE, SIGALRM,   SIGTERM,
-    SIGUSR1, SIGUSR2, SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF,
-#ifdef __linux__
-    SIGPOLL, SIGPWR,  SIGSTKFLT,
-#endif
-};
 // The actions before catch_ending_signals, by signal number.
 struct sigaction previous_actions[NSIG];
 sigset_t mask_before;
-
-// The ending signals, as a set.
-sigset_t ending_signals()
-{
-    sigset_t signals;
-    sigemptyset(&signals);
-    for (const int signal_number : fixed_ending_signals)
-        sigaddset(&signals, signal_number);
-#ifdef SIGRTMIN
-    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX && signal_number < NSIG;
-         ++signal_number)
-        sigaddset(&signals, signal_number);
-#endif
-    return signals;
-}
 
 // The temporary file's name, and whether it exists, as the signal handler sees them: it may
 // use nothing but static data and async-signal-safe calls.

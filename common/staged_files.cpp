@@ -9,7 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
+
+#include "common/ending_signals.h"
 
 namespace {
 
@@ -27,13 +28,8 @@ struct Staged {
 Staged staged[most_staged];
 volatile sig_atomic_t staged_count = 0;
 
-// The signals that end a run from outside and can be caught: the termination signals, the file
-// size and processor time limits, the user and timer signals, and the real-time ones. The fault
-// signals stay with the sanitizers and core dumps.
-const int fixed_signals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGPIPE,   SIGXFSZ,
-                             SIGXCPU, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF};
-constexpr int fixed_count = static_cast<int>(std::size(fixed_signals));
-constexpr int most_signals = fixed_count + 64;
+// The ending signals (common/ending_signals.h) by number, and their actions before.
+constexpr int most_signals = NSIG;
 struct sigaction previous[most_signals];
 int signal_numbers[most_signals];
 int signal_count = 0;
@@ -59,13 +55,11 @@ void remove_and_end(int signal_number)
 
 void list_signals()
 {
+    const sigset_t ending = ending_signals();
     signal_count = 0;
-    for (const int s : fixed_signals)
-        signal_numbers[signal_count++] = s;
-#ifdef SIGRTMIN
-    for (int s = SIGRTMIN; s <= SIGRTMAX && signal_count < most_signals; ++s)
-        signal_numbers[signal_count++] = s;
-#endif
+    for (int s = 1; s < NSIG; ++s)
+        if (sigismember(&ending, s) == 1)
+            signal_numbers[signal_count++] = s;
 }
 
 void hold_signals(sigset_t* before)
