@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/platform.h"
+
 namespace {
 
 uint32_t le16_at(const uint8_t* p)
@@ -341,5 +343,6 @@ FILE* open_archive_entry(const Archive& archive, long index)
 {
     static char empty[1];
     const ArchiveEntry& entry = archive.entries[index];
-    return entry.size == 0 ? fmemopen(empty, 0, "rb") : fmemopen(entry.data, entry.size, "rb");
+    return entry.size == 0 ? open_memory_reader(empty, 0)
+                           : open_memory_reader(entry.data, entry.size);
 }

@@ -4,6 +4,14 @@
 add_library(pix_flags INTERFACE)
 target_compile_options(pix_flags INTERFACE -Wall -Wextra -Wpedantic)
 
+# On Windows every program (and test program) carries a manifest whose code page is UTF-8, so
+# that its command line, file names and messages are UTF-8 as on other systems (Windows 10
+# 1903 and later, and wine, honour it).
+if(WIN32)
+  target_sources(pix_flags INTERFACE
+    "$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:${PROJECT_SOURCE_DIR}/common/utf8_manifest.rc>")
+endif()
+
 # Fuzz targets (fuzz/, clang only): all code is built with coverage for libFuzzer and with
 # AddressSanitizer and UndefinedBehaviorSanitizer, stopping at the first fault.
 option(PIXTOOLS_FUZZ "Build the libFuzzer targets in fuzz/ (needs clang)" OFF)
@@ -25,6 +33,10 @@ if(PIXTOOLS_HARDENING AND NOT PIXTOOLS_FUZZ AND NOT CMAKE_CXX_FLAGS MATCHES "-fs
   check_cxx_compiler_flag(-fstack-protector-strong PIXTOOLS_HAVE_STACK_PROTECTOR)
   if(PIXTOOLS_HAVE_STACK_PROTECTOR)
     target_compile_options(pix_flags INTERFACE -fstack-protector-strong)
+    # mingw-w64 keeps the protector's runtime in libssp, which only the flag links.
+    if(WIN32)
+      target_link_options(pix_flags INTERFACE -fstack-protector-strong)
+    endif()
   endif()
   set(CMAKE_REQUIRED_LINK_OPTIONS -Wl,-z,relro,-z,now)
   check_cxx_source_compiles("int main() { return 0; }" PIXTOOLS_HAVE_RELRO_NOW)

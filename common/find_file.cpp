@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstring>
 
+#include "common/platform.h"
+
 namespace {
 
 unsigned char ascii_lower(unsigned char c)
@@ -23,14 +25,6 @@ bool same_but_case(const char* a, const char* b)
             return false;
     }
     return *a == *b;
-}
-
-// A name that is one entry of a folder on every system: not "." or "..", and without '/', '\\'
-// or ':' (a set from MS-DOS naming ..\\x.cel or C:x.cel names no file of its folder).
-bool is_one_entry(const char* name)
-{
-    return *name && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0 &&
-           !std::strpbrk(name, "/\\:");
 }
 
 // Whether path is there and no folder: a folder of the name is passed over.
@@ -56,7 +50,7 @@ FindFile find_file(const char* folder, const char* name, char* path, size_t path
     const size_t name_length = std::strlen(name);
     if (prefix + name_length >= room)
         return FindFile::too_long;
-    if (!is_one_entry(name))
+    if (!names_one_entry(name))
         return FindFile::missing;
     std::memcpy(path, folder, folder_length);
     if (slash_needed)
@@ -95,7 +89,7 @@ FindFile find_file(const char* folder, const char* name, char* path, size_t path
 
 FindFile find_file_beside(const char* beside, const char* name, char* path, size_t path_size)
 {
-    const char* slash = std::strrchr(beside, '/');
+    const char* slash = last_separator(beside);
     const size_t folder_length = slash ? static_cast<size_t>(slash - beside) : 0;
     if (path_size == 0 || folder_length >= path_size || folder_length >= PATH_MAX) {
         if (path_size)

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/platform.h"
 #include "common/report.h"
 #include "common/stream_io.h"
 

@@ -1,6 +1,5 @@
 #include "common/replace_file.h"
 
-#ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -10,7 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#endif
+#include <iterator>
 
 namespace {
 
@@ -22,20 +21,6 @@ Fault write_and_close(FILE* stream, file_writer write, const void* context)
         return Fault::write;
     return Fault::none;
 }
-
-#ifdef _WIN32
-
-// Opens the name itself, emptying what was there; Fault::none, or one of the failures of
-// write_file_safely.
-Fault write_directly(const char* name, file_writer write, const void* context)
-{
-    FILE* stream = std::fopen(name, "wb");
-    if (!stream)
-        return Fault::open;
-    return write_and_close(stream, write, context);
-}
-
-#else
 
 FileIdentity identity_of(const struct stat& status)
 {
@@ -264,11 +249,7 @@ Fault replace(const char* target, mode_t mode, const GuardedFiles& guarded, bool
     return status;
 }
 
-#endif
-
 }  // namespace
-
-#ifndef _WIN32
 
 GuardedFiles guarded_files(int input_fd, int second_fd)
 {
@@ -320,30 +301,3 @@ Fault write_entry_safely(const char* name, const GuardedFiles& guarded, file_wri
         return replace(name, creation_mode(), guarded, false, write, context);
     return write_file_safely(name, guarded, write, context);
 }
-
-#else
-
-// No file identities to compare here, and no rename over a file: written as before.
-GuardedFiles guarded_files(int, int)
-{
-    return GuardedFiles{};
-}
-
-bool names_guarded_file(const char*, const GuardedFiles&)
-{
-    return false;
-}
-
-Fault write_file_safely(const char* name, const GuardedFiles&, file_writer write,
-                        const void* context)
-{
-    return write_directly(name, write, context);
-}
-
-Fault write_entry_safely(const char* name, const GuardedFiles& guarded, file_writer write,
-                         const void* context)
-{
-    return write_file_safely(name, guarded, write, context);
-}
-
-#endif

@@ -1,6 +1,5 @@
 #include "common/staged_files.h"
 
-#ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -244,23 +243,3 @@ void discard_staged()
     sigprocmask(SIG_SETMASK, &before, nullptr);
     release_signals();
 }
-
-#else
-
-// No file identities or renames over files there: nothing is staged, and each stage fails.
-void begin_staging()
-{
-}
-Fault stage_file(const char*, const GuardedFiles&, file_writer, const void*)
-{
-    return Fault::open;
-}
-Fault commit_staged(const char**)
-{
-    return Fault::none;
-}
-void discard_staged()
-{
-}
-
-#endif

@@ -2,10 +2,7 @@
 
 #include <sys/stat.h>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
+#include "common/platform.h"
 
 namespace {
 
@@ -14,35 +11,17 @@ char stdin_buffer[1 << 16];
 char input_buffer[1 << 16];
 char stdout_buffer[1 << 17];
 
-#ifdef _WIN32
-constexpr const char* null_device = "NUL";
-#else
-constexpr const char* null_device = "/dev/null";
-#endif
-
 }  // namespace
 
-void set_binary_mode(FILE* stream)
+void prepare_standard_streams()
 {
-#ifdef _WIN32
-    _setmode(_fileno(stream), _O_BINARY);
-#else
-    (void)stream;
-#endif
-}
-
-void prepare_standard_streams(bool binary_output)
-{
-    set_binary_mode(stdin);
     std::setvbuf(stdin, stdin_buffer, _IOFBF, sizeof stdin_buffer);
     std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
-    if (binary_output)
-        set_binary_mode(stdout);
 }
 
 FILE* open_file(const char* name, bool large_buffer)
 {
-    FILE* stream = std::fopen(name, "rb");
+    FILE* stream = open_for_reading(name);
     // A folder opens for reading on most systems and then fails its first read; it is no file
     // to read, so it fails here, where its message names what was wrong.
     struct stat status;
@@ -68,9 +47,4 @@ int peek_byte(FILE* stream)
     if (c != EOF)
         std::ungetc(c, stream);
     return c;
-}
-
-FILE* open_null_device()
-{
-    return std::fopen(null_device, "rb");
 }

@@ -5,12 +5,9 @@
 #include <cstddef>
 #include <cstdio>
 
-// Switches a standard stream to untranslated mode; nothing to do where there is no text mode.
-void set_binary_mode(FILE* stream);
-
-// Gives standard input large buffers and binary mode, and standard output large buffers and,
-// when binary_output, binary mode; called once, before either stream is used.
-void prepare_standard_streams(bool binary_output);
+// Gives standard input and output large buffers; called once, before either stream is used.
+// (Where a system has a text mode, run_main makes both binary as the program starts.)
+void prepare_standard_streams();
 
 // Opens a file for binary reading; nullptr when it cannot be opened or is a folder. With
 // large_buffer the stream gets the program's one large input buffer: a single such stream is
@@ -28,8 +25,5 @@ inline int read_byte(FILE* stream)
 
 // The next byte without consuming it, or EOF; for telling an input's format by its start.
 int peek_byte(FILE* stream);
-
-// Opens the null device for reading, which reads as empty; nullptr when it does not open.
-FILE* open_null_device();
 
 #endif

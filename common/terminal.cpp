@@ -1,27 +1,7 @@
 #include "common/terminal.h"
 
-#include <cstdio>
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
+#include "common/platform.h"
 #include "common/report.h"
-
-namespace {
-
-bool stdout_is_terminal()
-{
-#ifdef _WIN32
-    return _isatty(_fileno(stdout)) != 0;
-#else
-    return isatty(fileno(stdout)) != 0;
-#endif
-}
-
-}  // namespace
 
 int refuse_binary_terminal(bool binary, const char* what, const char* text_option)
 {

@@ -73,7 +73,8 @@ struct HeaderScan {
             advance();
         if (digit_value(current) >= 10)
             return 1;
-        long number = 0;
+        // Wide enough for limit * 10 + 9 where long has 32 bits (Windows).
+        long long number = 0;
         bool over = false;
         for (; digit_value(current) < 10; advance()) {
             number = number * 10 + digit_value(current);
@@ -84,7 +85,7 @@ struct HeaderScan {
         }
         if (over)
             return 1;
-        *value = negative ? -number : number;
+        *value = static_cast<long>(negative ? -number : number);
         return 0;
     }
 

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/platform.h"
+
 namespace {
 
 zip_t* zip_of(const OraFile& ora)
@@ -478,8 +480,8 @@ Fault ora_open_entry(OraFile& ora, long entry, FILE** stream)
             unpack(ora, static_cast<zip_uint64_t>(entry), ora_most_entry, &ora.entry_bytes, &n);
         fault != Fault::none)
         return fault;
-    // fmemopen of 0 bytes is refused by some C libraries: a stream at its end all the same.
-    *stream = fmemopen(ora.entry_bytes, n ? n : 1, "rb");
+    // A memory stream of 0 bytes is refused by some C libraries: a stream at its end all the same.
+    *stream = open_memory_reader(ora.entry_bytes, n ? n : 1);
     if (*stream && n == 0)
         std::fseek(*stream, 0, SEEK_END);
     return *stream ? Fault::none : Fault::read;

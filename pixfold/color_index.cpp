@@ -4,9 +4,7 @@
 #include <cstring>
 #include <ctime>
 
-#ifdef __linux__
-#include <sys/random.h>
-#endif
+#include "common/platform.h"
 
 namespace {
 
@@ -35,10 +33,7 @@ Rgb color_of(uint32_t key)
 void key_slots(ColorIndex* index)
 {
     uint32_t random[2] = {0, 0};
-#ifdef __linux__
-    if (getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random))
-#endif
-    {
+    if (!random_bytes(random, sizeof random)) {
         const uint32_t now = static_cast<uint32_t>(std::time(nullptr)) ^
                              static_cast<uint32_t>(std::clock()) ^
                              static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&random));

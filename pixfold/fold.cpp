@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/platform.h"
 #include "kiss/cell_writer.h"
 
 namespace {
@@ -656,8 +657,8 @@ Fault fold_picture(Fold* fold, const PictureSource& source, const PictureInfo& p
     plan.hold = fold->watch_flattening && !options.cut_to_visible && !spool_frame;
     FILE* spool = nullptr;
     if (options.cut_to_visible || spool_frame || plan.hold) {
-        // Already unlinked: nothing is left behind, whichever way the run ends.
-        spool = std::tmpfile();
+        // Gone once closed: nothing is left behind, whichever way the run ends.
+        spool = temporary_stream();
         if (!spool)
             return Fault::temporary_file;
         // Large blocks: the whole cell goes out and back through it.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/platform.h"
 #include "kiss/color_file_writer.h"
 
 namespace {
@@ -30,8 +31,8 @@ Fault load_kept_colors(ColorFileReader* reader, long group, Palette* palette, Ke
     palette->colors_per_group = static_cast<int>(layout.colors_per_group);
     if (group >= layout.groups)
         return Fault::no_group;
-    // Already unlinked: nothing is left behind, whichever way the run ends.
-    kept->copy = std::tmpfile();
+    // Gone once closed: nothing is left behind, whichever way the run ends.
+    kept->copy = temporary_stream();
     if (!kept->copy)
         return Fault::temporary_file;
     Fault fault = Fault::none;
@@ -117,8 +118,8 @@ Fault write_kept_colors(FILE* stream, const void* context)
 
 Fault open_cell_spool(FILE** spool)
 {
-    // Already unlinked: nothing is left behind, whichever way the run ends.
-    *spool = std::tmpfile();
+    // Gone once closed: nothing is left behind, whichever way the run ends.
+    *spool = temporary_stream();
     return *spool ? Fault::none : Fault::temporary_file;
 }
 

@@ -6,6 +6,7 @@
 
 #include "common/command_line.h"
 #include "common/open_file.h"
+#include "common/platform.h"
 #include "common/replace_file.h"
 #include "common/report.h"
 #include "common/stream_io.h"
@@ -577,11 +578,9 @@ int write_palette_file(const Options& options, const Palette& palette, const Kep
     return fault == Fault::none ? 0 : report(Subject::palette_file, fault, name, options);
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// The run of the program, as main; -1 is a failure's status.
+int run_command_line(int argc, char** argv)
 {
-    set_program_name(base_name(argc > 0 ? argv[0] : "pixfold"));
     static Options options;
     const CommandLineTexts texts{"pixfold", "ckdguT", take_option, option_lines, help_lines};
     const char* input_name = nullptr;
@@ -594,7 +593,7 @@ int main(int argc, char** argv)
     options.fold.aligned = options.align_name != nullptr;
     if (const int status = refuse_binary_terminal(true, "cell", nullptr))
         return status;
-    prepare_standard_streams(true);
+    prepare_standard_streams();
 
     static Palette palette;
     static KeptColors kept;
@@ -650,4 +649,11 @@ int main(int argc, char** argv)
     if (options.palette_name)
         return write_palette_file(options, palette, kept, guarded);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return run_main(argc, argv, "pixfold", run_command_line);
 }

@@ -8,6 +8,7 @@
 
 #include "common/command_line.h"
 #include "common/open_file.h"
+#include "common/platform.h"
 #include "common/replace_file.h"
 #include "common/report.h"
 #include "common/stream_io.h"
@@ -355,11 +356,9 @@ int names_taken(Mode mode, int given)
     return given < most ? given : most;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// The run of the program, as main; -1 is a failure's status.
+int run_command_line(int argc, char** argv)
 {
-    set_program_name(base_name(argc > 0 ? argv[0] : "pixpal"));
     static Options options{Mode::list, nullptr, nullptr, nullptr, nullptr, nullptr, false};
     const CommandLineTexts texts{"pixpal", "gxdso", take_option, usage_lines, help_lines, true};
     int first = 0;
@@ -383,7 +382,7 @@ int main(int argc, char** argv)
     if (const int status = refuse_binary_terminal(
             binary, options.mode == Mode::swatch ? "picture" : "color file", nullptr))
         return status;
-    prepare_standard_streams(binary);
+    prepare_standard_streams();
 
     static PalInput inputs[most_joined];
     Inputs opened{false};
@@ -451,4 +450,11 @@ int main(int argc, char** argv)
         report_error("``%s'': %ld colors moved to their nearest 12-bit colors!", inputs[0].shown,
                      moved);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return run_main(argc, argv, "pixpal", run_command_line);
 }

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "common/open_file.h"
+#include "common/platform.h"
 #include "common/replace_file.h"
 #include "common/staged_files.h"
 #include "common/stream_io.h"
@@ -312,7 +313,7 @@ Fault fold_picture_onto_cell(const SetConfig& config, const SetFolder& folder, i
     }
     const int colors_before = palette.count;
 
-    FILE* folded_cell = std::tmpfile();
+    FILE* folded_cell = temporary_stream();
     if (!folded_cell) {
         std::fclose(in);
         *failure = SetFailure{shown, 0, 0, 0};

@@ -4,8 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include <sys/stat.h>
-
+#include "common/platform.h"
 #include "common/replace_file.h"
 #include "kiss/cell_reader.h"
 #include "pixset/page_colors.h"
@@ -114,8 +113,7 @@ bool cell_picture_name(const char* name, char* picture, size_t size)
 {
     picture[0] = '\0';
     const size_t length = std::strlen(name);
-    if (length == 0 || std::strpbrk(name, "/\\:") || std::strcmp(name, ".") == 0 ||
-        std::strcmp(name, "..") == 0)
+    if (!names_one_entry(name))
         return false;
     const bool cel = length >= 4 && same_without_case(name + length - 4, ".cel");
     const size_t kept = cel ? length - 4 : length;
@@ -124,6 +122,11 @@ bool cell_picture_name(const char* name, char* picture, size_t size)
     for (size_t i = 0; i < kept; ++i)
         picture[i] = lower(name[i]);
     std::memcpy(picture + kept, ".png", 5);
+    // "con.cel" is no device, but its picture "con.png" is one on Windows.
+    if (!names_one_entry(picture)) {
+        picture[0] = '\0';
+        return false;
+    }
     return true;
 }
 
@@ -140,11 +143,11 @@ struct FoundCell {
 FoundCell found_cell(const SetFolder& folder, const char* name)
 {
     char path[set_path_size];
-    struct stat status {};
-    if (find_set_file(folder, name, path) != FindFile::found || stat(path, &status) != 0)
+    FoundCell cell{true, 0, 0};
+    if (find_set_file(folder, name, path) != FindFile::found ||
+        !file_identity(path, &cell.device, &cell.inode))
         return FoundCell{false, 0, 0};
-    return FoundCell{true, static_cast<unsigned long long>(status.st_dev),
-                     static_cast<unsigned long long>(status.st_ino)};
+    return cell;
 }
 
 // Whether cell lines a and b, of one picture name, are one cell file: one file on disk, or two

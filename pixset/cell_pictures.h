@@ -13,7 +13,8 @@
 // The name of the PNG of the cell file called name (as the .cnf writes it) into picture
 // (size bytes): name in lower case, a last ".cel" (in any case) replaced by ".png", else
 // ".png" added. False, picture then empty, for a name that is no plain file name (empty, "."
-// or "..", or holding '/', '\' or ':', as find_file) or a picture name that does not fit.
+// or "..", or holding '/', '\' or ':', and on Windows a device name: names_one_entry, as
+// find_file) or a picture name that does not fit.
 bool cell_picture_name(const char* name, char* picture, size_t size);
 
 // The cell files of the set and their PNGs, before anything is written: for each cell line,

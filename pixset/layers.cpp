@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/platform.h"
 #include "kiss/cell_reader.h"
 #include "ora/ora_writer.h"
 #include "pixset/page_colors.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-// A PNG file made in memory: open_memstream's buffer (malloc'd) once closed.
+// A PNG file made in memory: open_memory_writer's buffer (malloc'd) once closed.
 struct MemoryFile {
     char* bytes = nullptr;
     size_t size = 0;
@@ -20,7 +21,7 @@ struct MemoryFile {
 
 bool open_memory(MemoryFile& file)
 {
-    file.stream = open_memstream(&file.bytes, &file.size);
+    file.stream = open_memory_writer(&file.bytes, &file.size);
     return file.stream != nullptr;
 }
 
@@ -28,7 +29,7 @@ bool open_memory(MemoryFile& file)
 bool close_memory(MemoryFile& file)
 {
     const bool failed = std::ferror(file.stream) != 0;
-    const bool closed = std::fclose(file.stream) == 0;
+    const bool closed = close_memory_writer(file.stream, &file.bytes, &file.size) == 0;
     file.stream = nullptr;
     return closed && !failed;
 }

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/platform.h"
 #include "kiss/cell_writer.h"
 #include "kiss/color_file_reader.h"
 #include "kiss/color_file_writer.h"
@@ -636,7 +637,7 @@ Fault make_set_from_layers(const NewSetRequest& request, FILE* out, NewSetFailur
     written.count = 0;
     written.made_dir = false;
     if (fault == Fault::none) {
-        if (!exists && mkdir(request.dir, 0777) != 0) {
+        if (!exists && !make_folder(request.dir)) {
             set_failure(failure, request.dir);
             fault = Fault::write;
         }

@@ -8,6 +8,7 @@
 
 #include "common/command_line.h"
 #include "common/open_file.h"
+#include "common/platform.h"
 #include "common/report.h"
 #include "common/stream_io.h"
 #include "common/terminal.h"
@@ -400,11 +401,9 @@ int make_new_set(const Options& options, const char* ora_path)
                : report(Fault::write, SetFailure{"*stdout*", 0, 0, 0}, ora_path);
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// The run of the program, as main; -1 is a failure's status.
+int run_command_line(int argc, char** argv)
 {
-    set_program_name(base_name(argc > 0 ? argv[0] : "pixset"));
     static Options options{Mode::render, OutputForm::raw, nullptr, nullptr, nullptr, nullptr,
                            nullptr,      nullptr,         false,   false,   false,   false};
     const CommandLineTexts texts{"pixset", "sxuONdc", take_option, usage_lines, help_lines, true};
@@ -434,7 +433,7 @@ int main(int argc, char** argv)
     const bool binary = options.mode == Mode::render && options.form != OutputForm::text;
     if (const int status = refuse_binary_terminal(binary, "picture", "-a"))
         return status;
-    prepare_standard_streams(binary);
+    prepare_standard_streams();
 
     if (options.mode == Mode::new_set)
         return make_new_set(options, set_name_given);
@@ -500,4 +499,11 @@ int main(int argc, char** argv)
                      set.display_name, config.lines_left_out, config.lines_left_out == 1 ? "" : "s",
                      config.lines_left_out == 1 ? "it" : "them");
     return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return run_main(argc, argv, "pixset", run_command_line);
 }

@@ -4,6 +4,7 @@
 #include "common/command_line.h"
 #include "common/find_file.h"
 #include "common/open_file.h"
+#include "common/platform.h"
 #include "common/report.h"
 #include "common/stream_io.h"
 #include "common/terminal.h"
@@ -247,11 +248,9 @@ bool render_color_cell(Inputs& inputs, const char* cell_name, const Palette& pal
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// The run of the program, as main; -1 is a failure's status.
+int run_command_line(int argc, char** argv)
 {
-    set_program_name(base_name(argc > 0 ? argv[0] : "pixspill"));
     static Options options{OutputForm::raw, nullptr, nullptr, false, false};
     const CommandLineTexts texts{"pixspill", "cg", take_option, option_lines, help_lines};
     const char* cell_name = nullptr;
@@ -260,7 +259,7 @@ int main(int argc, char** argv)
     const bool binary = options.form != OutputForm::text;
     if (const int status = refuse_binary_terminal(binary, "picture", "-a"))
         return status;
-    prepare_standard_streams(binary);
+    prepare_standard_streams();
 
     static Palette palette;
     Inputs inputs{false};
@@ -277,4 +276,11 @@ int main(int argc, char** argv)
         return report(loaded, colors.display_name, options);
     }
     return render_input(inputs, cell_name, palette, options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return run_main(argc, argv, "pixspill", run_command_line);
 }

@@ -118,7 +118,8 @@ bool chunk_fits(PngFraming& framing, const uint8_t* type, uint32_t length)
         return true;
     const bool indexed = framing.color_type == static_cast<int>(PngColorType::indexed);
     return !framing.idat_seen &&
-           !(indexed && (framing.palette_entries < 0 || length > framing.palette_entries));
+           !(indexed && (framing.palette_entries < 0 ||
+                         static_cast<long long>(length) > framing.palette_entries));
 }
 
 // Reads the next chunk's length and type into held, skipping the chunks the reading does not

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "byte_streams.h"
 #include "archive/archive_reader.h"
 #include "archive_bytes.h"
 
@@ -21,8 +22,7 @@ struct Read {
 
 Read read_bytes(const std::string& bytes)
 {
-    std::string copy = bytes.empty() ? std::string(1, '\0') : bytes;
-    FILE* in = fmemopen(copy.data(), bytes.size(), "rb");
+    FILE* in = stream_of_bytes(bytes);
     Archive archive;
     Read read{read_archive(in, &archive), archive.failed_entry, archive.method, {}};
     std::fclose(in);
@@ -58,7 +58,7 @@ TEST(ArchiveReader, KeepsEveryFileOfAGoodArchiveByItsName)
 TEST(ArchiveReader, FindsAFileInItsFolderExactlyFirstThenInAnyCase)
 {
     std::string bytes = lzh_archive({{"b.cel", "1"}, {"B.CEL", "2"}, {"B.cel", "3"}, {"d/a.kcf", "4"}, {"A.KCF", "5"}});
-    FILE* in = fmemopen(bytes.data(), bytes.size(), "rb");
+    FILE* in = stream_of_bytes(bytes);
     Archive archive;
     ASSERT_EQ(read_archive(in, &archive), Fault::none);
     std::fclose(in);

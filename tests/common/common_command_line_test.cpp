@@ -114,6 +114,7 @@ TEST(CommonCommandLine, PixspillWordsAfterTheCellAreNamed)
 // name it was started by, as -? does.
 TEST(CommonCommandLine, PixspillVersionKeepsItsNameUnderAnother)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     TempFolder folder;
     std::filesystem::create_symlink(PIXSPILL_PATH, folder.path / "PIXSPILL.EXE");
     RunResult got = run_shell("./PIXSPILL.EXE --version", folder.path);
@@ -256,6 +257,7 @@ TEST(CommonCommandLine, HelpListsEveryOptionOnce)
 // made, and nothing is left for the last flush to fail on) or not at all (stdbuf sets it).
 TEST(CommonCommandLine, HelpAndVersionOnAFullStandardOutputFail)
 {
+    PIX_NEEDS_POSIX("a device that is always full (/dev/full)");
     const bool have_stdbuf = have_tool("stdbuf");
     RunOptions options;
     options.stdout_path = "/dev/full";

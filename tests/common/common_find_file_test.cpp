@@ -20,6 +20,7 @@ struct FindCase {
 
 TEST(CommonFindFile, FindsTheEntryWhoseNameDiffersOnlyInCase)
 {
+    PIX_NEEDS_POSIX("a file system that tells names apart by case");
     const FindCase cases[] = {
         {"same name", {"shirt.cel"}, "shirt.cel", FindFile::found, "shirt.cel"},
         {"name in capitals, file in small letters", {"shirt.cel"}, "SHIRT.CEL", FindFile::found, "shirt.cel"},
@@ -57,6 +58,7 @@ TEST(CommonFindFile, FindsTheEntryWhoseNameDiffersOnlyInCase)
 
 TEST(CommonFindFile, TheFolderOfTheFileBeside)
 {
+    PIX_NEEDS_POSIX("a file system that tells names apart by case");
     TempFolder folder;
     std::filesystem::create_directory(folder.path / "Set");
     folder.write("Set/SHIRT.CEL", "x");
@@ -77,13 +79,14 @@ TEST(CommonFindFile, TheFolderOfTheFileBeside)
     // Folders are no files: the root's are passed over whatever their case.
     EXPECT_EQ(find_file_beside("/doll.cnf", "TMP", path, sizeof path), FindFile::missing);
     EXPECT_EQ(find_file("/", "tmp", path, sizeof path), FindFile::missing);
-    EXPECT_EQ(find_file_beside((folder.path / "nowhere/doll.cnf").c_str(), "x", path, sizeof path),
+    EXPECT_EQ(find_file_beside((folder.path / "nowhere/doll.cnf").string().c_str(), "x", path, sizeof path),
               FindFile::missing);
     EXPECT_STREQ(path, "");
 }
 
 TEST(CommonFindFile, PathsPastTheirRoomFailCleanly)
 {
+    PIX_NEEDS_POSIX("a file system that tells names apart by case");
     TempFolder folder;
     folder.write("shirt.cel", "x");
     const std::string base = folder.path.string();

@@ -34,6 +34,7 @@ fs::path page_path(const Page& page)
 
 TEST(CommonManual, FormatWithoutWarnings)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     if (!have_tool("groff"))
         GTEST_SKIP() << "groff is not installed";
     TempFolder folder;
@@ -131,6 +132,7 @@ std::string example_commands(const std::string& source)
 // the files' own).
 TEST(CommonManual, PixsetExamplesRunInTheExampleDoll)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     const std::string commands = example_commands(read_file(page_path(Page{"pixset.1", PIXSET_PATH, ""})));
     ASSERT_NE(commands.find("pixset -l dress.cel\n"), std::string::npos) << commands;
     TempFolder folder;

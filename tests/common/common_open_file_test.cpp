@@ -9,6 +9,7 @@
 
 namespace {
 
+#ifdef __GLIBC__
 ssize_t read_nothing(void*, char*, size_t)
 {
     return 0;
@@ -35,9 +36,13 @@ Fault close_after(bool close_ok, Fault fault)
     Inputs inputs{false};
     return close_input(inputs, stream, fault);
 }
+#endif
 
 TEST(CommonOpenFile, AFailedCloseOfTheInputIsAFailureWithoutAMessage)
 {
+#ifndef __GLIBC__
+    GTEST_SKIP() << "needs a stream whose close fails (glibc's fopencookie), which Windows lacks";
+#else
     struct Case {
         const char* name;
         bool close_ok;
@@ -56,6 +61,7 @@ TEST(CommonOpenFile, AFailedCloseOfTheInputIsAFailureWithoutAMessage)
         EXPECT_EQ(close_after(c.close_ok, c.conversion), c.result);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     }
+#endif
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ std::vector<std::string> needed_libraries(const std::string& program, const Temp
 
 TEST(CommonRuntime, NoProgramNeedsTheCxxRuntimeLibrary)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     if (!have_tool("readelf"))
         GTEST_SKIP() << "readelf is not installed";
     if (sanitized)

@@ -4,6 +4,15 @@
 // as standard output; the tests are skipped where the system gives none.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+// Windows keeps these promises by its own means; pixfold_keep_guard_test.cpp and the
+// other tests that run there check them.
+TEST(CommonTerminal, NeedsPosix)
+{
+    GTEST_SKIP() << "needs a pseudo-terminal (fork, exec and a pty) to run the programs on, which Windows lacks";
+}
+#else
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -175,3 +184,5 @@ TEST(CommonTerminal, HelpIsShown)
 }
 
 }  // namespace
+
+#endif

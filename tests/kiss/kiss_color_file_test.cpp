@@ -7,6 +7,7 @@
 
 #include "kiss/color_file_reader.h"
 #include "kiss_bytes.h"
+#include "byte_streams.h"
 #include "run_program.h"
 
 namespace {
@@ -22,9 +23,9 @@ struct ReadResult {
     long position;  // where the reader left the stream
 };
 
-ReadResult read_from_memory(std::string file, Palette* palette)
+ReadResult read_from_memory(const std::string& file, Palette* palette)
 {
-    FILE* stream = fmemopen(file.data(), file.size(), "rb");
+    FILE* stream = stream_of_bytes(file);
     EXPECT_NE(stream, nullptr);
     const Fault status = read_color_file(stream, palette, 0, nullptr);
     const long position = std::ftell(stream);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "kiss/set_config.h"
+#include "byte_streams.h"
 #include "kiss_bytes.h"
 #include "common/find_file.h"
 
@@ -98,8 +99,7 @@ std::unique_ptr<SetConfig> read_text(const std::string& text)
 {
     auto config = std::make_unique<SetConfig>();
     std::memset(config.get(), 0x5A, sizeof(SetConfig));
-    std::string copy = text.empty() ? std::string(1, '\0') : text;
-    FILE* stream = fmemopen(copy.data(), text.size(), "rb");
+    FILE* stream = stream_of_bytes(text);
     EXPECT_NE(stream, nullptr);
     EXPECT_EQ(read_set_config(stream, config.get()), 0);
     std::fclose(stream);
@@ -426,6 +426,7 @@ TEST(KissSetConfig, HostileNamesStopAtThePoolsEnd)
 
 TEST(KissSetConfig, AFailingStreamIsAFailure)
 {
+    PIX_NEEDS_POSIX("a folder that opens as a stream whose every read fails");
     auto config = std::make_unique<SetConfig>();
     FILE* stream = std::fopen("/", "rb");  // a folder: every read fails
     ASSERT_NE(stream, nullptr);
@@ -452,6 +453,7 @@ TEST(KissSetConfig, CellShowsOnItsPagesThatExist)
 // make_examples.py writes.
 TEST(KissSetConfig, TheDollReadsWholeAndItsFilesAreFound)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     const std::filesystem::path doll = std::filesystem::path(SOURCE_DIR) / "examples" / "doll";
     const std::string cnf = (doll / "doll.cnf").string();
     const auto config = read_text(read_file(cnf));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/platform.h"
 #include "ora/ora_reader.h"
 #include "ora/ora_writer.h"
 
@@ -64,7 +65,7 @@ struct Read {
 
 void read_bytes(const std::string& bytes, Read& read)
 {
-    FILE* in = fmemopen(const_cast<char*>(bytes.data()), bytes.size() ? bytes.size() : 1, "rb");
+    FILE* in = open_memory_reader(const_cast<char*>(bytes.data()), bytes.size() ? bytes.size() : 1);
     if (bytes.empty())
         std::fgetc(in);
     read.fault = ora_read(in, &read.ora);

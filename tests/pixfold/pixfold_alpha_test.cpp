@@ -252,6 +252,7 @@ std::string spill_arm(const TempFolder& folder)
 // pixfold makes of the PAM the cell that the PPM round trip makes.
 TEST(PixfoldAlpha, RoundTripLikeThePpmOne)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     TempFolder folder;
     folder.write("arm.pam", spill_arm(folder));
     const RunResult from_ppm = run_fold(folder, {"-k", "-", "arm.ppm"});
@@ -262,6 +263,7 @@ TEST(PixfoldAlpha, RoundTripLikeThePpmOne)
 // The real pixspill -t, once it has the option; until then it answers with its usage text.
 TEST(PixfoldAlpha, RoundTripThroughPixspillT)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     TempFolder folder;
     const std::string pam = spill_arm(folder);
     const RunResult spill_t =

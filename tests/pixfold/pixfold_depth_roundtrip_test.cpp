@@ -55,6 +55,7 @@ struct RoundTrip {
 
 TEST(PixfoldDepthRoundtrip, CellsComeBackByteIdentical)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     const std::filesystem::path examples = std::filesystem::path(SOURCE_DIR) / "examples";
     std::string translucent = cel_header(32, 3, 2, 5, 7, 33);
     for (const int alpha : {1, 255, 128, 40, 255, 3})
@@ -91,6 +92,7 @@ TEST(PixfoldDepthRoundtrip, CellsComeBackByteIdentical)
 // pixel at the place it had.
 TEST(PixfoldDepthRoundtrip, ATransparentEdgeComesBackSmaller)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     const std::string cell = cel4_rows(4, 1, 1, {{0, 1, 2, 3}, {0, 0, 4, 5}, {0, 0, 0, 0}});
     const std::string smaller = cel4_rows(3, 2, 1, {{1, 2, 3}, {0, 4, 5}});
     for (const std::string option : {"-b", "-a", "-t"}) {
@@ -106,6 +108,7 @@ TEST(PixfoldDepthRoundtrip, ATransparentEdgeComesBackSmaller)
 // picture pixfold started from.
 TEST(PixfoldDepthRoundtrip, NetpbmReadsWhatPixspillMakesOfEachDepth)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     for (const char* tool : {"ppmtoppm", "pamtopam"})
         if (!have_tool(tool))
             GTEST_SKIP() << "netpbm is not installed";

@@ -65,6 +65,7 @@ TEST(PixfoldDriver, OptionScanning)
 // bell's line; the others do not.
 TEST(PixfoldDriver, EveryFailureMessage)
 {
+    PIX_NEEDS_POSIX("a device that is always full (/dev/full)");
     run_cases(
         {
             {"align file missing: the PPM is not opened", {"-c", "missing.kcf", "missing.ppm"}, "",
@@ -189,6 +190,7 @@ TEST(PixfoldDriver, NoColourFileAfterAFailure)
 // Output that standard output does not take is a failure, found at the latest by the flush.
 TEST(PixfoldDriver, FullStandardOutputFailsTheConversion)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     std::vector<Color> pixels(20000, red);
     pixels.back() = blue;
     const std::string large = ppm6(200, 100, pixels);
@@ -215,6 +217,7 @@ TEST(PixfoldDriver, FullStandardOutputFailsTheConversion)
 // file: that is the write error, not success.
 TEST(PixfoldDriver, ColourFileOnStandardOutputThatFails)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     std::vector<Color> pixels;
     std::vector<int> indices;
     for (int i = 0; i < 256; ++i) {

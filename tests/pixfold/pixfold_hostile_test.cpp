@@ -313,6 +313,7 @@ std::vector<Color> colliding_colors()
 // fixed key this takes over 10 s; under a random one well under a second.
 TEST(PixfoldHostile, CollidingColoursFoldPromptly)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     const std::vector<Color> colors = colliding_colors();
     const long width = 8000;
     std::string pair = rgb_bytes({colors[254], colors[255]});
@@ -366,6 +367,7 @@ std::string quoted_command(const std::string& prefix, const std::vector<std::str
 // the full disk fails on its own after the cell was written.
 TEST(PixfoldHostile, FullDiskEndsWithStatus255AndAMessage)
 {
+    PIX_NEEDS_POSIX("a device that is always full (/dev/full)");
     TempFolder folder;
     folder.write("in.ppm", "P6\n2 1\n255\n" + bytes({1, 2, 3, 4, 5, 6}));
     std::string big = "P6\n1000 200\n255\n";
@@ -422,6 +424,12 @@ TEST(PixfoldHostile, ClosedPipeNeverEndsInSuccess)
          {std::vector<std::string>{"in.ppm"}, std::vector<std::string>{"-k", "-", "in.ppm"}}) {
         SCOPED_TRACE(args.size() == 1 ? "cell" : "cell, then -k -");
         const RunResult ended = run_program(PIXFOLD_PATH, args, folder.path, gone);
+        // Windows has no SIGPIPE: the write fails, as where the signal is ignored.
+        if (!posix_system) {
+            EXPECT_EQ(ended.err, message("``in.ppm'' convert error!"));
+            EXPECT_EQ(ended.status, 255);
+            continue;
+        }
         EXPECT_EQ(ended.status, 128 + 13);
         EXPECT_EQ(ended.err, "");
 

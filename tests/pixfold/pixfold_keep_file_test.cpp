@@ -2,6 +2,15 @@
 // standard output goes to is refused before anything is read or written, a file is replaced only once the new
 // one is written whole, and devices and FIFOs are written directly.
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+// Windows keeps these promises by its own means; pixfold_keep_guard_test.cpp and the
+// other tests that run there check them.
+TEST(PixfoldKeepFile, NeedsPosix)
+{
+    GTEST_SKIP() << "needs a POSIX shell, FIFOs, symbolic links and file modes, which Windows lacks";
+}
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +41,7 @@ unsigned mode_of(const fs::path& path)
 // written anywhere, every file as it was.
 TEST(PixfoldKeepFile, TheInputOrTheOutputIsRefused)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     struct Refusal {
         const char* what;
         std::string command;  // run by the shell in a folder holding in.ppm and link.ppm
@@ -86,6 +96,7 @@ TEST(PixfoldKeepFile, TheInputOrTheOutputIsRefused)
 // after the cell, as -k - does; a file name beside it is written as usual.
 TEST(PixfoldKeepFile, APipeAsStandardOutputIsNoFileToRefuse)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     TempFolder folder;
     folder.write("in.ppm", picture);
     RunResult got = run_shell(pixfold_word + " -k /dev/stdout in.ppm | cat > both.bin", folder.path);
@@ -105,6 +116,7 @@ TEST(PixfoldKeepFile, APipeAsStandardOutputIsNoFileToRefuse)
 // never creates a new name and leaves no temporary file behind.
 TEST(PixfoldKeepFile, AFailedWriteKeepsTheOldFileAndLeavesNothingNew)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     std::vector<Color> pixels;
     for (int i = 0; i < 256; ++i)
         pixels.push_back({i, 255 - i, i / 2});
@@ -130,6 +142,7 @@ TEST(PixfoldKeepFile, AFailedWriteKeepsTheOldFileAndLeavesNothingNew)
 // The new file gets what a plain create gives under the umask; a file replaced keeps its mode.
 TEST(PixfoldKeepFile, ModesAreThoseOfAPlainCreateOrOfTheOldFile)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     const struct {
         const char* umask;
         int old_mode;  // -1: no old file
@@ -174,6 +187,7 @@ TEST(PixfoldKeepFile, AReadOnlyFileIsNotReplaced)
 // A link stays a link and its target is replaced, in the target's own folder.
 TEST(PixfoldKeepFile, ALinkStaysALink)
 {
+    PIX_NEEDS_POSIX("symbolic links");
     TempFolder folder;
     folder.write("in.ppm", picture);
     fs::create_directory(folder.path / "sets");
@@ -189,6 +203,7 @@ TEST(PixfoldKeepFile, ALinkStaysALink)
 // Devices and FIFOs are written directly, never replaced.
 TEST(PixfoldKeepFile, DevicesAndFifosAreWrittenDirectly)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     TempFolder folder;
     folder.write("in.ppm", picture);
     expect_run(run_fold(folder, {"-k", "/dev/null", "in.ppm"}), cell, "", 0);
@@ -205,3 +220,5 @@ TEST(PixfoldKeepFile, DevicesAndFifosAreWrittenDirectly)
 }
 
 }  // namespace
+
+#endif

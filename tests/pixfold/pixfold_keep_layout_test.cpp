@@ -44,6 +44,7 @@ const std::string orange12 = rgb12(10, 5, 0);
 // and pixspill draws the cell through each group.
 TEST(PixfoldKeepLayout, AColourAddedToASetsFileKeepsEveryGroup)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     TempFolder folder;
     folder.write("day.kcf", kcf_header(12, 8, 4) + groups12(4, 8));
     folder.write("pic.ppm", ppm6(4, 1, {wide(0, 1), wide(0, 2), orange, wide(0, 1)}));
@@ -142,6 +143,7 @@ TEST(PixfoldKeepLayout, TheFilesLayoutIsKept)
 // standard output empty, the -k file untouched (here the -c file itself).
 TEST(PixfoldKeepLayout, WhatCannotBeKeptIsRefusedBeforeAnythingIsWritten)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     std::string headerless;
     for (int g = 0; g < 10; ++g)
         for (int i = 0; i < 16; ++i)

@@ -48,6 +48,7 @@ TEST(PixfoldKeepLongName, NamesUpTo255BytesAreWritten)
 // bytes) leaves a 255-byte name's old file as it was and no temporary file beside it.
 TEST(PixfoldKeepLongName, AFailedWriteKeepsTheOldFile)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     std::vector<Color> pixels;
     for (int i = 0; i < 256; ++i)
         pixels.push_back({i, 255 - i, i / 2});

@@ -3,6 +3,15 @@
 // file keeps its bytes. Each run is held at a point the test knows to be past the first check, through a pipe.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+// Windows keeps these promises by its own means; pixfold_keep_guard_test.cpp and the
+// other tests that run there check them.
+TEST(PixfoldKeepRace, NeedsPosix)
+{
+    GTEST_SKIP() << "needs fork and symbolic links made while a program runs, which Windows lacks";
+}
+#else
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -109,6 +118,7 @@ const std::string refused = message("``pal.kcf'' is the input or the output!");
 // (its -v size line shows the first check done), while the link is made.
 TEST(PixfoldKeepRace, ALinkToTheOutputMadeDuringTheRunIsRefused)
 {
+    PIX_NEEDS_POSIX("symbolic links");
     for (const bool old_file : {false, true}) {
         SCOPED_TRACE(old_file ? "an old pal.kcf replaced by the link" : "a new name");
         TempFolder folder;
@@ -143,6 +153,7 @@ TEST(PixfoldKeepRace, ALinkToTheOutputMadeDuringTheRunIsRefused)
 // The cell of -u: a link to it made while pixfold waits for the picture's pixels.
 TEST(PixfoldKeepRace, ALinkToTheOldCellMadeDuringTheRunIsRefused)
 {
+    PIX_NEEDS_POSIX("symbolic links");
     TempFolder folder;
     folder.write("old.cel", cell);
     folder.write("col.kcf", colors);
@@ -178,6 +189,7 @@ TEST(PixfoldKeepRace, ALinkToTheOldCellMadeDuringTheRunIsRefused)
 // made.
 TEST(PixfoldKeepRace, ALinkToTheInputMadeDuringTheRunIsRefused)
 {
+    PIX_NEEDS_POSIX("symbolic links");
     constexpr unsigned width = 1024;
     constexpr unsigned height = 512;  // a cell of 512 KiB
     const std::string grey = "P5\n" + std::to_string(width) + " " + std::to_string(height) +
@@ -207,3 +219,5 @@ TEST(PixfoldKeepRace, ALinkToTheInputMadeDuringTheRunIsRefused)
 }
 
 }  // namespace
+
+#endif

@@ -3,6 +3,15 @@
 // removes that file first and then ends pixfold by the same signal; an old file keeps its bytes.
 // A signal that was ignored stays ignored; the fault signals are not caught.
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+// Windows keeps these promises by its own means; pixfold_keep_guard_test.cpp and the
+// other tests that run there check them.
+TEST(PixfoldKeepSignal, NeedsPosix)
+{
+    GTEST_SKIP() << "needs POSIX signals (SIGINT, SIGHUP, SIGTERM, SIGXFSZ) sent to a run, which Windows lacks";
+}
+#else
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -28,6 +37,7 @@ using namespace fold::red_blue;
 // no limit stops. No core file is left in the folder either.
 TEST(PixfoldKeepSignal, TheFileSizeLimitLeavesNoTemporaryFile)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     for (const bool existing : {false, true}) {
         SCOPED_TRACE(existing ? "an old file" : "a new name");
         TempFolder folder;
@@ -140,3 +150,5 @@ TEST(PixfoldKeepSignal, FaultSignalsAreNotCaught)
 }
 
 }  // namespace
+
+#endif

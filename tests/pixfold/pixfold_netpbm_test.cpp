@@ -33,6 +33,7 @@ void expect_folded(const TempFolder& folder, const std::string& command, const s
 
 TEST(PixfoldNetpbm, EveryFormAndType)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     if (!have_tools({"pamfile", "pbmmake", "pgmmake", "ppmmake", "pnmtoplainpnm", "pamtopam", "pamdepth",
                      "pamtopnm", "pnmtopnm"}))
         GTEST_SKIP() << "netpbm is not installed";
@@ -71,6 +72,7 @@ std::string alpha_pam()
 // pngtopam -alphapam arm.png | pixfold -c set.kcf.
 TEST(PixfoldNetpbm, AlphaThroughPng)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     if (!have_tools({"pamfile", "pamtopng", "pngtopam", "pngtopnm"}))
         GTEST_SKIP() << "netpbm is not installed";
     TempFolder folder;
@@ -97,6 +99,7 @@ TEST(PixfoldNetpbm, AlphaThroughPng)
 // makes, so the hints come back with the alpha.
 TEST(PixfoldNetpbm, ImageMagickKeepsHintsThroughPng)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     if (!have_tools({"convert", "pamfile"}))
         GTEST_SKIP() << "ImageMagick is not installed";
     TempFolder folder;

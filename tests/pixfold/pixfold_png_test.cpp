@@ -50,6 +50,7 @@ std::vector<Color> colors_of(const std::vector<Rgb>& palette, size_t n)
 // edge pixels are transparent goes back without -o (-o would cut those too), at offset 0.
 TEST(PixfoldPng, RoundTripsByteForByte)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     struct Trip {
         const char* what;
         std::string cell;
@@ -99,6 +100,7 @@ TEST(PixfoldPng, RoundTripsByteForByte)
 // twice keeps the index it was given.
 TEST(PixfoldPng, PillowEditChangesOnlyThosePixels)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     const std::string& python = pillow_python();
     if (python.empty())
         GTEST_SKIP() << "Pillow is not installed";
@@ -300,6 +302,7 @@ TEST(PixfoldPng, DamagedPngsFailWithTheirMessages)
 // picture data or after it, give the cell that the PNG without them gives.
 TEST(PixfoldPng, MetadataOfAnySizeIsSkipped)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     const std::string head = signature + ihdr(2, 1, 8, 3);
     const std::string palette = chunk("PLTE", "\1\2\3\4\5\6") + chunk("tRNS", bytes({0}));
     const std::string data = chunk("IDAT", stored_zlib(bytes({0, 0, 1})));
@@ -476,6 +479,7 @@ TEST(PixfoldPng, SixteenBitSamplesAreRounded)
 // colour, which netpbm 11's pngtopam leaves opaque); an indexed one keeps its indices.
 TEST(PixfoldPng, SameCellAsThePamGives)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     if (!have_tool("pngtopam") || !have_tool("pamtopng") || !have_tool("pnmtopng"))
         GTEST_SKIP() << "netpbm is not installed";
     const std::string& python = pillow_python();

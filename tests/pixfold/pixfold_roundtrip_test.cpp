@@ -17,6 +17,7 @@ const std::vector<int> cell_indices = {3, 0, 1, 1, 2, 3, 0, 0, 2, 1, 3, 3};
 
 TEST(PixfoldRoundtrip, CellThroughPixspillAndBack)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     for (const std::string format : {"-b", "-a"}) {
         SCOPED_TRACE(format);
         TempFolder folder;
@@ -37,6 +38,7 @@ TEST(PixfoldRoundtrip, CellThroughPixspillAndBack)
 // adds a colour: the sixteen hinted entries keep their indices, the new colour gets 16.
 TEST(PixfoldRoundtrip, OffsetCellEditedOnTheWay)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     std::string packed;
     std::vector<Color> set;
     for (int i = 0; i < 160; ++i) {
@@ -72,6 +74,7 @@ TEST(PixfoldRoundtrip, OffsetCellEditedOnTheWay)
 // The PPM's pixels come back, now with the palette as hints in the header.
 TEST(PixfoldRoundtrip, PpmThroughPixfoldAndBack)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     const std::vector<Color> palette = {{200, 100, 0}, {0, 0, 0}, {1, 2, 3}, {255, 255, 254}};
     const std::vector<int> order = {0, 0, 1, 2, 1, 3, 3, 0};
     std::vector<Color> pixels;
@@ -101,6 +104,7 @@ const std::string net_cell =
 
 TEST(PixfoldRoundtrip, PpmsWrittenByNetpbm)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     for (const char* tool : {"ppmmake", "pnmtoplainpnm", "pamdepth"})
         if (!have_tool(tool))
             GTEST_SKIP() << tool << " is not installed";

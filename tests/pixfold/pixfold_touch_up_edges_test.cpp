@@ -51,6 +51,7 @@ std::vector<Color> sixteen()
 // first free entry, and the colour file written draws the cell as the picture shows it.
 TEST(PixfoldTouchUpEdges, AKeptIndexPastTheColourFileAddsNoColour)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     const std::vector<Color> k14 = fourteen();
     std::vector<Color> k15 = k14;
     k15.push_back({1, 2, 3});
@@ -229,6 +230,7 @@ TEST(PixfoldTouchUpEdges, TheRulesTheManualGives)
 // drawing gives the same cell, and a painted pixel is opaque.
 TEST(PixfoldTouchUpEdges, CuttingA32BitCellFromAPictureWithoutAlpha)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     TempFolder folder;
     const Color red{255, 0, 0};
     const Color grey{10, 11, 12};
@@ -256,6 +258,7 @@ TEST(PixfoldTouchUpEdges, CuttingA32BitCellFromAPictureWithoutAlpha)
 // comes back with its header alone, at every depth and through every form.
 TEST(PixfoldTouchUpEdges, AFrameOfNoRows)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     TempFolder folder;
     folder.write("k.kcf", colors_of(sixteen()));
     for (const int bits : {4, 8, 32}) {
@@ -280,6 +283,7 @@ TEST(PixfoldTouchUpEdges, AFrameOfNoRows)
 // alone.
 TEST(PixfoldTouchUpEdges, AWideRowWithAlpha)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     constexpr unsigned width = 50000;
     TempFolder folder;
     std::vector<Color> colors = {black};

@@ -149,6 +149,7 @@ const std::vector<Route> routes = {
 
 TEST(PixfoldTouchUp, AnUnchangedDrawingFoldsBackToTheCellByteForByte)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     TempFolder folder;
     write_scenarios(folder);
     for (const Scenario& s : scenarios) {
@@ -172,6 +173,7 @@ TEST(PixfoldTouchUp, AnUnchangedDrawingFoldsBackToTheCellByteForByte)
 // through netpbm's reader: the routes through netpbm's tools.
 TEST(PixfoldTouchUp, ThroughNetpbm)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     for (const char* tool : {"pamdepth", "pamtopng", "pngtopam", "pnmtopng", "pngtopnm"})
         if (!have_tool(tool))
             GTEST_SKIP() << tool << " is not installed";
@@ -207,6 +209,7 @@ TEST(PixfoldTouchUp, ThroughNetpbm)
 // frame cut anew, a headerless cell headered. The cells that -u keeps apart are these.
 TEST(PixfoldTouchUp, WithoutItTheTripMergesAndMoves)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     TempFolder folder;
     write_scenarios(folder);
     const std::string spill = quoted(spill_path) + " -c hair.kcf ";
@@ -221,6 +224,7 @@ TEST(PixfoldTouchUp, WithoutItTheTripMergesAndMoves)
 // share. Each edited picture is the drawing of the cell expected.
 TEST(PixfoldTouchUp, AnEditChangesExactlyThePixelsPainted)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     TempFolder folder;
     write_scenarios(folder);
     // The hair: a white pixel painted brown takes 5, the lower index of brown; one painted
@@ -294,6 +298,7 @@ TEST(PixfoldTouchUp, TransparentPixelsOfA32BitCellKeepTheirColours)
 // the rest stays.
 TEST(PixfoldTouchUp, DepthAndFrameOverride)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     TempFolder folder;
     write_scenarios(folder);
     const std::string hair_cut = cel4(3, 1, {{5, 9, 9, 5}, {8, 0, 5, 9}, {9, 8, 8, 5}});
@@ -397,6 +402,7 @@ TEST(PixfoldTouchUp, APictureThatDoesNotFitFailsFirst)
 // named so is refused, and nothing is read.
 TEST(PixfoldTouchUp, TheOldCellAsStandardOutputIsRefused)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     TempFolder folder;
     write_scenarios(folder);
     const RunResult run =
@@ -408,6 +414,7 @@ TEST(PixfoldTouchUp, TheOldCellAsStandardOutputIsRefused)
 // read, so what follows in the shell still finds the whole input there.
 TEST(PixfoldTouchUp, TheCellAndThePictureBothFromStandardInputAreRefused)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     TempFolder folder;
     write_scenarios(folder);
     const std::string refused =
@@ -456,6 +463,7 @@ TEST(PixfoldTouchUp, SnapToTheNearestColourOfTheGroup)
 // -m snaps to that group's colours.
 TEST(PixfoldTouchUp, AnotherGroup)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     TempFolder folder;
     write_scenarios(folder);
     for (const char* group : {"1", "2"}) {
@@ -527,6 +535,7 @@ long distance(const Color& a, const Color& b)
 // every pixel, or where they differ two colours at the same distance.
 TEST(PixfoldTouchUp, SnapAgreesWithPnmremap)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     if (!have_tool("pnmremap"))
         GTEST_SKIP() << "netpbm is not installed";
     TempFolder folder;

@@ -174,6 +174,7 @@ TEST(PixfoldVisible, WideRowsFindTheirEdges)
 // With -o standard output stays empty on every failure: the messages are those without it.
 TEST(PixfoldVisible, FailuresLeaveStandardOutputEmpty)
 {
+    PIX_NEEDS_POSIX("a library preloaded into a run (LD_PRELOAD)");
     std::vector<Color> seventeen;
     for (int i = 0; i < 17; ++i)
         seventeen.push_back({i, 0, 0});

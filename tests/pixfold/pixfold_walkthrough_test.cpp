@@ -43,6 +43,7 @@ std::string set_color(int k)
 
 TEST(PixfoldWalkthrough, GuideRoundTripRunsAsWritten)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     if (!have_netpbm())
         GTEST_SKIP() << "netpbm is not installed";
     const std::string commands = doc_commands(guide, "## A round trip through an edit");
@@ -98,6 +99,7 @@ TEST(PixfoldWalkthrough, GuideRoundTripRunsAsWritten)
 // The guide's one line that brings sun.cel back as it was, 4 bits and offset included.
 TEST(PixfoldWalkthrough, GuideSameCellBackRunsAsWritten)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     const std::string commands = doc_commands(guide, "## The same cell back: depth and offset");
     ASSERT_NE(commands.find("pixfold -d 4 -o > again.cel && cmp again.cel sun.cel"), std::string::npos)
         << commands;
@@ -116,6 +118,7 @@ TEST(PixfoldWalkthrough, GuideSameCellBackRunsAsWritten)
 // examples/ gets no picture and no .part file is left.
 TEST(PixfoldWalkthrough, GuideBatchConversionsKeepOnlyWholePictures)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     const std::vector<std::string> blocks = doc_blocks(guide, "## Batch conversion");
     struct Expected {
         const char* command;  // a word of the block, so the case tests the block it says
@@ -183,6 +186,7 @@ TEST(PixfoldWalkthrough, GuideBatchConversionsKeepOnlyWholePictures)
 // cells of examples/ finds their col.kcf beside them.
 TEST(PixfoldWalkthrough, GuidePixspillSectionRunsAsWritten)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     const std::vector<std::string> blocks = doc_blocks(guide, "## pixspill");
     ASSERT_EQ(blocks.size(), 2u);
     ASSERT_NE(blocks[0].find("pixspill sun.cel -i > sun.ppm"), std::string::npos) << blocks[0];
@@ -207,6 +211,7 @@ TEST(PixfoldWalkthrough, GuidePixspillSectionRunsAsWritten)
 
 TEST(PixfoldWalkthrough, GuideTransparentRoundTripRunsAsWritten)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     if (!have_tool("pngtopam") || !have_tool("pamtopam"))
         GTEST_SKIP() << "netpbm is not installed";
     const std::string commands = doc_commands(guide, "## Transparency through PNG");
@@ -245,6 +250,7 @@ TEST(PixfoldWalkthrough, GuideTransparentRoundTripRunsAsWritten)
 // it, the set's commands cannot run, and the test says so and skips.
 TEST(PixfoldWalkthrough, ReadmeWholeSetToPngAndBackRunsAsWritten)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     const std::string commands = doc_commands(readme, "## A whole set to PNG and back");
     for (const char* step : {"cd examples\n", "pixset -x cells doll/doll.cnf\n",
                              "pixset -u cells doll/doll.cnf\n",
@@ -274,6 +280,7 @@ TEST(PixfoldWalkthrough, ReadmeWholeSetToPngAndBackRunsAsWritten)
 // body.cel in group 1 and pixfold -u with the same -c and -g give the cell back.
 TEST(PixfoldWalkthrough, ReadmeOneCellByHandRunsAsWritten)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     const std::string commands = doc_commands(readme, "## A whole set to PNG and back");
     const size_t from = commands.find("../build/pixspill -p");
     ASSERT_NE(from, std::string::npos) << commands;
@@ -290,6 +297,7 @@ TEST(PixfoldWalkthrough, ReadmeOneCellByHandRunsAsWritten)
 // the cell and then its colour file on standard output.
 TEST(PixfoldWalkthrough, GuideBackWithoutAColourFileRunsAsWritten)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     const std::string commands = doc_commands(guide, "## Back without a colour file");
     ASSERT_NE(commands.find("pixfold -k - sun.ppm > sun-both.bin"), std::string::npos) << commands;
     TempFolder clone;
@@ -309,6 +317,7 @@ TEST(PixfoldWalkthrough, GuideBackWithoutAColourFileRunsAsWritten)
 // The guide's other palette group: the PNG holds the cell in group 3's colours.
 TEST(PixfoldWalkthrough, GuideAnotherPaletteGroupRunsAsWritten)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     if (!have_tool("pnmtopng") || !have_tool("pngtopnm"))
         GTEST_SKIP() << "netpbm is not installed";
     const std::string commands = doc_commands(guide, "## Another palette group");
@@ -370,6 +379,7 @@ TEST(PixfoldWalkthrough, EverySectionWithCommandsIsRun)
 
 TEST(PixfoldWalkthrough, ReadmePicturesShowTheExample)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     if (!have_netpbm())
         GTEST_SKIP() << "netpbm is not installed";
     TempFolder clone;

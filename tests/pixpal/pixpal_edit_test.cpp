@@ -179,6 +179,7 @@ TEST(PixpalEdit, GplRefusalsNameTheLine)
 // transparency, squares past the colours transparent.
 TEST(PixpalEdit, PDrawsASwatch)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     TempFolder folder;
     folder.write("two.kcf", kcf24_groups(2, 17));
     const RunResult run = run_pixpal({"-p", "-s", "4", "two.kcf"}, folder);

@@ -35,6 +35,7 @@ TEST(PixpalListing, ListsTheLayoutThenEachGroupSixteenALine)
 // line of that group in a diff of the listings.
 TEST(PixpalListing, AHeaderlessFileFromStandardInputAndAStableLayout)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     TempFolder folder;
     const RunResult run = run_pixpal({}, folder, headerless_kcf());
     const std::string head = "color file: *stdin*\nlayout: headerless\ncolor depth: 12 bits\n"
@@ -110,6 +111,7 @@ TEST(PixpalListing, XWritesEveryGroupIntoTheFolder)
 // GIMP, and a palette that GIMP made and saved goes back into a group with -u.
 TEST(PixpalListing, GimpReadsTheGroupsAndWritesWhatUTakes)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     if (!have_tool("gimp-console-2.10"))
         GTEST_SKIP() << "gimp-console-2.10 is not installed";
     TempFolder folder;

@@ -69,6 +69,7 @@ void expect_same(const Shown& got, const Shown& want)
 
 TEST(PixsetArchive, JlhaArchivesOfEveryMethodAndLevelShowAsTheFolder)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     if (!have_tool("jlha"))
         GTEST_SKIP() << "jlha (Debian jlha-utils) is not installed: LZH archives not made";
     TempFolder folder;
@@ -96,6 +97,7 @@ TEST(PixsetArchive, JlhaArchivesOfEveryMethodAndLevelShowAsTheFolder)
 
 TEST(PixsetArchive, ZipArchivesOfEveryMethodInCapitalsInAFolderShowAsTheFolder)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     const std::string& python = pillow_python();
     if (python.empty())
         GTEST_SKIP() << "no python3 to write ZIP archives";

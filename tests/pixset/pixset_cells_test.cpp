@@ -134,6 +134,7 @@ TEST(PixsetCells, ThePaletteIsPixspillsFromThePagesGroupOn)
 // place, and what it led to (a file of the set, a file not there yet, a folder) keeps its bytes.
 TEST(PixsetCells, ALinkInTheFolderIsReplacedNeverWrittenThrough)
 {
+    PIX_NEEDS_POSIX("symbolic links");
     TempFolder folder;
     copy_doll(folder.path);
     const std::string cnf = folder.read("doll.cnf");
@@ -201,6 +202,10 @@ TEST(PixsetCells, Failures)
         {"s.cnf", "%c.kcf\n#0 a.cel\n$0 0,0\n"},
         {"file", "not a folder"},
     };
+    // The names on disk, where the file system tells them apart by case; on Windows the .cnf's,
+    // which open the same files.
+    const std::string cel_found = posix_system ? "B.CEL" : "b.cel";
+    const std::string kcf_found = posix_system ? "D.KCF" : "d.kcf";
     run_program_cases(PIXSET_PATH, {
         {"a missing folder, before the set is read", {"-x", "none", "gone.cnf"}, "", "",
          message("``none'' open error!"), 255},
@@ -223,8 +228,8 @@ TEST(PixsetCells, Failures)
          "set: s.cnf\ncell file: a.cel\ncolor file: c.kcf\noutput (png): ./a.png: a.cel through c.kcf, group 0\n", 0},
         {"-v names each PNG's colour file and group as found, none for a 32-bit cell", {"-v", "-s", "1", "-x", ".", "s.cnf"},
          "", "",
-         "set: s.cnf\ncell file: B.CEL\ncolor file: D.KCF\noutput (png): ./b.png: B.CEL through D.KCF, group 0\n"
-         "cell file: v.cel\noutput (png): ./v.png: v.cel, 32-bit (no color file)\n", 0,
+         "set: s.cnf\ncell file: " + cel_found + "\ncolor file: " + kcf_found + "\noutput (png): ./b.png: " + cel_found +
+             " through " + kcf_found + ", group 0\ncell file: v.cel\noutput (png): ./v.png: v.cel, 32-bit (no color file)\n", 0,
          {{"B.CEL", cel_header(8, 1, 1, 0, 0) + bytes({1})}, {"D.KCF", kcf24({{1, 1, 1}})},
           {"v.cel", cel_header(32, 1, 1, 0, 0, 33) + bytes({1, 2, 3, 4})},
           {"s.cnf", "%d.kcf\n#0 b.cel\n#1 v.cel\n$0 0,0 0,0\n$1 0,0 0,0\n"}}},

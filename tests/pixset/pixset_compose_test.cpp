@@ -75,6 +75,7 @@ std::string pixset_page(const fs::path& folder, const std::vector<std::string>& 
 // body.kcf in the page's group. Names in doll.cnf are in another case than the files'.
 TEST(PixsetCompose, TheDollsPalettePagesAreTheComposedCellsExactly)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     if (!have_netpbm())
         GTEST_SKIP() << "netpbm is not installed";
     TempFolder folder;
@@ -101,6 +102,7 @@ TEST(PixsetCompose, TheDollsPalettePagesAreTheComposedCellsExactly)
 // the face and the screen.
 TEST(PixsetCompose, TheDollsPagesWithTheTranslucentVeilAreTheComposedCells)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     if (!have_netpbm())
         GTEST_SKIP() << "netpbm is not installed";
     TempFolder folder;
@@ -124,6 +126,7 @@ TEST(PixsetCompose, TheDollsPagesWithTheTranslucentVeilAreTheComposedCells)
 // it changes about 1500 of its samples.
 TEST(PixsetCompose, EveryAlphaMixesAsPamcompDoes)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     if (!have_netpbm())
         GTEST_SKIP() << "netpbm is not installed";
     TempFolder folder;
@@ -151,6 +154,7 @@ TEST(PixsetCompose, EveryAlphaMixesAsPamcompDoes)
 // outside, and a page whose group one colour file lacks (it is then read from its group 0).
 TEST(PixsetCompose, CellsAreCutAtTheScreensEdgesAndAColourFileWithFewerGroupsUsesGroupZero)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     if (!have_netpbm())
         GTEST_SKIP() << "netpbm is not installed";
     TempFolder folder;

@@ -121,6 +121,7 @@ TEST(PixsetDriver, FailuresNameTheFileAndTheLineAndWriteNothing)
 // the page, the listing and -x are as without it.
 TEST(PixsetDriver, AFolderOfAFilesNameIsPassedOver)
 {
+    PIX_NEEDS_POSIX("a file system that tells names apart by case");
     TempFolder folder;
     copy_doll(folder.path);
     fs::create_directory(folder.path / "out");
@@ -168,6 +169,7 @@ TEST(PixsetDriver, LinesLeftOutAreToldOnce)
 
 TEST(PixsetDriver, AFullStandardOutputIsAWriteError)
 {
+    PIX_NEEDS_POSIX("a device that is always full (/dev/full)");
     RunOptions options;
     options.stdout_path = "/dev/full";
     run_program_cases(PIXSET_PATH, {

@@ -221,6 +221,7 @@ TEST(PixsetFold, Failures)
 // archive is left as it was.
 TEST(PixsetFold, ASetInAnArchiveIsRefused)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     TempFolder folder;
     write_files(folder, edit_set());
     const RunResult zipped = run_shell(

@@ -3,7 +3,6 @@
 // Each run fails cleanly or draws, promptly and in little memory (the default screen is
 // 448 x 320, 420 KiB).
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <filesystem>
 #include <string>
@@ -90,16 +89,10 @@ TEST(PixsetHostile, HostileSetsFailCleanlyOrDrawInBoundedMemoryAndTime)
 double seconds_of(const std::string& program, const std::vector<std::string>& args,
                   const std::filesystem::path& folder)
 {
-    const auto spent = [] {
-        rusage usage{};
-        getrusage(RUSAGE_CHILDREN, &usage);
-        return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-               (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    };
-    const double before = spent();
+    const double before = children_seconds();
     const RunResult run = run_program(program, args, folder);
     EXPECT_EQ(run.status, 0) << run.err;
-    return spent() - before;
+    return children_seconds() - before;
 }
 
 // A cell of a few bytes whose offsets make a large picture of margin: its rows are all zero and

@@ -74,6 +74,7 @@ const Files opaque_set = {
 
 TEST(PixsetLayers, AnEditorReadsTheLayersGroupsAndPicturesOfThePage)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     const std::string& python = pillow_python();
     if (python.empty())
         GTEST_SKIP() << "no python3 with Pillow: the OpenRaster file is not read back";
@@ -108,6 +109,7 @@ TEST(PixsetLayers, AnEditorReadsTheLayersGroupsAndPicturesOfThePage)
 
 TEST(PixsetLayers, EachLayerIsTheCellAsPixspillDrawsItThroughThePagesGroup)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     const std::string& python = pillow_python();
     if (python.empty())
         GTEST_SKIP() << "no python3 with Pillow: the OpenRaster file is not read back";
@@ -203,6 +205,7 @@ with zipfile.ZipFile(source) as old, zipfile.ZipFile(target, 'w') as new:
 // of the test's own, so that its settings are its own and nothing of the user's is touched.
 TEST(PixsetLayers, KritaReSavesFoldBackExactlyAndAMovedLayerAsItsMove)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     if (!have_tool("krita") || !have_tool("xvfb-run"))
         GTEST_SKIP() << "Krita (and xvfb-run) not installed: the re-save through Krita is not tried";
     if (!have_tool("python3"))

@@ -23,6 +23,7 @@ std::string message(const std::string& text)
 // the files), the veil a 32-bit cell, which needs no colour file, no problem: status 0.
 TEST(PixsetList, TheExampleDollIsListedWithoutAProblem)
 {
+    PIX_NEEDS_POSIX("a file system that tells names apart by case");
     TempFolder folder;
     copy_doll(folder.path);
     expect_run(run_program(PIXSET_PATH, {"-l", "doll.cnf"}, folder.path),
@@ -131,6 +132,7 @@ TEST(PixsetList, AColourFileNumberEqualToTheCountIsOnlyMissing)
 // colour file number has no % line (line 11) is no problem: it draws without one.
 TEST(PixsetList, EveryProblemIsNamedWithItsLine)
 {
+    PIX_NEEDS_POSIX("a file system that tells names apart by case");
     TempFolder folder;
     folder.write("pal16.kcf", kcf_header(24, 16, 2) + zeros(16 * 2 * 3));
     folder.write("pal256.kcf", kcf_header(24, 256, 1) + zeros(256 * 3));

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/platform.h"
 #include "pixset/new_set.h"
 #include "kiss_bytes.h"
 #include "pixset_fixtures.h"
@@ -206,12 +207,12 @@ TEST(PixsetNewSet, ARefusalWritesNothing)
         EXPECT_EQ(run.err, damaged) << n;
         EXPECT_FALSE(fs::exists(folder.path / "new")) << n;
     }
-    const fs::path cut = folder.path / "cut.ora";
+    const std::string cut = (folder.path / "cut.ora").string();
     const std::string dir = (folder.path / "new").string();
     for (size_t n = 0; n < ora.size(); ++n) {
         folder.write("cut.ora", ora.substr(0, n));
         static NewSetFailure failure;
-        FILE* out = std::tmpfile();
+        FILE* out = temporary_stream();
         const Fault fault = make_set_from_layers({dir.c_str(), 8, nullptr, cut.c_str()}, out, &failure);
         const long said = std::ftell(out);
         std::fclose(out);

@@ -16,6 +16,7 @@ namespace {
 // and netpbm's pngtopam read them; the last of -a, -b and -p counts.
 TEST(PixsetPng, ThePageIsThePixelsOfTheP6Page)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     TempFolder folder;
     copy_doll(folder.path);
     for (const char* page : {"0", "1"}) {

@@ -3,8 +3,6 @@
 // writer.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -33,6 +31,7 @@ struct FifoCase {
 // ends (a second open of the FIFO would wait for ever: the time limit makes that status 124).
 TEST(PixsetReadOnce, AFifoReadsAsItsFile)
 {
+    PIX_NEEDS_POSIX("FIFOs and a POSIX shell");
     const FifoCase cases[] = {
         {"-l of the set, the .cnf a FIFO", "doll.cnf", "-l doll.cnf"},
         {"-l of the set, a colour file a FIFO", "body.kcf", "-l doll.cnf"},
@@ -57,7 +56,7 @@ TEST(PixsetReadOnce, AFifoReadsAsItsFile)
 
         const std::string file = c.file;
         fs::rename(folder.path / file, folder.path / (file + ".data"));
-        ASSERT_EQ(mkfifo((folder.path / file).c_str(), 0600), 0);
+        ASSERT_TRUE(make_fifo(folder.path / file));
         const RunResult piped = run_shell("timeout 10 sh -c 'cat " + file + ".data > " + file +
                                               "' & timeout 10 " + run,
                                           folder.path);
@@ -86,10 +85,13 @@ TEST(PixsetReadOnce, StandardInputAndPipesAreReadOnce)
         expect_run(run_program(PIXSET_PATH, args, folder.path, input),
                    "set: *stdin*\n" + listed.substr(std::string("set: doll.cnf\n").size()), "", 0);
     }
-    const RunResult piped = run_shell(std::string("cat doll.cnf | '") + PIXSET_PATH + "' -l /dev/stdin", folder.path);
-    EXPECT_EQ(piped.out.rfind("set: /dev/stdin\n" + body, 0), 0u) << piped.out;
-    EXPECT_NE(piped.out.find("cell line 10: object 0, body.cel: not found;"), std::string::npos) << piped.out;
-    EXPECT_EQ(piped.status, 255);
+    // A pipe by name needs a POSIX shell and /dev/stdin.
+    if (posix_system) {
+        const RunResult piped = run_shell(std::string("cat doll.cnf | '") + PIXSET_PATH + "' -l /dev/stdin", folder.path);
+        EXPECT_EQ(piped.out.rfind("set: /dev/stdin\n" + body, 0), 0u) << piped.out;
+        EXPECT_NE(piped.out.find("cell line 10: object 0, body.cel: not found;"), std::string::npos) << piped.out;
+        EXPECT_EQ(piped.status, 255);
+    }
 
     expect_run(run_program(PIXSET_PATH, {"shirt.cel"}, folder.path), "", message("no page 0 in ``shirt.cel''!"),
                255);

@@ -20,6 +20,7 @@ namespace {
 // back onto its cell through pixfold -u and every cell through pixset -u.
 TEST(PixsetWalkthrough, GuideWholeSetRunsAsWritten)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     if (!have_tool("pngtopnm"))
         GTEST_SKIP() << "netpbm is not installed";
     const std::string commands = doc_commands(guide, "## A whole set: pixset");
@@ -64,6 +65,7 @@ TEST(PixsetWalkthrough, GuideWholeSetRunsAsWritten)
 // The guide's pictures of the doll are its two pages, three times their size.
 TEST(PixsetWalkthrough, GuidePicturesShowTheDollsPages)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     if (!have_netpbm())
         GTEST_SKIP() << "netpbm is not installed";
     TempFolder clone;
@@ -116,6 +118,7 @@ namespace {
 // draws the page.
 TEST(PixsetWalkthrough, GuideDollAsLayersRunsAsWritten)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     const std::string commands = doc_commands(guide, "## A doll as layers");
     ASSERT_NE(commands.find("-O doll-page1.ora"), std::string::npos) << commands;
     TempFolder clone;

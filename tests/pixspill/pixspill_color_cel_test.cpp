@@ -119,6 +119,7 @@ TEST(PixspillColorCel, TheDefaultColourFileMayBeMissingOrBrokenForA32BitCell)
 
 TEST(PixspillColorCel, NetpbmReadsTheOutput)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     if (!have_tool("pamfile") || !have_tool("ppmtoppm") || !have_tool("pamtopnm"))
         GTEST_SKIP() << "netpbm is not installed";
     TempFolder folder;

@@ -409,6 +409,7 @@ void expect_write_failure(const RunResult& r)
 
 TEST(PixspillHostile, FullDiskEndsWithStatus255AndAMessage)
 {
+    PIX_NEEDS_POSIX("a device that is always full (/dev/full)");
     TempFolder folder;
     folder.write("pal.kcf", kcf24(colors));
     for (const OutputCase& c : output_cases()) {
@@ -436,6 +437,11 @@ TEST(PixspillHostile, ClosedPipeNeverEndsInSuccess)
         std::vector<std::string> args = c.options;
         args.insert(args.end(), {"-c", "pal.kcf", "in.cel"});
         const RunResult ended = run_program(PIXSPILL_PATH, args, folder.path, options);
+        // Windows has no SIGPIPE: the write fails, as where the signal is ignored.
+        if (!posix_system) {
+            expect_write_failure(ended);
+            continue;
+        }
         EXPECT_EQ(ended.status, 128 + 13);
         EXPECT_EQ(ended.err, "");
 

@@ -9,6 +9,7 @@ namespace {
 
 TEST(PixspillNetpbm, ReadsRawAndTextOutputAsTheSamePixels)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     if (!have_tool("ppmtoppm") || !have_tool("pamfile"))
         GTEST_SKIP() << "netpbm is not installed";
     TempFolder folder;

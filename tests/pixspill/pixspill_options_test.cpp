@@ -1,9 +1,12 @@
 // The command line of pixspill: option scanning, the usage text, -v lines, the default colour
 // file and the colour file read from standard input.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "pixspill_fixtures.h"
 
@@ -139,6 +142,7 @@ TEST(PixspillOptions, DefaultColorFileBesideTheCell)
 // byte order; -v names the file found.
 TEST(PixspillOptions, DefaultColorFileInAnyCase)
 {
+    PIX_NEEDS_POSIX("a file system that tells names apart by case");
     const std::string four = kcf24(four_colors);
     const std::string other = kcf24(other_colors);
     run_cases({
@@ -157,6 +161,7 @@ TEST(PixspillOptions, DefaultColorFileInAnyCase)
     }, {{"a.cel", a_cel}});
 }
 
+#ifndef _WIN32
 // Writes files into a chain of new folders under root that, with its slashes, is length
 // characters long (at least 2), each file given by name and bytes; the chain's relative path.
 // Folders are made one inside the other, so no path longer than the system takes is named.
@@ -213,9 +218,16 @@ TEST(PixspillOptions, DefaultColorFileBesideTheCellAtTheLengthLimit)
         expect_run(run_spill(folder, {chain + "a.cel"}), c.out, c.err, c.status);
     }
 }
+#else
+TEST(PixspillOptions, DefaultColorFileBesideTheCellAtTheLengthLimit)
+{
+    GTEST_SKIP() << "needs paths of 4096 bytes (openat, mkdirat), which Windows lacks";
+}
+#endif
 
 TEST(PixspillOptions, MessagesCarryTheBaseNameOfTheProgram)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     TempFolder folder;
     std::filesystem::create_directory(folder.path / "tools");
     std::filesystem::create_symlink(PIXSPILL_PATH, folder.path / "tools" / "PIXSPILL.EXE");

@@ -82,6 +82,7 @@ TEST(PixspillPam, FailuresAsForRawOutput)
 
 TEST(PixspillPam, NetpbmReadsItAndCarriesItThroughPng)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     if (!have_tool("pamfile") || !have_tool("pamtopng") || !have_tool("pngtopam"))
         GTEST_SKIP() << "netpbm is not installed";
     TempFolder folder;

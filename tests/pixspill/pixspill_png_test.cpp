@@ -124,6 +124,7 @@ TEST(PixspillPng, IndexedPngKeepsEveryIndex)
 // reader that drops the padding cannot hide it.
 TEST(PixspillPng, TheLastHalfByteOfAnOddRowIsZero)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     TempFolder folder;
     folder.write("col.kcf", kcf24(twenty_colors()));
     const struct {
@@ -193,6 +194,7 @@ TEST(PixspillPng, LastFormWins)
 // start; a picture no PNG here holds fails before anything is written.
 TEST(PixspillPng, Failures)
 {
+    PIX_NEEDS_POSIX("a device that is always full (/dev/full)");
     const std::string whole = palette_cell(8, 4, 40, 0, 0, pattern(4, 40, 4));
     const std::string wide = cel_header(8, 65535, 1, 1, 0) + std::string(65535, '\1');
     TempFolder folder;
@@ -273,6 +275,7 @@ std::string pam_body(const std::string& pam)
 
 TEST(PixspillPng, PngcheckFindsEveryPngValid)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     if (!have_tool("pngcheck"))
         GTEST_SKIP() << "pngcheck is not installed";
     TempFolder folder;
@@ -285,6 +288,7 @@ TEST(PixspillPng, PngcheckFindsEveryPngValid)
 // ImageMagick and netpbm's pngtopam show the pixels that pixspill -t writes, alpha included.
 TEST(PixspillPng, ImageMagickAndNetpbmShowTheSamePixelsAsPam)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     const bool magick = have_tool("convert");
     const bool netpbm = have_tool("pngtopam");
     if (!magick && !netpbm)
@@ -311,6 +315,7 @@ TEST(PixspillPng, ImageMagickAndNetpbmShowTheSamePixelsAsPam)
 // in the colour of its index's entry.
 TEST(PixspillPng, PillowAndNetpbmReadThePaletteAndIndices)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     const std::string& python = pillow_python();
     if (python.empty() && !have_tool("pngtopam"))
         GTEST_SKIP() << "neither Pillow nor netpbm is installed";

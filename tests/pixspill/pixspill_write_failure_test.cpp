@@ -10,6 +10,7 @@ namespace {
 
 TEST(PixspillWriteFailure, FullDiskFailsWithTheMessageOfWhatWasBeingWritten)
 {
+    PIX_NEEDS_POSIX("a device that is always full (/dev/full)");
     const std::string pixel_error = message("pixel write error!");
     const std::string convert_error = message("``a.cel'' convert error!");
     RunOptions to_full_disk;
@@ -60,6 +61,7 @@ TEST(PixspillWriteFailure, FullDiskFailsWithTheMessageOfWhatWasBeingWritten)
 
 TEST(PixspillWriteFailure, ClosedStandardOutputFails)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     TempFolder folder;
     folder.write("col.kcf", kcf24(four_colors));
     folder.write("a.cel", bytes({3, 0, 1, 0, 0x12, 0x30}));

@@ -349,6 +349,8 @@ TEST(PngReaderDamaged, IndexBeyondPalette)
 TEST(PngReaderDamaged, StreamErrorsAndWrongCalls)
 {
     const std::string png = encode(PngKind::indexed8, 5, 4, std::string(20, '\x07')).png;
+#ifdef __GLIBC__
+    // A stream that fails on demand: glibc's fopencookie, which Windows lacks.
     for (const size_t good : {size_t(0), size_t(20), offset_of(png, "IDAT") + 10, png.size() - 3}) {
         SCOPED_TRACE(good);
         struct Source {
@@ -370,8 +372,9 @@ TEST(PngReaderDamaged, StreamErrorsAndWrongCalls)
         EXPECT_STREQ(fault_name(decode_stream(in, Form::rgba).fault), "read");
         std::fclose(in);
     }
+#endif
 
-    FILE* in = fmemopen(const_cast<char*>(png.data()), png.size(), "rb");
+    FILE* in = stream_of_bytes(png);
     {
         PngReader reader;
         ASSERT_EQ(png_read_start(reader, in), PngFault::none);

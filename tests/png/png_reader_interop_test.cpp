@@ -158,6 +158,7 @@ using T = PngColorType;
 
 TEST(PngReaderInterop, Netpbm)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     expect_same_as_netpbm({
         {"pamtopng", "pamtopng grey1.pam > out.png", T::grey, 1, false, false},
         {"pamtopng", "pamtopng grey3.pam > out.png", T::grey, 2, false, false},
@@ -193,6 +194,7 @@ TEST(PngReaderInterop, Netpbm)
 // ImageMagick is told the colour type and depth (png:color-type, png:bit-depth).
 TEST(PngReaderInterop, ImageMagick)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     const std::string im = "convert ";
     const auto as = [](int type, int depth) {
         return " -define png:color-type=" + std::to_string(type) + " -define png:bit-depth=" + std::to_string(depth) + " out.png";
@@ -216,6 +218,7 @@ TEST(PngReaderInterop, ImageMagick)
 // bits with and without transparency, RGB with a transparent colour, RGBA.
 TEST(PngReaderInterop, Pillow)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     const std::string& python = pillow_python();
     if (python.empty())
         GTEST_SKIP() << "Pillow is not installed";
@@ -245,6 +248,7 @@ TEST(PngReaderInterop, Pillow)
 // colour (5 and 9 here) kept apart, at every depth, transparency of entry 0 or none.
 TEST(PngReaderInterop, PillowIndicesAndPalette)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     const std::string& python = pillow_python();
     if (python.empty())
         GTEST_SKIP() << "Pillow is not installed";

@@ -118,6 +118,7 @@ TEST(PngWriter, ReadsBackAsWritten)
 // of an indexed picture unfiltered.
 TEST(PngWriter, PngcheckFindsItValid)
 {
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
     if (!have_tool("pngcheck"))
         GTEST_SKIP() << "pngcheck is not installed";
     TempFolder folder;
@@ -140,6 +141,7 @@ TEST(PngWriter, PngcheckFindsItValid)
     }
 }
 
+#ifdef __GLIBC__
 // A stream that takes the first `room` bytes and fails every write after them.
 FILE* stream_with_room(size_t& room)
 {
@@ -153,12 +155,16 @@ FILE* stream_with_room(size_t& room)
     };
     return fopencookie(&room, "wb", io);
 }
+#endif
 
 // A stream that fails, at any point of the picture, ends the writing in a write fault; rows
 // after it fail the same way, and nothing crashes. (What fails only in the stream's last
 // buffer shows when the caller flushes or closes it.)
 TEST(PngWriter, FailingStreamIsAWriteFault)
 {
+#ifndef __GLIBC__
+    GTEST_SKIP() << "needs a stream that fails on demand (glibc's fopencookie), which Windows lacks";
+#else
     const uint32_t width = 600;
     const uint32_t height = 40;
     const std::string rows = rows_of(PngKind::rgba8, width, height);
@@ -184,6 +190,7 @@ TEST(PngWriter, FailingStreamIsAWriteFault)
         EXPECT_EQ(end, PngFault::write);
         std::fclose(out);
     }
+#endif
 }
 
 // Calls out of order: a size no PNG holds writes nothing; a row past the last, or an end before
@@ -195,9 +202,8 @@ TEST(PngWriter, WrongCallsAreFaults)
         EXPECT_EQ(written.fault, PngFault::header) << size.first << " x " << size.second;
         EXPECT_EQ(written.png, "");
     }
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* out = open_memstream(&buffer, &size);
+    ByteSink sink;
+    FILE* out = sink.stream();
     const std::vector<Rgb> palette = test_palette();
     const uint8_t row[2] = {1, 2};
     {
@@ -212,8 +218,6 @@ TEST(PngWriter, WrongCallsAreFaults)
         EXPECT_EQ(png_write_row(writer, row), PngFault::none);
         EXPECT_EQ(png_write_end(writer), PngFault::write);
     }
-    std::fclose(out);
-    std::free(buffer);
 }
 
 }  // namespace

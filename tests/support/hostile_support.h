@@ -4,7 +4,6 @@
 #define TESTS_HOSTILE_SUPPORT_H
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <string>
@@ -42,10 +41,8 @@ inline RunResult run_bounded(const std::string& program, const std::vector<std::
     RunResult result = run_program(program, args, folder, options);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took.count(), most_seconds) << "slow run";
-    if (memory_is_measured) {
-        rusage usage{};
-        getrusage(RUSAGE_CHILDREN, &usage);
-        EXPECT_LT(usage.ru_maxrss, most_kib) << "peak memory in KiB";
+    if (memory_is_measured && children_peak_kib() >= 0) {
+        EXPECT_LT(children_peak_kib(), most_kib) << "peak memory in KiB";
     }
     return result;
 }

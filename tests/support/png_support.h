@@ -15,6 +15,7 @@
 
 #include "png/png_reader.h"
 #include "png/png_writer.h"
+#include "byte_streams.h"
 #include "run_program.h"
 
 namespace pngtest {
@@ -39,9 +40,8 @@ struct Written {
 inline Written encode(PngKind kind, uint32_t width, uint32_t height, const std::string& rows,
                       const std::vector<Rgb>& palette = test_palette())
 {
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* out = open_memstream(&buffer, &size);
+    ByteSink sink;
+    FILE* out = sink.stream();
     Written written;
     PngWriter writer;
     written.fault = png_write_start(writer, out, width, height, kind, palette.data());
@@ -52,9 +52,7 @@ inline Written encode(PngKind kind, uint32_t width, uint32_t height, const std::
     const PngFault end = png_write_end(writer);
     if (written.fault == PngFault::none)
         written.fault = end;
-    std::fclose(out);
-    written.png.assign(buffer, size);
-    std::free(buffer);
+    written.png = sink.take();
     return written;
 }
 
@@ -95,8 +93,8 @@ inline Decoded decode_stream(FILE* in, Form form)
 
 inline Decoded decode(const std::string& png, Form form = Form::rgba)
 {
-    static char empty[1];
-    FILE* in = png.empty() ? fmemopen(empty, 1, "rb") : fmemopen(const_cast<char*>(png.data()), png.size(), "rb");
+    static const std::string one_byte(1, '\0');
+    FILE* in = stream_of_bytes(png.empty() ? one_byte : png);
     if (png.empty())
         std::fgetc(in);  // an empty stream: at its end from the start
     Decoded decoded = decode_stream(in, form);

@@ -59,6 +59,29 @@ inline std::string framed(const std::string& program, const std::string& message
 // that shows what broke in a long binary output; empty when they are equal.
 std::string difference(const std::string& got, const std::string& want);
 
+// Whether the system is a POSIX one, with its shell, tools and devices (/dev/full, FIFOs,
+// signals, fork); on Windows the tests that need them skip, saying why.
+extern const bool posix_system;
+
+// The null device's name: /dev/null, on Windows NUL.
+extern const char* const null_device;
+
+// Skips the test where the system is no POSIX one; why names what it needs.
+#define PIX_NEEDS_POSIX(why) \
+    if (posix_system) {      \
+    } else                   \
+        GTEST_SKIP() << "needs " << (why) << ", which Windows lacks"
+
+// The peak memory of the largest program run so far, in KiB; -1 where the system does not tell
+// (Windows).
+long children_peak_kib();
+
+// Makes a FIFO at path, for its owner; false when it cannot be made (always on Windows).
+bool make_fifo(const std::filesystem::path& path);
+
+// The processor time, user and system, that the programs run so far have spent, in seconds.
+double children_seconds();
+
 // True when a program of that name is on PATH.
 bool have_tool(const std::string& name);
 
