@@ -20,9 +20,11 @@ constexpr size_t name_pool_size = size_t(1) << 20;
 constexpr int most_staged = 8192;
 char names[name_pool_size];
 size_t names_used = 0;
+// Every member initialized, so that the table is constant-initialized (zero, untouched until
+// used) rather than written over by a constructor at start-up.
 struct Staged {
-    size_t target;
-    size_t temporary;
+    size_t target = 0;
+    size_t temporary = 0;
     GuardedFiles guarded;
 };
 Staged staged[most_staged];

@@ -761,8 +761,9 @@ Fault run_layers(const SetConfig& config, const SetFolder& folder, int page,
 }
 
 // The run's state: at namespace scope, as a local static would need the C++ runtime library's
-// guard.
-LayerRun r;
+// guard; initialized from {} so that it is constant-initialized (zero, its pages untouched until
+// used) rather than written over by a constructor at start-up.
+LayerRun r{};
 
 }  // namespace
 
