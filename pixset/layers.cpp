@@ -76,6 +76,8 @@ Fault cell_png(FILE* in, const CellHeader& cell, const Rgb* entries, MemoryFile&
         PngWriter writer;
         PngFault written =
             png_write_start(writer, file.stream, width, height, PngKind::rgba8, nullptr);
+        if (written == PngFault::none)
+            written = png_write_one_filter(writer);
         if (empty) {
             std::memset(rgba, 0, 4);
             if (written == PngFault::none)

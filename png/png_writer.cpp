@@ -115,6 +115,22 @@ PngFault png_write_row(PngWriter& writer, const uint8_t* row)
     return PngFault::none;
 }
 
+PngFault png_write_one_filter(PngWriter& writer)
+{
+    if (writer.failed || !writer.context) {
+        writer.failed = true;
+        return PngFault::write;
+    }
+    if (!writer.filtered)
+        return PngFault::none;
+    writer.filters = SPNG_FILTER_CHOICE_PAETH;
+    if (spng_set_option(writer.context, SPNG_FILTER_CHOICE, writer.filters) != 0) {
+        writer.failed = true;
+        return PngFault::write;
+    }
+    return PngFault::none;
+}
+
 PngFault png_write_plain_row(PngWriter& writer, const uint8_t* row)
 {
     if (!writer.filtered)
@@ -128,7 +144,7 @@ PngFault png_write_plain_row(PngWriter& writer, const uint8_t* row)
     }
     const PngFault fault = png_write_row(writer, row);
     if (writer.rows_left > 0 && !writer.failed &&
-        spng_set_option(writer.context, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_ALL) != 0) {
+        spng_set_option(writer.context, SPNG_FILTER_CHOICE, writer.filters) != 0) {
         writer.failed = true;
         return PngFault::write;
     }

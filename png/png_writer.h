@@ -36,7 +36,8 @@ struct PngWriter {
     FILE* out = nullptr;
     bool failed = false;    // the picture cannot be finished: the stream failed, or a bad call
     bool filtered = false;  // rows get libspng's choice of filter (RGBA and RGB)
-    size_t row_size = 0;    // bytes of one stored row
+    int filters = SPNG_FILTER_CHOICE_ALL;  // the filters that choice is among
+    size_t row_size = 0;                   // bytes of one stored row
     uint32_t rows_left = 0;
 
     PngWriter() = default;
@@ -58,6 +59,12 @@ size_t png_row_size(uint32_t width, PngKind kind);
 // PNG holds it), with write when out fails. writer must be fresh.
 PngFault png_write_start(PngWriter& writer, FILE* out, uint32_t width, uint32_t height,
                          PngKind kind, const Rgb* palette);
+
+// Has every later row of an RGBA or RGB picture filtered by Paeth alone, with no search among
+// the filters: for pictures written in bulk (an OpenRaster file's layers), where the search
+// costs more than the bytes it saves. Indexed pictures stay unfiltered. Fails with write after a
+// failed start.
+PngFault png_write_one_filter(PngWriter& writer);
 
 // Encodes the next row, as PNG stores it: png_row_size bytes; indexed4 packs two pixels a byte,
 // the left one in the high half (the low half after an odd width is stored as given); rgba8
