@@ -140,8 +140,12 @@ fs::path make_temp_folder()
 
 std::string under_xvfb(const std::string& commands)
 {
+    // Under load a display can go before its program has connected ("could not connect to
+    // display"): the commands, which only write files, run again on a new one, three times.
     const std::string lock = have_tool("flock") ? "flock \"${TMPDIR:-/tmp}/pixtools-xvfb.lock\" " : "";
-    return "HOME=\"$PWD/home\" " + lock + "xvfb-run -a sh -c '" + commands + "' 2>&1";
+    return "HOME=\"$PWD/home\" " + lock +
+           "sh -c 'for try in 1 2 3; do xvfb-run -a sh -c \"$1\" && exit 0; done; exit 1' sh '" +
+           commands + "' 2>&1";
 }
 
 bool have_tool(const std::string& name)

@@ -88,7 +88,8 @@ bool have_tool(const std::string& name);
 // The shell command that runs commands (a script for sh -c, without single quotes) on a display
 // of its own under xvfb-run, with HOME the folder "home" of the current one, so that a desktop
 // program's settings stay in the test's folder. One such run at a time across the tests (a lock
-// file, where flock is installed): two xvfb-run -a started together may take the same display.
+// file, where flock is installed): two xvfb-run -a started together may take the same display;
+// a run that fails is tried again on a new display, three times in all.
 std::string under_xvfb(const std::string& commands);
 
 // A Python that can import Pillow (PIL), to run in a shell command: /usr/bin/python3, where a
