@@ -123,7 +123,7 @@ PngFault png_write_one_filter(PngWriter& writer)
     }
     if (!writer.filtered)
         return PngFault::none;
-    writer.filters = SPNG_FILTER_CHOICE_PAETH;
+    writer.filters = SPNG_FILTER_CHOICE_SUB;
     if (spng_set_option(writer.context, SPNG_FILTER_CHOICE, writer.filters) != 0) {
         writer.failed = true;
         return PngFault::write;

@@ -60,10 +60,10 @@ size_t png_row_size(uint32_t width, PngKind kind);
 PngFault png_write_start(PngWriter& writer, FILE* out, uint32_t width, uint32_t height,
                          PngKind kind, const Rgb* palette);
 
-// Has every later row of an RGBA or RGB picture filtered by Paeth alone, with no search among
-// the filters: for pictures written in bulk (an OpenRaster file's layers), where the search
-// costs more than the bytes it saves. Indexed pictures stay unfiltered. Fails with write after a
-// failed start.
+// Has every later row of an RGBA or RGB picture filtered by Sub alone (the cheapest to undo
+// too), with no search among the filters: for pictures written in bulk (an OpenRaster file's
+// layers), where the search costs more than the bytes it saves. Indexed pictures stay unfiltered.
+// Fails with write after a failed start.
 PngFault png_write_one_filter(PngWriter& writer);
 
 // Encodes the next row, as PNG stores it: png_row_size bytes; indexed4 packs two pixels a byte,
