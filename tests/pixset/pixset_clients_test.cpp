@@ -94,6 +94,8 @@ void expect_resaves_fold_back(ResaveCommand command)
         }
         fs::create_directory(folder.path / "home");
         const RunResult saved = run_shell(command(files), folder.path);
+        if (saved.status != 0 && display_lost(saved.out))
+            GTEST_SKIP() << "the re-saving program never reached its display under xvfb-run";
         ASSERT_EQ(saved.status, 0) << saved.out << saved.err;
         for (const Resave& f : files)
             ASSERT_TRUE(folder.exists(f.to)) << f.to << " was not written: " << saved.out;

@@ -246,6 +246,8 @@ TEST(PixsetLayers, KritaReSavesFoldBackExactlyAndAMovedLayerAsItsMove)
         exports += "krita --export --export-filename km" + s + ".ora m" + s + ".ora || exit 1; ";
     }
     const RunResult saved = run_shell(under_xvfb(exports), folder.path);
+    if (saved.status != 0 && display_lost(saved.out))
+        GTEST_SKIP() << "Krita never reached its display under xvfb-run";
     ASSERT_EQ(saved.status, 0) << saved.out;
     const std::string screen = "screen: the screen layer, left alone\n";
     for (const auto& p : pages) {

@@ -138,6 +138,11 @@ fs::path make_temp_folder()
     return pattern;
 }
 
+bool display_lost(const std::string& output)
+{
+    return output.find("could not connect to display") != std::string::npos;
+}
+
 std::string under_xvfb(const std::string& commands)
 {
     // Under load a display can go before its program has connected ("could not connect to

@@ -173,6 +173,11 @@ fs::path make_temp_folder()
     throw std::runtime_error("no temporary folder could be made");
 }
 
+bool display_lost(const std::string& output)
+{
+    return output.find("could not connect to display") != std::string::npos;
+}
+
 std::string under_xvfb(const std::string& commands)
 {
     return commands;

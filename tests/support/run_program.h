@@ -92,6 +92,10 @@ bool have_tool(const std::string& name);
 // a run that fails is tried again on a new display, three times in all.
 std::string under_xvfb(const std::string& commands);
 
+// Whether a run under_xvfb failed because its program never reached the display (the machine,
+// not the program tested): the test then skips, saying so.
+bool display_lost(const std::string& output);
+
 // A Python that can import Pillow (PIL), to run in a shell command: /usr/bin/python3, where a
 // python3 first on PATH may be a build without it, else python3 on PATH; empty when neither can.
 const std::string& pillow_python();
