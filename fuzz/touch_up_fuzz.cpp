@@ -177,8 +177,13 @@ void check_cell(const std::string& cell_bytes, const Run& run, const Picture& pi
                 const uint8_t* got_pixel = row + 4 * x;
                 if (in_old && c.bits == 32) {
                     const uint8_t* was = run.old_pixels.data() + 4 * o;
-                    if (was[0] == rgb[2] && was[1] == rgb[1] && was[2] == rgb[0] &&
-                        (!picture.alpha || was[3] == picture.alphas[p])) {
+                    // Kept where its colour is the picture's, and where both are transparent,
+                    // whatever colour the picture holds under its alpha 0.
+                    const bool both_transparent =
+                        picture.alpha && was[3] == 0 && picture.alphas[p] == 0;
+                    if ((was[0] == rgb[2] && was[1] == rgb[1] && was[2] == rgb[0] &&
+                         (!picture.alpha || was[3] == picture.alphas[p])) ||
+                        both_transparent) {
                         expect(std::memcmp(got_pixel, was, 4) == 0);
                         continue;
                     }
