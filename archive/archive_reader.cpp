@@ -8,44 +8,13 @@
 #include <cstring>
 
 #include "common/platform.h"
+#include "common/stream_io.h"
 
 namespace {
 
 uint32_t le16_at(const uint8_t* p)
 {
     return static_cast<uint32_t>(p[0] | p[1] << 8);
-}
-
-// Reads the whole stream into *bytes (malloc'd, *n bytes). Fault::archive_limit past
-// archive_most_file, Fault::read when the stream fails or memory is short.
-Fault slurp(FILE* in, uint8_t** bytes, size_t* n)
-{
-    size_t capacity = 1 << 16;
-    size_t used = 0;
-    auto* buffer = static_cast<uint8_t*>(std::malloc(capacity));
-    while (buffer) {
-        if (used == capacity) {
-            if (capacity > archive_most_file)
-                break;
-            auto* grown = static_cast<uint8_t*>(std::realloc(buffer, capacity * 2));
-            if (!grown)
-                break;
-            buffer = grown;
-            capacity *= 2;
-        }
-        const size_t got = std::fread(buffer + used, 1, capacity - used, in);
-        used += got;
-        if (got == 0) {
-            if (std::ferror(in))
-                break;
-            *bytes = buffer;
-            *n = used;
-            return used > archive_most_file ? Fault::archive_limit : Fault::none;
-        }
-    }
-    const bool too_large = buffer && used > archive_most_file;
-    std::free(buffer);
-    return too_large ? Fault::archive_limit : Fault::read;
 }
 
 // A ZIP archive ends in its end-of-central-directory record (22 bytes and a comment of up to
@@ -260,9 +229,9 @@ Fault read_archive(FILE* in, Archive* archive)
 {
     uint8_t* bytes = nullptr;
     size_t n = 0;
-    Fault fault = slurp(in, &bytes, &n);
+    Fault fault = read_whole_stream(in, archive_most_file, &bytes, &n);
     if (fault != Fault::none)
-        return fault;
+        return fault == Fault::too_large ? Fault::archive_limit : fault;
     const ArchiveKind kind = archive_kind(bytes, n);
     if (kind == ArchiveKind::none)
         fault = Fault::archive_damaged;

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 #include "common/platform.h"
 
 namespace {
@@ -47,4 +49,34 @@ int peek_byte(FILE* stream)
     if (c != EOF)
         std::ungetc(c, stream);
     return c;
+}
+
+Fault read_whole_stream(FILE* in, size_t most, unsigned char** bytes, size_t* n)
+{
+    size_t capacity = size_t(1) << 16;
+    size_t used = 0;
+    auto* buffer = static_cast<unsigned char*>(std::malloc(capacity));
+    while (buffer) {
+        if (used == capacity) {
+            if (capacity > most)
+                break;
+            auto* grown = static_cast<unsigned char*>(std::realloc(buffer, capacity * 2));
+            if (!grown)
+                break;
+            buffer = grown;
+            capacity *= 2;
+        }
+        const size_t got = std::fread(buffer + used, 1, capacity - used, in);
+        used += got;
+        if (got == 0) {
+            if (std::ferror(in) || used > most)
+                break;
+            *bytes = buffer;
+            *n = used;
+            return Fault::none;
+        }
+    }
+    const bool too_large = buffer && used > most;
+    std::free(buffer);
+    return too_large ? Fault::too_large : Fault::read;
 }

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "common/fault.h"
+
 // Gives standard input and output large buffers; called once, before either stream is used.
 // (Where a system has a text mode, run_main makes both binary as the program starts.)
 void prepare_standard_streams();
@@ -16,6 +18,11 @@ FILE* open_file(const char* name, bool large_buffer);
 
 // Reads up to size bytes; returns how many arrived.
 size_t read_block(void* buffer, size_t size, FILE* stream);
+
+// Reads the rest of in into a buffer of malloc's, *bytes of *n bytes, which the caller frees:
+// Fault::none; Fault::too_large, with nothing kept, when in holds more than most bytes (it is
+// read no further than just past them); Fault::read when in fails or memory is short.
+Fault read_whole_stream(FILE* in, size_t most, unsigned char** bytes, size_t* n);
 
 // One byte, or EOF.
 inline int read_byte(FILE* stream)

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "common/platform.h"
+#include "common/stream_io.h"
 
 namespace {
 
@@ -24,40 +25,6 @@ __attribute__((format(printf, 2, 3))) void say(OraFile& ora, const char* format,
     va_start(arguments, format);
     std::vsnprintf(ora.detail, sizeof ora.detail, format, arguments);
     va_end(arguments);
-}
-
-// Reads the whole stream into *bytes (malloc'd, *n bytes). Fault::ora_limit past ora_most_file,
-// Fault::read when the stream fails or memory is short.
-Fault slurp(FILE* in, unsigned char** bytes, size_t* n)
-{
-    size_t capacity = size_t(1) << 16;
-    size_t used = 0;
-    auto* buffer = static_cast<unsigned char*>(std::malloc(capacity));
-    while (buffer) {
-        if (used == capacity) {
-            if (capacity > ora_most_file)
-                break;
-            auto* grown = static_cast<unsigned char*>(std::realloc(buffer, capacity * 2));
-            if (!grown)
-                break;
-            buffer = grown;
-            capacity *= 2;
-        }
-        const size_t got = std::fread(buffer + used, 1, capacity - used, in);
-        used += got;
-        if (got == 0) {
-            if (std::ferror(in))
-                break;
-            if (used > ora_most_file)
-                break;
-            *bytes = buffer;
-            *n = used;
-            return Fault::none;
-        }
-    }
-    const bool too_large = buffer && used > ora_most_file;
-    std::free(buffer);
-    return too_large ? Fault::ora_limit : Fault::read;
 }
 
 uint32_t le16_at(const unsigned char* p)
@@ -421,8 +388,9 @@ Fault check_mimetype(OraFile& ora)
 Fault read_container(OraFile& ora, FILE* in)
 {
     size_t size = 0;
-    if (const Fault fault = slurp(in, &ora.bytes, &size); fault != Fault::none)
-        return fault;
+    if (const Fault fault = read_whole_stream(in, ora_most_file, &ora.bytes, &size);
+        fault != Fault::none)
+        return fault == Fault::too_large ? Fault::ora_limit : fault;
     if (const Fault fault = check_zip_end(ora.bytes, size); fault != Fault::none)
         return fault;
     zip_error_t error;
