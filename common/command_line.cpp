@@ -20,14 +20,7 @@ void write_usage(FILE* stream, const char* const* option_lines)
     std::fprintf(stream, "* %s %s *\n", name, "$Revision: 1.3 $");
     std::fprintf(stream, "usage : %s [option...] [input.cel]\n", name);
     std::fputs("option:\n", stream);
-    for (; *option_lines; ++option_lines)
-        std::fputs(*option_lines, stream);
-}
-
-void write_lines(const char* const* lines)
-{
-    for (; *lines; ++lines)
-        std::fputs(*lines, stdout);
+    write_lines(option_lines, stream);
 }
 
 // Output asked for on standard output is the whole point of the run, so a write that did not
@@ -43,7 +36,7 @@ int take_long_option(const char* word, const CommandLineTexts& texts, int* exit_
 {
     if (std::strcmp(word, "--help") == 0) {
         std::printf("Usage: %s ", program_name());
-        write_lines(texts.help_lines);
+        write_lines(texts.help_lines, stdout);
     } else if (std::strcmp(word, "--version") == 0) {
         std::printf("%s %s\n", texts.name, PIXTOOLS_VERSION);
     } else {
@@ -141,4 +134,10 @@ int parse_group(const char* word, int* group)
     }
     *group = static_cast<int>(value);
     return 0;
+}
+
+void write_lines(const char* const* lines, FILE* stream)
+{
+    for (; *lines; ++lines)
+        std::fputs(*lines, stream);
 }

@@ -1,6 +1,8 @@
-// Command-line scanning, usage and help texts, the same in all three programs.
+// Command-line scanning, usage and help texts, the same in every program.
 #ifndef COMMON_COMMAND_LINE_H
 #define COMMON_COMMAND_LINE_H
+
+#include <cstdio>
 
 // Called for each option word with the program's options struct, the letter and, for letters
 // that take a name, the next word. Returns 0 to go on, or the exit status to stop with.
@@ -47,6 +49,9 @@ int scan_options(int argc, char** argv, const CommandLineTexts& texts, void* opt
 // the given option lines (ended by nullptr) and return 1; any other letter is reported as not in
 // the program's table before the usage text, and returns 1.
 int take_verbose_usage_or_unknown(char letter, const char* const* option_lines, bool* verbose);
+
+// Writes lines (each ending in '\n', the list in nullptr) to stream: a usage or help text.
+void write_lines(const char* const* lines, FILE* stream);
 
 // Takes a palette group word (-g): decimal digits only, 0 to 65535. 0 and the number, or 1.
 int parse_group(const char* word, int* group);

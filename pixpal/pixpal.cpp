@@ -96,12 +96,6 @@ struct Options {
     bool verbose;
 };
 
-void write_usage()
-{
-    for (const char* const* line = usage_lines; *line; ++line)
-        std::fputs(*line, stderr);
-}
-
 int take_option(void* context, char letter, const char* name)
 {
     Options& options = *static_cast<Options*>(context);
@@ -143,11 +137,11 @@ int take_option(void* context, char letter, const char* name)
         break;
     case '?':
     case 'V':
-        write_usage();
+        write_lines(usage_lines, stderr);
         return 1;
     default:
         report_error("unknown option ``-%c''!", letter);
-        write_usage();
+        write_lines(usage_lines, stderr);
         return 1;
     }
     return 0;
@@ -339,7 +333,7 @@ int check_words(const Options& options, int names, long* group, int* size, int* 
     if ((two && names != 2) || (options.mode == Mode::join && names < 1)) {
         report_error(two ? "-u and -a take a color file and a .gpl!"
                          : "-j takes the color files to join!");
-        write_usage();
+        write_lines(usage_lines, stderr);
         return 1;
     }
     if (options.mode == Mode::join && names > most_joined)

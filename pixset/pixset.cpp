@@ -123,12 +123,6 @@ struct Options {
     bool verbose;
 };
 
-void write_usage()
-{
-    for (const char* const* line = usage_lines; *line; ++line)
-        std::fputs(*line, stderr);
-}
-
 int take_option(void* context, char letter, const char* name)
 {
     Options& options = *static_cast<Options*>(context);
@@ -184,11 +178,11 @@ int take_option(void* context, char letter, const char* name)
         break;
     case '?':
     case 'V':
-        write_usage();
+        write_lines(usage_lines, stderr);
         return 1;
     default:
         report_error("unknown option ``-%c''!", letter);
-        write_usage();
+        write_lines(usage_lines, stderr);
         return 1;
     }
     return 0;
