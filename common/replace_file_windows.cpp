@@ -66,21 +66,6 @@ Fault write_and_close(FILE* stream, file_writer write, const void* context)
     return Fault::none;
 }
 
-// A stream on a file handle that CreateFileW opened for writing; nullptr, the handle then
-// closed, when it cannot be made.
-FILE* stream_of(HANDLE file)
-{
-    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
-    if (fd < 0) {
-        CloseHandle(file);
-        return nullptr;
-    }
-    FILE* stream = _fdopen(fd, "wb");
-    if (!stream)
-        _close(fd);
-    return stream;
-}
-
 // Anything but a regular file (a device such as NUL or CON): opened and written as it is.
 Fault write_directly(const wchar_t* name, file_writer write, const void* context)
 {
@@ -241,6 +226,19 @@ Fault write_entry_safely(const char* name, const GuardedFiles& guarded, file_wri
                          const void* context)
 {
     return write_file_safely(name, guarded, write, context);
+}
+
+FILE* stream_of(void* file)
+{
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(file);
+        return nullptr;
+    }
+    FILE* stream = _fdopen(fd, "wb");
+    if (!stream)
+        _close(fd);
+    return stream;
 }
 
 bool full_wide_path(const char* name, wchar_t (&wide)[wide_path_size])

@@ -100,21 +100,6 @@ bool write_and_close(FILE* stream, file_writer write, const void* context)
     return std::fclose(stream) == 0 && !failed;
 }
 
-// A stream on a handle that CreateFileW opened for writing; nullptr, the handle then closed,
-// when none can be made.
-FILE* stream_of(HANDLE file)
-{
-    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
-    if (fd < 0) {
-        CloseHandle(file);
-        return nullptr;
-    }
-    FILE* stream = _fdopen(fd, "wb");
-    if (!stream)
-        _close(fd);
-    return stream;
-}
-
 // Makes the temporary file ".<name>.XXXXXXXX" (eight random hexadecimal digits) beside the
 // target at full, open for writing, and stages it under the lock; its handle, or
 // INVALID_HANDLE_VALUE (nothing staged) when it cannot be made or its names kept.
