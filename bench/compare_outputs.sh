@@ -48,9 +48,26 @@ same() {
     for f in out err status; do
         if ! cmp -s "old/$f" "new/$f"; then
             echo "DIFFERENT $f: $program $*"
+            show_difference "$f"
+            (cd new && set +e && "$new/$program" "$@" >out.again 2>err.again; echo $? >status.again)
+            if cmp -s old/out new/out.again && cmp -s old/err new/err.again && cmp -s old/status new/status.again; then
+                echo "    run again, the new build wrote what the old one did"
+            else
+                echo "    run again, the new build still differs"
+            fi
             differ=$((differ + 1))
             return
         fi
+    done
+}
+
+# show_difference FILE: what each side wrote, so that a difference seen once can be told apart
+# from a fault of the machine running the build (an emulator that failed to start, say).
+show_difference() {
+    cmp "old/$1" "new/$1" 2>&1 | sed 's/^/    /' || true
+    for side in old new; do
+        echo "    $side: status $(cat "$side/status"), $(wc -c <"$side/out") bytes out, stderr:"
+        head -c 600 "$side/err" | sed 's/^/      /'
     done
 }
 
