@@ -106,12 +106,19 @@ Fault compose_cell(const SetConfig& config, const SetFolder& folder, int index, 
 
 }  // namespace
 
-Fault check_page(const SetConfig& config, int page, SetFailure* failure)
+Fault check_page_line(const SetConfig& config, int page, SetFailure* failure)
 {
     if (page < 0 || page >= config.page_count) {
         *failure = SetFailure{nullptr, 0, page, 0};
         return Fault::no_page;
     }
+    return Fault::none;
+}
+
+Fault check_page(const SetConfig& config, int page, SetFailure* failure)
+{
+    if (const Fault fault = check_page_line(config, page, failure); fault != Fault::none)
+        return fault;
     const long width = config.screen_width;
     const long height = config.screen_height;
     if (width < 1 || height < 1 || width > most_screen_side || height > most_screen_side) {
