@@ -419,39 +419,29 @@ Fault fold_cell_pictures(const SetConfig& config, const SetFolder& folder, int p
                          const FoldRun& run, FILE* out, long* refused, SetFailure* failure)
 {
     *refused = 0;
-    if (page < 0 || page >= config.page_count) {
-        *failure = SetFailure{nullptr, 0, page, 0};
-        return Fault::no_page;
-    }
     static int first[set_cell_count];
-    if (const Fault fault = plan_cell_pictures(config, folder, first, failure);
+    static PageColors colors;
+    if (const Fault fault = plan_page_cells(config, folder, page, first, &colors, failure);
         fault != Fault::none)
         return fault;
-    static PageColors colors;
-    std::memset(colors.loaded, 0, sizeof colors.loaded);
     if (!run.dry_run)
         begin_staging();
     Fault fault = Fault::none;
     for (int i = 0; i < config.cell_count && fault == Fault::none; ++i) {
         if (first[i] != i)
             continue;
-        const char* name = set_name(config, config.cells[i].name);
-        static char picture[set_name_size + 4];
-        static char png[set_path_size];  // failure may name it
-        cell_picture_name(name, picture, sizeof picture);
-        if (std::snprintf(png, sizeof png, "%s/%s", run.dir, picture) >=
-            static_cast<int>(sizeof png)) {
-            *failure = SetFailure{picture, 0, 0, 0};
-            fault = Fault::open;
+        static PicturePath png;  // failure may name it
+        fault = cell_picture_path(config, i, run.dir, &png, failure);
+        if (fault != Fault::none)
             break;
-        }
-        if (!is_file(png)) {
+        if (!is_file(png.path)) {
             if (folder.verbose)
-                std::fprintf(out, "%s: no PNG, left as it is\n", name);
+                std::fprintf(out, "%s: no PNG, left as it is\n",
+                             set_name(config, config.cells[i].name));
             continue;
         }
         Folded folded = Folded::unchanged;
-        fault = fold_cell(config, folder, i, config.pages[page].group, run, png, &colors, out,
+        fault = fold_cell(config, folder, i, config.pages[page].group, run, png.path, &colors, out,
                           &folded, failure);
         if (folded == Folded::refused)
             ++*refused;

@@ -773,14 +773,9 @@ Fault fold_layers(const SetConfig& config, const SetFolder& folder, int page,
 {
     *refused = 0;
     detail[0] = '\0';
-    if (page < 0 || page >= config.page_count) {
-        *failure = SetFailure{nullptr, 0, page, 0};
-        return Fault::no_page;
-    }
-    if (const Fault fault = plan_cell_pictures(config, folder, r.first, failure);
+    if (const Fault fault = plan_page_cells(config, folder, page, r.first, &r.colors, failure);
         fault != Fault::none)
         return fault;
-    std::memset(r.colors.loaded, 0, sizeof r.colors.loaded);
     FILE* in = open_file(run.ora_path, true);
     if (!in) {
         *failure = SetFailure{run.ora_path, 0, 0, 0};
