@@ -415,6 +415,21 @@ Fault stage_folded_cell(const CellFold& result, const GuardedFiles& guarded)
     return stage_file(result.cell_path, guarded, copy_stream, result.cell);
 }
 
+Fault finish_staged_folds(bool dry_run, Fault fault, long refused, SetFailure* failure)
+{
+    if (dry_run)
+        return fault;
+    if (fault != Fault::none || refused > 0) {
+        discard_staged();
+        return fault;
+    }
+    const char* target = nullptr;
+    fault = commit_staged(&target);
+    if (fault != Fault::none)
+        *failure = SetFailure{target, 0, 0, 0};
+    return fault;
+}
+
 Fault fold_cell_pictures(const SetConfig& config, const SetFolder& folder, int page,
                          const FoldRun& run, FILE* out, long* refused, SetFailure* failure)
 {
@@ -448,15 +463,5 @@ Fault fold_cell_pictures(const SetConfig& config, const SetFolder& folder, int p
     }
     if (fault == Fault::none)
         name_strangers(config, first, run.dir, out);
-    if (run.dry_run)
-        return fault;
-    if (fault != Fault::none || *refused > 0) {
-        discard_staged();
-        return fault;
-    }
-    const char* target = nullptr;
-    fault = commit_staged(&target);
-    if (fault != Fault::none)
-        *failure = SetFailure{target, 0, 0, 0};
-    return fault;
+    return finish_staged_folds(run.dry_run, fault, *refused, failure);
 }

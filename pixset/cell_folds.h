@@ -84,4 +84,10 @@ void write_fold_line(const char* name, const CellFold& result, FILE* out);
 // Stages result's new cell over its cell file (stage_file), never over one of guarded.
 Fault stage_folded_cell(const CellFold& result, const GuardedFiles& guarded);
 
+// Ends a run of folds whose new files were staged since begin_staging (unless dry_run, when
+// nothing was staged and fault is returned): after fault, or with refused (a count) above 0,
+// the staged files are removed and fault returned; else they replace their targets together
+// (commit_staged), Fault::none or its fault, failure then naming the target.
+Fault finish_staged_folds(bool dry_run, Fault fault, long refused, SetFailure* failure);
+
 #endif

@@ -797,15 +797,5 @@ Fault fold_layers(const SetConfig& config, const SetFolder& folder, int page,
     if (fault != Fault::none && ora.detail[0])
         std::snprintf(detail, detail_size, "%s", ora.detail);
     ora_free(&ora);
-    if (run.dry_run)
-        return fault;
-    if (fault != Fault::none || *refused > 0) {
-        discard_staged();
-        return fault;
-    }
-    const char* target = nullptr;
-    fault = commit_staged(&target);
-    if (fault != Fault::none)
-        *failure = SetFailure{target, 0, 0, 0};
-    return fault;
+    return finish_staged_folds(run.dry_run, fault, *refused, failure);
 }
