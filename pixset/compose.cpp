@@ -133,14 +133,11 @@ Fault compose_page(const SetConfig& config, const SetFolder& folder, int page, S
 {
     static PageColors colors;
     std::memset(colors.loaded, 0, sizeof colors.loaded);
-    const int group = config.pages[page].group;
-    Rgb background{0, 0, 0};
-    if (config.color_file_count > 0) {
-        if (const Fault fault = load_page_colors(config, folder, 0, group, &colors, failure);
-            fault != Fault::none)
-            return fault;
-        background = colors.groups[0].entries[0];
-    }
+    Rgb background{};
+    if (const Fault fault = load_page_background(config, folder, config.pages[page].group, &colors,
+                                                 &background, failure);
+        fault != Fault::none)
+        return fault;
     const long pixels = screen->width * screen->height;
     for (long i = 0; i < pixels; ++i)
         std::memcpy(screen->rgb + 3 * i, &background, 3);

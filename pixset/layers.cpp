@@ -234,14 +234,11 @@ Fault add_page(const SetConfig& config, const SetFolder& folder, int page, const
     if (group_object >= 0)
         ora_close_stack(ora);
 
-    Rgb background{0, 0, 0};
-    if (config.color_file_count > 0) {
-        if (const Fault fault =
-                load_page_colors(config, folder, 0, config.pages[page].group, &colors, failure);
-            fault != Fault::none)
-            return fault;
-        background = colors.groups[0].entries[0];
-    }
+    Rgb background{};
+    if (const Fault fault = load_page_background(config, folder, config.pages[page].group, &colors,
+                                                 &background, failure);
+        fault != Fault::none)
+        return fault;
     MemoryFile files[3];
     Fault fault = flat_png(screen.width, screen.height, background, files[0]);
     if (fault == Fault::none)

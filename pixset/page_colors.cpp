@@ -20,6 +20,20 @@ Fault load_page_colors(const SetConfig& config, const SetFolder& folder, int num
     return Fault::none;
 }
 
+Fault load_page_background(const SetConfig& config, const SetFolder& folder, int group,
+                           PageColors* colors, Rgb* background, SetFailure* failure)
+{
+    if (config.color_file_count == 0) {
+        *background = Rgb{0, 0, 0};
+        return Fault::none;
+    }
+    if (const Fault fault = load_page_colors(config, folder, 0, group, colors, failure);
+        fault != Fault::none)
+        return fault;
+    *background = colors->groups[0].entries[0];
+    return Fault::none;
+}
+
 Fault open_cell_line(const SetConfig& config, const SetFolder& folder, int index, int group,
                      PageColors* colors, char* path, CellLayout* layout, FILE** stream,
                      SetFailure* failure)

@@ -22,6 +22,12 @@ struct PageColors {
 Fault load_page_colors(const SetConfig& config, const SetFolder& folder, int number, int group,
                        PageColors* colors, SetFailure* failure);
 
+// The colour a page is filled with before its cells are drawn: colour 0 of colour file 0 in
+// group, loaded into colors (load_page_colors, its faults), or black for a set without a colour
+// file; *background is left as it was on a fault.
+Fault load_page_background(const SetConfig& config, const SetFolder& folder, int group,
+                           PageColors* colors, Rgb* background, SetFailure* failure);
+
 // Finds and opens the cell file of cell line index, as open_cell, its name written into path
 // (set_path_size bytes), and for a palette cell loads its colour file in group into colors.
 // failure names the cell and its line, or the colour file as load_page_colors; Fault::open when
