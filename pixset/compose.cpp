@@ -86,21 +86,13 @@ Fault draw_cell(FILE* in, const CellHeader& cell, long x, long y, const Rgb* ent
 Fault compose_cell(const SetConfig& config, const SetFolder& folder, int index, int page,
                    PageColors* colors, Screen* screen, SetFailure* failure)
 {
-    const SetCell& cell = config.cells[index];
-    const SetPosition& position = config.pages[page].positions[cell.object];
-    char path[set_path_size];
-    CellLayout layout{};
-    FILE* in = nullptr;
-    Fault fault = open_cell_line(config, folder, index, config.pages[page].group, colors, path,
-                                 &layout, &in, failure);
-    if (fault == Fault::none) {
-        const Rgb* entries =
-            layout.cell.bits == 32 ? nullptr : colors->groups[cell.color_file].entries;
-        fault = draw_cell(in, layout.cell, position.x + layout.cell.x_offset,
-                          position.y + layout.cell.y_offset, entries, screen);
-    }
-    if (in)
-        std::fclose(in);
+    PageCell placed{};
+    Fault fault = open_page_cell(config, folder, index, page, colors, &placed, failure);
+    if (fault == Fault::none)
+        fault = draw_cell(placed.stream, placed.layout.cell, placed.x, placed.y, placed.entries,
+                          screen);
+    if (placed.stream)
+        std::fclose(placed.stream);
     return fault;
 }
 

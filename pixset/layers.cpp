@@ -182,26 +182,18 @@ Fault merged_png(const Screen& screen, MemoryFile& file)
 Fault add_cell_layer(const SetConfig& config, const SetFolder& folder, int index, int page,
                      PageColors* colors, OraWriter& ora, SetFailure* failure)
 {
-    const SetCell& cell = config.cells[index];
-    const SetPosition& position = config.pages[page].positions[cell.object];
-    char path[set_path_size];
-    CellLayout layout{};
-    FILE* in = nullptr;
-    Fault fault = open_cell_line(config, folder, index, config.pages[page].group, colors, path,
-                                 &layout, &in, failure);
+    PageCell placed{};
+    Fault fault = open_page_cell(config, folder, index, page, colors, &placed, failure);
     MemoryFile file;
+    if (fault == Fault::none)
+        fault = cell_png(placed.stream, placed.layout.cell, placed.entries, file);
+    if (placed.stream)
+        std::fclose(placed.stream);
     if (fault == Fault::none) {
-        const Rgb* entries =
-            layout.cell.bits == 32 ? nullptr : colors->groups[cell.color_file].entries;
-        fault = cell_png(in, layout.cell, entries, file);
-    }
-    if (in)
-        std::fclose(in);
-    if (fault == Fault::none) {
+        const SetCell& cell = config.cells[index];
         char name[set_name_size + 16];
         std::snprintf(name, sizeof name, "#%d %s", cell.object, set_name(config, cell.name));
-        ora_add_layer(ora, name, position.x + layout.cell.x_offset,
-                      position.y + layout.cell.y_offset, reinterpret_cast<uint8_t*>(file.bytes),
+        ora_add_layer(ora, name, placed.x, placed.y, reinterpret_cast<uint8_t*>(file.bytes),
                       file.size);
     }
     std::free(file.bytes);

@@ -53,3 +53,21 @@ Fault open_cell_line(const SetConfig& config, const SetFolder& folder, int index
     }
     return load_page_colors(config, folder, cell.color_file, group, colors, failure);
 }
+
+Fault open_page_cell(const SetConfig& config, const SetFolder& folder, int index, int page,
+                     PageColors* colors, PageCell* placed, SetFailure* failure)
+{
+    const SetCell& cell = config.cells[index];
+    const SetPosition& position = config.pages[page].positions[cell.object];
+    char path[set_path_size];
+    *placed = PageCell{};
+    const Fault fault = open_cell_line(config, folder, index, config.pages[page].group, colors,
+                                       path, &placed->layout, &placed->stream, failure);
+    if (fault != Fault::none)
+        return fault;
+    const CellHeader& header = placed->layout.cell;
+    placed->entries = header.bits == 32 ? nullptr : colors->groups[cell.color_file].entries;
+    placed->x = position.x + header.x_offset;
+    placed->y = position.y + header.y_offset;
+    return Fault::none;
+}
