@@ -14,6 +14,7 @@
 #include "ora/ora_reader.h"
 #include "pixset/cell_folds.h"
 #include "pixset/cell_pictures.h"
+#include "pixset/layers.h"
 #include "pixset/page_colors.h"
 #include "png/png_source.h"
 
@@ -569,8 +570,8 @@ void match_layers(const SetConfig& config, const OraFile& ora, int page, LayerRu
             if (r->layer_of[i] >= 0 || !cell_shows_on(config, cell, page) ||
                 !config.pages[page].positions[cell.object].given)
                 continue;
-            char name[set_name_size + 16];
-            std::snprintf(name, sizeof name, "#%d %s", cell.object, set_name(config, cell.name));
+            char name[layer_name_size];
+            cell_layer_name(config, i, name);
             if (std::strcmp(name, layer.name) == 0) {
                 r->layer_of[i] = static_cast<int>(k);
                 r->line_of[k] = i;

@@ -190,9 +190,8 @@ Fault add_cell_layer(const SetConfig& config, const SetFolder& folder, int index
     if (placed.stream)
         std::fclose(placed.stream);
     if (fault == Fault::none) {
-        const SetCell& cell = config.cells[index];
-        char name[set_name_size + 16];
-        std::snprintf(name, sizeof name, "#%d %s", cell.object, set_name(config, cell.name));
+        char name[layer_name_size];
+        cell_layer_name(config, index, name);
         ora_add_layer(ora, name, placed.x, placed.y, reinterpret_cast<uint8_t*>(file.bytes),
                       file.size);
     }
@@ -263,6 +262,12 @@ Fault write_finished(FILE* out, const void* context)
 }
 
 }  // namespace
+
+void cell_layer_name(const SetConfig& config, int index, char* name)
+{
+    const SetCell& cell = config.cells[index];
+    std::snprintf(name, layer_name_size, "#%d %s", cell.object, set_name(config, cell.name));
+}
 
 Fault write_page_layers(const SetConfig& config, const SetFolder& folder, int page,
                         const Screen& screen, const char* path, const GuardedFiles& guarded,
