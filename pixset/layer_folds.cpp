@@ -311,8 +311,8 @@ bool same_bytes(FILE* a, FILE* b)
 // Folds the layer of match onto the cell of cell line index, its frame at the page position
 // plus move, into *result; shown names it in messages. Faults as fold_onto_cell.
 Fault fold_match(const SetConfig& config, const SetFolder& folder, int page, int index,
-                 const Match& match, const ObjectMove& move, bool snap, const char* shown,
-                 PageColors* colors, CellFold* result, SetFailure* failure)
+                 const Match& match, const ObjectMove& move, const FoldRules& rules,
+                 const char* shown, PageColors* colors, CellFold* result, SetFailure* failure)
 {
     const SetCell& cell = config.cells[index];
     const SetPosition& position = config.pages[page].positions[cell.object];
@@ -339,7 +339,7 @@ Fault fold_match(const SetConfig& config, const SetFolder& folder, int page, int
         return Fault::none;
     }
     frame_source.frame(&match.picture, header.width, header.height, fx, fy);
-    return fold_source_onto_cell(config, folder, index, config.pages[page].group, snap,
+    return fold_source_onto_cell(config, folder, index, config.pages[page].group, rules,
                                  source_of(&frame_source), nullptr, shown, colors, result, failure);
 }
 
@@ -629,7 +629,7 @@ Fault fold_cell_file(const SetConfig& config, const SetFolder& folder, int page,
         CellFold* result = kept ? &r->next : &r->kept;
         const char* shown =
             shown_name(run.ora_path, ora.layers[layer].name, r->shown[kept ? 1 : 0]);
-        fault = fold_match(config, folder, page, i, r->matches[i], move, run.snap, shown,
+        fault = fold_match(config, folder, page, i, r->matches[i], move, run.rules, shown,
                            &r->colors, result, failure);
         if (fault != Fault::none)
             break;
