@@ -352,14 +352,17 @@ int fold_layer_file(const SetConfig& config, const SetFolder& folder, int page,
 }
 
 // Draws the page into a screen in memory and writes it whole in the form asked for, or with -O
-// as the layers of an OpenRaster file that is never one of guarded; 0, or the status of a
-// reported failure, with nothing written.
+// as the layers of an OpenRaster file that is never one of guarded nor a file of the set; 0, or
+// the status of a reported failure, with nothing written.
 int render_page(const SetConfig& config, const SetFolder& folder, int page, const Options& options,
                 const GuardedFiles& guarded, const char* set)
 {
     SetFailure failure{};
     if (const Fault fault = check_page(config, page, &failure); fault != Fault::none)
         return report(fault, failure, set);
+    if (const char* cell = nullptr;
+        options.mode == Mode::layers && names_set_file(config, folder, options.layers_path, &cell))
+        return report(Fault::same_file, SetFailure{options.layers_path, 0, 0, 0}, set);
     Screen screen{config.screen_width, config.screen_height, nullptr};
     screen.rgb =
         static_cast<uint8_t*>(std::malloc(static_cast<size_t>(3 * screen.width * screen.height)));
