@@ -53,7 +53,8 @@ TEST(PixpalWalkthrough, GuideColourFilesRunsAsWritten)
     ASSERT_EQ(blue_pixels.size(), day_pixels.size());
     size_t changed = 0;
     for (size_t i = 0; i < day_pixels.size(); i += 4) {
-        const std::string was = day_pixels.substr(i, 4), is = blue_pixels.substr(i, 4);
+        const std::string was = day_pixels.substr(i, 4);
+        const std::string is = blue_pixels.substr(i, 4);
         if (was == is)
             continue;
         ASSERT_EQ(was, "\x22\xbb\x55\xff") << "pixel " << i / 4;
