@@ -297,12 +297,12 @@ void count_changed(const uint8_t* old_row, const uint8_t* indices, long n, Fold*
     fold->changed_index += changed;
 }
 
-// -u of a picture without alpha onto a palette cell: notes whether the row (rgb, n pixels)
-// shows entry 0's colour, as the margin is drawn, and whether the old cell's row (n of its
-// indices, or nullptr) holds a transparent pixel.
+// -u of a picture without alpha: notes whether the row (rgb, n pixels) shows the colour the
+// margin is drawn in, and whether the old palette cell's row (n of its indices, or nullptr)
+// holds a transparent pixel.
 void note_flattening(Fold* fold, const uint8_t* rgb, long n, const uint8_t* old_row, long old_n)
 {
-    const Rgb& c = fold->old->margin_color;
+    const Rgb& c = fold->flatten_color;
     for (long x = 0; !fold->entry0_seen && x < n; ++x)
         fold->entry0_seen =
             rgb[3 * x] == c.red && rgb[3 * x + 1] == c.green && rgb[3 * x + 2] == c.blue;
@@ -650,9 +650,15 @@ Fault fold_picture(Fold* fold, const PictureSource& source, const PictureInfo& p
     // until a pixel shows the colour.
     // Only through the colour file: without it, entry 0 is the picture's own (its hints), which
     // an editor may have got wrong, and the margin's message asks for -c.
-    fold->watch_flattening = old && plan.keep_indices && !picture.alpha && options.aligned;
+    // Onto a 32-bit cell drawn with its offset, the margin is black in a picture without
+    // alpha: one that shows no black pixel was flattened as well. Only the margin tells there:
+    // the cell's own transparent pixels are drawn in the colours they were stored with.
+    const bool margin = plan.frame.left > 0 || plan.frame.top > 0;
+    fold->watch_flattening =
+        old && !picture.alpha &&
+        ((plan.keep_indices && options.aligned) || (plan.keep_pixels && margin));
     fold->entry0_seen = false;
-    fold->clear_seen = plan.frame.left > 0 || plan.frame.top > 0;
+    fold->clear_seen = margin;
     fold->lost_translucency = 0;
     plan.hold = fold->watch_flattening && !options.cut_to_visible && !spool_frame;
     FILE* spool = nullptr;
@@ -680,6 +686,7 @@ Fault fold_picture(Fold* fold, const PictureSource& source, const PictureInfo& p
     if (old) {
         start_old_cell(old, palette);
         fold->index.black_kept = old->black_kept;
+        fold->flatten_color = plan.keep_indices ? old->margin_color : Rgb{0, 0, 0};
     }
     if (fold->own_touch_up) {
         fold->own_intact = own_palette_intact(*fold->own, *palette, fold->own_first, plan.limit);

@@ -73,9 +73,10 @@ struct Fold {
     // -u of a picture without alpha onto a palette cell: whether a pixel showed entry 0's
     // colour (as the margin is drawn) and whether the old drawing has a transparent pixel
     // (its margin, or index 0 in the cell rows read); the second without the first at the end
-    // is a picture flattened onto a background. And onto a 32-bit cell: the translucent pixels
-    // made opaque.
+    // is a picture flattened onto a background. Onto a 32-bit cell with its margin: whether a
+    // pixel showed black, as the margin is drawn; and the translucent pixels made opaque.
     bool watch_flattening;
+    Rgb flatten_color;  // the margin's colour: entry 0's, or black onto a 32-bit cell
     bool entry0_seen;
     bool clear_seen;
     long lost_translucency;

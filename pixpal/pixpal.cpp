@@ -388,8 +388,11 @@ int run_command_line(int argc, char** argv)
     run.mode = options.mode;
     run.inputs = inputs;
     run.input_count = files;
-    // The file not to write over: the .gpl read for a colour file, else the colour file.
-    int guarded_fd = options.mode == Mode::join ? -1 : fileno(inputs[0].reader.stream);
+    // The file not to write over: the .gpl read for a colour file, else the colour file; a
+    // colour file written may replace the one read (-d, -j).
+    int guarded_fd = options.mode == Mode::join || options.mode == Mode::depth
+                         ? -1
+                         : fileno(inputs[0].reader.stream);
     static GplPalette colors;
     if (options.mode == Mode::update || options.mode == Mode::add)
         if (const int status = open_new_colors(opened, argv[first + 1], options,

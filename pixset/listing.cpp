@@ -208,6 +208,13 @@ void list_color_files(const SetConfig& config, const SetFolder& folder, Listing*
         const SetColorFile& file = config.color_files[i];
         const char* name = set_name(config, file.name);
         ColorFileState& state = listing->colors[i];
+        // A line left out or not understood keeps its number for the lines after it; its own
+        // problem is the one to tell.
+        if (name[0] == '\0') {
+            state = ColorFileState{FindFile::missing, Fault::none, {}, 0};
+            std::fprintf(out, "color file %d, line %ld: no name read\n", i, file.line);
+            continue;
+        }
         char path[set_path_size];
         static GroupNames names;
         read_color_file_state(folder, name, path, &state, &names);
@@ -347,7 +354,9 @@ void add_file_problems(const SetConfig& config, Listing* listing)
         add_problem(listing, config.screen_line, ProblemOf::screen, 0);
     for (int i = 0; i < config.color_file_count; ++i) {
         const ColorFileState& state = listing->colors[i];
-        if (state.found != FindFile::found || state.fault != Fault::none)
+        // A colour file whose line was not read has that line's problem.
+        const bool named = set_name(config, config.color_files[i].name)[0] != '\0';
+        if (named && (state.found != FindFile::found || state.fault != Fault::none))
             add_problem(listing, config.color_files[i].line, ProblemOf::color_file, i);
     }
     // Without a page line there is nothing to draw (a set of no cell line too): the problem is

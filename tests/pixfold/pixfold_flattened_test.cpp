@@ -167,4 +167,34 @@ TEST(PixfoldFlattened, LostTranslucencyIsCounted)
         files);
 }
 
+// A 32-bit cell drawn with its offset: without alpha its margin is black. A picture showing no
+// black pixel was flattened, with -o too (which would make the background a part of the cell),
+// and comes back with -T; a black pixel anywhere leaves the margin's own message.
+TEST(PixfoldFlattened, A32BitCellsMarginTellsAFlattenedPicture)
+{
+    const std::string pixels = bgra(red, 255) + bgra(white, 255);
+    const std::string old = cel_header(32, 2, 1, 1, 1) + pixels;
+    const Files files = {{"old.cel", old}, {"top.cel", cel_header(32, 2, 1, 0, 1) + pixels}};
+    const auto refused = [](const std::string& cell) {
+        return message("``*stdin*'' was flattened: no pixel has the color of ``" + cell +
+                       "'''s transparent pixels: give -T with the background color!");
+    };
+    const std::string flat = ppm6(3, 2, {magenta, magenta, magenta, magenta, red, white});
+    run_cases(
+        {
+            {"drawn as pixspill draws it", {"-u", "old.cel"}, ppm6(3, 2, {black, black, black, black, red, white}),
+             old, "", 0},
+            {"flattened", {"-u", "old.cel"}, flat, "", refused("old.cel"), 255},
+            {"flattened, with -o", {"-o", "-u", "old.cel"}, flat, "", refused("old.cel"), 255},
+            {"flattened, a margin above alone", {"-u", "top.cel"}, ppm6(2, 2, {magenta, magenta, red, white}), "",
+             refused("top.cel"), 255},
+            {"-T", {"-T", "#ff00ff", "-u", "old.cel"}, flat, old, "", 0},
+            {"a black pixel: the margin shows", {"-u", "old.cel"},
+             ppm6(3, 2, {magenta, magenta, magenta, magenta, red, black}), "",
+             message("``*stdin*'' shows pixel (0, 0) outside the frame of ``old.cel'' (2 x 1 at 1, 1): give -o!"),
+             255},
+        },
+        files);
+}
+
 }  // namespace

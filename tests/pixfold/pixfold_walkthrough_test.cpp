@@ -350,6 +350,7 @@ TEST(PixfoldWalkthrough, EverySectionWithCommandsIsRun)
         {guide, "## Batch conversion"},
         {guide, "## A whole set: pixset"},
         {guide, "## A doll as layers"},
+        {guide, "## Colour files: pixpal"},
     };
     const std::vector<std::pair<const char*, std::string>> built_or_installed = {
         {readme, "## Install"},

@@ -91,6 +91,9 @@ TEST(PixpalEdit, DChangesTheDepth)
     EXPECT_EQ(to24.status, 0);
     folder.write("wide.kcf", wide);
     expect_run(run_pixpal({"-d", "12", "wide.kcf"}, folder), day_kcf(), "", 0);
+    // In place, as -u and -a: -o may name the colour file read.
+    expect_run(run_pixpal({"-d", "12", "-o", "wide.kcf", "wide.kcf"}, folder), "", "", 0);
+    EXPECT_SAME_BYTES(folder.read("wide.kcf"), day_kcf());
     folder.write("col.kcf", headerless_kcf());
     EXPECT_SAME_BYTES(run_pixpal({"-d", "24", "col.kcf"}, folder).out.substr(0, 12),
                       kcf_header(24, 16, 10).substr(0, 12));

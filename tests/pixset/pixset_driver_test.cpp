@@ -164,6 +164,13 @@ TEST(PixsetDriver, LinesLeftOutAreToldOnce)
         {"a colour file's line left out", {"s.cnf"}, "", "",
          message("s.cnf line 2: no file name read from this line: pixset -l says why!"), 255,
          {{"s.cnf", "(2,1)\n%c.kcf" + nul + "\n#0 a.cel\n$0 0,0\n"}}},
+        // The line is the one problem: no file of an empty name was looked for.
+        {"-l of a colour file's line left out", {"-l", "s.cnf"}, "",
+         "set: s.cnf\nscreen: 2 x 1\ncolor file 0, line 2: no name read\n"
+         "page 0, line 4: palette group 0\n"
+         "cell line 3: object 0, a.cel: headered, 8 bits, 1 x 1, offset 1,0, highest value 1; color file 0; every page: page 0 at 0,0\n"
+         "problems: 1\nline 2: line holding a NUL byte, left out\n", "", 255,
+         {{"s.cnf", "(2,1)\n%c.kcf" + nul + "\n#0 a.cel\n$0 0,0\n"}}},
     }, set_files);
 }
 
