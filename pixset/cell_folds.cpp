@@ -134,9 +134,11 @@ Fault copy_stream(FILE* to, const void* context)
     return std::ferror(from) ? Fault::write : Fault::none;
 }
 
-// What pixfold -u would say of a fold that failed, into text (size bytes).
+// What pixfold -u would say of a fold that failed, into text (size bytes); key_name is -T's
+// word.
 void refusal_text(Fault fault, const char* png, const char* cell_path, const CellHeader& cell,
-                  const PictureInfo& picture, const OldCell& old, char* text, size_t size)
+                  const PictureInfo& picture, const OldCell& old, const char* key_name, char* text,
+                  size_t size)
 {
     const bool offset = cell.x_offset != 0 || cell.y_offset != 0;
     switch (fault) {
@@ -172,6 +174,10 @@ void refusal_text(Fault fault, const char* png, const char* cell_path, const Cel
                       "pixels: give -T with the background color!",
                       png, cell_path);
         break;
+    case Fault::key_color:
+        std::snprintf(text, size, "``%s'' has no color %s: its samples go up to %d!", png, key_name,
+                      picture.maxval);
+        break;
     default:
         std::snprintf(text, size, "``%s'' convert error!", png);
         break;
@@ -192,7 +198,7 @@ Fault fold_cell(const SetConfig& config, const SetFolder& folder, int index, int
         return Fault::open;
     }
     const GuardedFiles guarded = guarded_files(fileno(picture_in));
-    Fault fault = fold_onto_cell(config, folder, index, group, run.snap, picture_in, png, colors,
+    Fault fault = fold_onto_cell(config, folder, index, group, run.rules, picture_in, png, colors,
                                  &result, failure);
     std::fclose(picture_in);
     if (fault != Fault::none)
@@ -273,7 +279,7 @@ namespace {
 
 // fold_onto_cell, of given's picture when given is not nullptr.
 Fault fold_picture_onto_cell(const SetConfig& config, const SetFolder& folder, int index, int group,
-                             bool snap, const PictureSource* given, FILE* picture_in,
+                             const FoldRules& rules, const PictureSource* given, FILE* picture_in,
                              const char* shown, PageColors* colors, CellFold* result,
                              SetFailure* failure)
 {
@@ -307,7 +313,7 @@ Fault fold_picture_onto_cell(const SetConfig& config, const SetFolder& folder, i
         palette.count = table.colors;
         palette.colors_per_group = static_cast<int>(table.per_group);
         options.aligned = true;
-        options.snap = snap;
+        options.snap = rules.snap;
         options.group_end =
             table.per_group < palette_size ? static_cast<int>(table.per_group) : palette_size;
     }
@@ -330,8 +336,19 @@ Fault fold_picture_onto_cell(const SetConfig& config, const SetFolder& folder, i
                                      : png_source ? source_of(png_source)
                                                   : source_of(&pnm);
         PaletteHints hints{palette_cell ? nullptr : &palette, nullptr, false};
-        if (source.start(picture_in, &hints, &picture) == Fault::none)
-            folding = fold_picture(&fold, source, picture, &palette, palette_cell || hints.entry0,
+        folding = source.start(picture_in, &hints, &picture);
+        // -T: the picture through a source that makes the key colour's pixels transparent.
+        static KeyedSource keyed;
+        PictureSource folded = source;
+        Rgb key{};
+        if (folding == Fault::none && rules.key && !key_color(*rules.key, picture.maxval, &key))
+            folding = Fault::key_color;
+        else if (folding == Fault::none && rules.key) {
+            start_keyed(&keyed, source, key, &picture);
+            folded = source_of(&keyed);
+        }
+        if (folding == Fault::none)
+            folding = fold_picture(&fold, folded, picture, &palette, palette_cell || hints.entry0,
                                    options, folded_cell, &old);
     }
     if (png_source)
@@ -355,8 +372,8 @@ Fault fold_picture_onto_cell(const SetConfig& config, const SetFolder& folder, i
         }
     }
     if (folding != Fault::none) {
-        refusal_text(folding, shown, cell_path, layout.cell, picture, old, result->text,
-                     sizeof result->text);
+        refusal_text(folding, shown, cell_path, layout.cell, picture, old, rules.key_name,
+                     result->text, sizeof result->text);
     } else if (changes.unknown > 0) {
         // A new index past the colour file's colours would draw black on the set's pages.
         std::snprintf(result->text, sizeof result->text,
@@ -380,19 +397,19 @@ Fault fold_picture_onto_cell(const SetConfig& config, const SetFolder& folder, i
 }  // namespace
 
 Fault fold_onto_cell(const SetConfig& config, const SetFolder& folder, int index, int group,
-                     bool snap, FILE* picture_in, const char* shown, PageColors* colors,
-                     CellFold* result, SetFailure* failure)
+                     const FoldRules& rules, FILE* picture_in, const char* shown,
+                     PageColors* colors, CellFold* result, SetFailure* failure)
 {
-    return fold_picture_onto_cell(config, folder, index, group, snap, nullptr, picture_in, shown,
+    return fold_picture_onto_cell(config, folder, index, group, rules, nullptr, picture_in, shown,
                                   colors, result, failure);
 }
 
 Fault fold_source_onto_cell(const SetConfig& config, const SetFolder& folder, int index, int group,
-                            bool snap, const PictureSource& source, FILE* picture_in,
+                            const FoldRules& rules, const PictureSource& source, FILE* picture_in,
                             const char* shown, PageColors* colors, CellFold* result,
                             SetFailure* failure)
 {
-    return fold_picture_onto_cell(config, folder, index, group, snap, &source, picture_in, shown,
+    return fold_picture_onto_cell(config, folder, index, group, rules, &source, picture_in, shown,
                                   colors, result, failure);
 }
 
@@ -415,52 +432,11 @@ Fault stage_folded_cell(const CellFold& result, const GuardedFiles& guarded)
     return stage_file(result.cell_path, guarded, copy_stream, result.cell);
 }
 
-Fault fold_cell_pictures(const SetConfig& config, const SetFolder& folder, int page,
-                         const FoldRun& run, FILE* out, long* refused, SetFailure* failure)
+Fault finish_staged_folds(bool dry_run, Fault fault, long refused, SetFailure* failure)
 {
-    *refused = 0;
-    if (page < 0 || page >= config.page_count) {
-        *failure = SetFailure{nullptr, 0, page, 0};
-        return Fault::no_page;
-    }
-    static int first[set_cell_count];
-    if (const Fault fault = plan_cell_pictures(config, folder, first, failure);
-        fault != Fault::none)
+    if (dry_run)
         return fault;
-    static PageColors colors;
-    std::memset(colors.loaded, 0, sizeof colors.loaded);
-    if (!run.dry_run)
-        begin_staging();
-    Fault fault = Fault::none;
-    for (int i = 0; i < config.cell_count && fault == Fault::none; ++i) {
-        if (first[i] != i)
-            continue;
-        const char* name = set_name(config, config.cells[i].name);
-        static char picture[set_name_size + 4];
-        static char png[set_path_size];  // failure may name it
-        cell_picture_name(name, picture, sizeof picture);
-        if (std::snprintf(png, sizeof png, "%s/%s", run.dir, picture) >=
-            static_cast<int>(sizeof png)) {
-            *failure = SetFailure{picture, 0, 0, 0};
-            fault = Fault::open;
-            break;
-        }
-        if (!is_file(png)) {
-            if (folder.verbose)
-                std::fprintf(out, "%s: no PNG, left as it is\n", name);
-            continue;
-        }
-        Folded folded = Folded::unchanged;
-        fault = fold_cell(config, folder, i, config.pages[page].group, run, png, &colors, out,
-                          &folded, failure);
-        if (folded == Folded::refused)
-            ++*refused;
-    }
-    if (fault == Fault::none)
-        name_strangers(config, first, run.dir, out);
-    if (run.dry_run)
-        return fault;
-    if (fault != Fault::none || *refused > 0) {
+    if (fault != Fault::none || refused > 0) {
         discard_staged();
         return fault;
     }
@@ -469,4 +445,40 @@ Fault fold_cell_pictures(const SetConfig& config, const SetFolder& folder, int p
     if (fault != Fault::none)
         *failure = SetFailure{target, 0, 0, 0};
     return fault;
+}
+
+Fault fold_cell_pictures(const SetConfig& config, const SetFolder& folder, int page,
+                         const FoldRun& run, FILE* out, long* refused, SetFailure* failure)
+{
+    *refused = 0;
+    static int first[set_cell_count];
+    static PageColors colors;
+    if (const Fault fault = plan_page_cells(config, folder, page, first, &colors, failure);
+        fault != Fault::none)
+        return fault;
+    if (!run.dry_run)
+        begin_staging();
+    Fault fault = Fault::none;
+    for (int i = 0; i < config.cell_count && fault == Fault::none; ++i) {
+        if (first[i] != i)
+            continue;
+        static PicturePath png;  // failure may name it
+        fault = cell_picture_path(config, i, run.dir, &png, failure);
+        if (fault != Fault::none)
+            break;
+        if (!is_file(png.path)) {
+            if (folder.verbose)
+                std::fprintf(out, "%s: no PNG, left as it is\n",
+                             set_name(config, config.cells[i].name));
+            continue;
+        }
+        Folded folded = Folded::unchanged;
+        fault = fold_cell(config, folder, i, config.pages[page].group, run, png.path, &colors, out,
+                          &folded, failure);
+        if (folded == Folded::refused)
+            ++*refused;
+    }
+    if (fault == Fault::none)
+        name_strangers(config, first, run.dir, out);
+    return finish_staged_folds(run.dry_run, fault, *refused, failure);
 }

@@ -7,6 +7,7 @@
 #include "common/platform.h"
 #include "common/replace_file.h"
 #include "kiss/cell_reader.h"
+#include "pixset/compose.h"
 #include "pixset/page_colors.h"
 #include "png/png_encoder.h"
 
@@ -164,9 +165,11 @@ bool one_cell_file(const SetConfig& config, int a, int b, const FoundCell* found
 
 }  // namespace
 
-Fault plan_cell_pictures(const SetConfig& config, const SetFolder& folder, int* first,
-                         SetFailure* failure)
+Fault plan_page_cells(const SetConfig& config, const SetFolder& folder, int page, int* first,
+                      PageColors* colors, SetFailure* failure)
 {
+    if (const Fault fault = check_page_line(config, page, failure); fault != Fault::none)
+        return fault;
     static uint32_t hashes[set_cell_count];
     static FoundCell found[set_cell_count];
     static char picture[set_name_size + 4];
@@ -196,36 +199,39 @@ Fault plan_cell_pictures(const SetConfig& config, const SetFolder& folder, int* 
             first[i] = j;
         }
     }
+    std::memset(colors->loaded, 0, sizeof colors->loaded);
+    return Fault::none;
+}
+
+Fault cell_picture_path(const SetConfig& config, int index, const char* dir, PicturePath* png,
+                        SetFailure* failure)
+{
+    cell_picture_name(set_name(config, config.cells[index].name), png->name, sizeof png->name);
+    if (std::snprintf(png->path, sizeof png->path, "%s/%s", dir, png->name) >=
+        static_cast<int>(sizeof png->path)) {
+        *failure = SetFailure{png->name, 0, 0, 0};
+        return Fault::open;
+    }
     return Fault::none;
 }
 
 Fault write_cell_pictures(const SetConfig& config, const SetFolder& folder, int page,
                           const char* dir, SetFailure* failure)
 {
-    if (page < 0 || page >= config.page_count) {
-        *failure = SetFailure{nullptr, 0, page, 0};
-        return Fault::no_page;
-    }
     static int first[set_cell_count];
-    if (const Fault fault = plan_cell_pictures(config, folder, first, failure);
+    static PageColors colors;
+    if (const Fault fault = plan_page_cells(config, folder, page, first, &colors, failure);
         fault != Fault::none)
         return fault;
-    static PageColors colors;
-    std::memset(colors.loaded, 0, sizeof colors.loaded);
     for (int i = 0; i < config.cell_count; ++i) {
         if (first[i] != i)
             continue;
-        const char* name = set_name(config, config.cells[i].name);
-        static char picture[set_name_size + 4];
-        static char path[set_path_size];  // failure may name it
-        cell_picture_name(name, picture, sizeof picture);
-        if (std::snprintf(path, sizeof path, "%s/%s", dir, picture) >=
-            static_cast<int>(sizeof path)) {
-            *failure = SetFailure{picture, 0, 0, 0};
-            return Fault::open;
-        }
+        static PicturePath png;  // failure may name it
+        if (const Fault fault = cell_picture_path(config, i, dir, &png, failure);
+            fault != Fault::none)
+            return fault;
         if (const Fault fault = write_cell_picture(config, folder, i, config.pages[page].group,
-                                                   path, &colors, failure);
+                                                   png.path, &colors, failure);
             fault != Fault::none)
             return fault;
     }

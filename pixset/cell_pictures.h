@@ -8,6 +8,7 @@
 
 #include "common/fault.h"
 #include "kiss/set_config.h"
+#include "pixset/page_colors.h"
 #include "pixset/set_files.h"
 
 // The name of the PNG of the cell file called name (as the .cnf writes it) into picture
@@ -17,14 +18,27 @@
 // find_file) or a picture name that does not fit.
 bool cell_picture_name(const char* name, char* picture, size_t size);
 
-// The cell files of the set and their PNGs, before anything is written: for each cell line,
-// first[i] (set_cell_count entries) is the first line of its cell file, i for a file first
-// named there. Cell lines whose names make one picture name are one cell file where they find
-// one file on disk. Fault::open for a name that makes no picture name (failure naming it and
-// its line); Fault::name_clash for two cell files of one picture name (failure as
-// write_cell_pictures).
-Fault plan_cell_pictures(const SetConfig& config, const SetFolder& folder, int* first,
-                         SetFailure* failure);
+// The start of a run over the cell files of the set for page (-x, -u DIR, -u FILE.ora), before
+// anything is read or written: the page checked (check_page_line: Fault::no_page), the cell
+// files and their PNGs planned, then colors cleared for the page. For each cell line, first[i]
+// (set_cell_count entries) is the first line of its cell file, i for a file first named there.
+// Cell lines whose names make one picture name are one cell file where they find one file on
+// disk. Fault::open for a name that makes no picture name (failure naming it and its line);
+// Fault::name_clash for two cell files of one picture name (failure as write_cell_pictures).
+Fault plan_page_cells(const SetConfig& config, const SetFolder& folder, int page, int* first,
+                      PageColors* colors, SetFailure* failure);
+
+// Where the PNG of a cell file stands in a folder: its name (cell_picture_name) and the path.
+struct PicturePath {
+    char name[set_name_size + 4];
+    char path[set_path_size];
+};
+
+// Fills *png for the cell file of cell line index, planned (plan_page_cells), in the folder
+// dir: "<dir>/<name>". Fault::open, failure naming png->name (without a line), when the path
+// is longer than set_path_size holds.
+Fault cell_picture_path(const SetConfig& config, int index, const char* dir, PicturePath* png,
+                        SetFailure* failure);
 
 // Writes one PNG for each cell file of the set into the folder dir, named by
 // cell_picture_name, in the order of the cell lines. Cell lines whose names make one picture

@@ -86,32 +86,31 @@ Fault draw_cell(FILE* in, const CellHeader& cell, long x, long y, const Rgb* ent
 Fault compose_cell(const SetConfig& config, const SetFolder& folder, int index, int page,
                    PageColors* colors, Screen* screen, SetFailure* failure)
 {
-    const SetCell& cell = config.cells[index];
-    const SetPosition& position = config.pages[page].positions[cell.object];
-    char path[set_path_size];
-    CellLayout layout{};
-    FILE* in = nullptr;
-    Fault fault = open_cell_line(config, folder, index, config.pages[page].group, colors, path,
-                                 &layout, &in, failure);
-    if (fault == Fault::none) {
-        const Rgb* entries =
-            layout.cell.bits == 32 ? nullptr : colors->groups[cell.color_file].entries;
-        fault = draw_cell(in, layout.cell, position.x + layout.cell.x_offset,
-                          position.y + layout.cell.y_offset, entries, screen);
-    }
-    if (in)
-        std::fclose(in);
+    PageCell placed{};
+    Fault fault = open_page_cell(config, folder, index, page, colors, &placed, failure);
+    if (fault == Fault::none)
+        fault = draw_cell(placed.stream, placed.layout.cell, placed.x, placed.y, placed.entries,
+                          screen);
+    if (placed.stream)
+        std::fclose(placed.stream);
     return fault;
 }
 
 }  // namespace
 
-Fault check_page(const SetConfig& config, int page, SetFailure* failure)
+Fault check_page_line(const SetConfig& config, int page, SetFailure* failure)
 {
     if (page < 0 || page >= config.page_count) {
         *failure = SetFailure{nullptr, 0, page, 0};
         return Fault::no_page;
     }
+    return Fault::none;
+}
+
+Fault check_page(const SetConfig& config, int page, SetFailure* failure)
+{
+    if (const Fault fault = check_page_line(config, page, failure); fault != Fault::none)
+        return fault;
     const long width = config.screen_width;
     const long height = config.screen_height;
     if (width < 1 || height < 1 || width > most_screen_side || height > most_screen_side) {
@@ -126,14 +125,11 @@ Fault compose_page(const SetConfig& config, const SetFolder& folder, int page, S
 {
     static PageColors colors;
     std::memset(colors.loaded, 0, sizeof colors.loaded);
-    const int group = config.pages[page].group;
-    Rgb background{0, 0, 0};
-    if (config.color_file_count > 0) {
-        if (const Fault fault = load_page_colors(config, folder, 0, group, &colors, failure);
-            fault != Fault::none)
-            return fault;
-        background = colors.groups[0].entries[0];
-    }
+    Rgb background{};
+    if (const Fault fault = load_page_background(config, folder, config.pages[page].group, &colors,
+                                                 &background, failure);
+        fault != Fault::none)
+        return fault;
     const long pixels = screen->width * screen->height;
     for (long i = 0; i < pixels; ++i)
         std::memcpy(screen->rgb + 3 * i, &background, 3);

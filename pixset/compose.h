@@ -18,8 +18,11 @@ struct Screen {
     uint8_t* rgb;
 };
 
+// Checks that page has a page line: Fault::no_page, failure giving the page, when it has none.
+Fault check_page_line(const SetConfig& config, int page, SetFailure* failure);
+
 // Checks what is needed before the screen is allocated: that page has a page line
-// (Fault::no_page) and that the screen is 1 to most_screen_side pixels a side
+// (check_page_line) and that the screen is 1 to most_screen_side pixels a side
 // (Fault::too_large, with the size and the line of its (W,H) line).
 Fault check_page(const SetConfig& config, int page, SetFailure* failure);
 

@@ -14,6 +14,7 @@
 #include "ora/ora_reader.h"
 #include "pixset/cell_folds.h"
 #include "pixset/cell_pictures.h"
+#include "pixset/layers.h"
 #include "pixset/page_colors.h"
 #include "png/png_source.h"
 
@@ -310,8 +311,8 @@ bool same_bytes(FILE* a, FILE* b)
 // Folds the layer of match onto the cell of cell line index, its frame at the page position
 // plus move, into *result; shown names it in messages. Faults as fold_onto_cell.
 Fault fold_match(const SetConfig& config, const SetFolder& folder, int page, int index,
-                 const Match& match, const ObjectMove& move, bool snap, const char* shown,
-                 PageColors* colors, CellFold* result, SetFailure* failure)
+                 const Match& match, const ObjectMove& move, const FoldRules& rules,
+                 const char* shown, PageColors* colors, CellFold* result, SetFailure* failure)
 {
     const SetCell& cell = config.cells[index];
     const SetPosition& position = config.pages[page].positions[cell.object];
@@ -338,7 +339,7 @@ Fault fold_match(const SetConfig& config, const SetFolder& folder, int page, int
         return Fault::none;
     }
     frame_source.frame(&match.picture, header.width, header.height, fx, fy);
-    return fold_source_onto_cell(config, folder, index, config.pages[page].group, snap,
+    return fold_source_onto_cell(config, folder, index, config.pages[page].group, rules,
                                  source_of(&frame_source), nullptr, shown, colors, result, failure);
 }
 
@@ -569,8 +570,8 @@ void match_layers(const SetConfig& config, const OraFile& ora, int page, LayerRu
             if (r->layer_of[i] >= 0 || !cell_shows_on(config, cell, page) ||
                 !config.pages[page].positions[cell.object].given)
                 continue;
-            char name[set_name_size + 16];
-            std::snprintf(name, sizeof name, "#%d %s", cell.object, set_name(config, cell.name));
+            char name[layer_name_size];
+            cell_layer_name(config, i, name);
             if (std::strcmp(name, layer.name) == 0) {
                 r->layer_of[i] = static_cast<int>(k);
                 r->line_of[k] = i;
@@ -628,7 +629,7 @@ Fault fold_cell_file(const SetConfig& config, const SetFolder& folder, int page,
         CellFold* result = kept ? &r->next : &r->kept;
         const char* shown =
             shown_name(run.ora_path, ora.layers[layer].name, r->shown[kept ? 1 : 0]);
-        fault = fold_match(config, folder, page, i, r->matches[i], move, run.snap, shown,
+        fault = fold_match(config, folder, page, i, r->matches[i], move, run.rules, shown,
                            &r->colors, result, failure);
         if (fault != Fault::none)
             break;
@@ -773,14 +774,9 @@ Fault fold_layers(const SetConfig& config, const SetFolder& folder, int page,
 {
     *refused = 0;
     detail[0] = '\0';
-    if (page < 0 || page >= config.page_count) {
-        *failure = SetFailure{nullptr, 0, page, 0};
-        return Fault::no_page;
-    }
-    if (const Fault fault = plan_cell_pictures(config, folder, r.first, failure);
+    if (const Fault fault = plan_page_cells(config, folder, page, r.first, &r.colors, failure);
         fault != Fault::none)
         return fault;
-    std::memset(r.colors.loaded, 0, sizeof r.colors.loaded);
     FILE* in = open_file(run.ora_path, true);
     if (!in) {
         *failure = SetFailure{run.ora_path, 0, 0, 0};
@@ -802,15 +798,5 @@ Fault fold_layers(const SetConfig& config, const SetFolder& folder, int page,
     if (fault != Fault::none && ora.detail[0])
         std::snprintf(detail, detail_size, "%s", ora.detail);
     ora_free(&ora);
-    if (run.dry_run)
-        return fault;
-    if (fault != Fault::none || *refused > 0) {
-        discard_staged();
-        return fault;
-    }
-    const char* target = nullptr;
-    fault = commit_staged(&target);
-    if (fault != Fault::none)
-        *failure = SetFailure{target, 0, 0, 0};
-    return fault;
+    return finish_staged_folds(run.dry_run, fault, *refused, failure);
 }

@@ -20,6 +20,7 @@
 
 #include "common/fault.h"
 #include "kiss/set_config.h"
+#include "pixset/cell_folds.h"
 #include "pixset/set_files.h"
 
 // The most pixels a layer may hold to be folded (256 MiB as RGBA): past it, Fault::ora_limit.
@@ -29,7 +30,7 @@ constexpr long most_layer_pixels = long(64) << 20;
 // new positions into the .cnf at cnf_path.
 struct LayerFoldRun {
     const char* ora_path;
-    bool snap;
+    FoldRules rules;
     bool dry_run;
     bool write_moves;
     const char* cnf_path;

@@ -182,26 +182,17 @@ Fault merged_png(const Screen& screen, MemoryFile& file)
 Fault add_cell_layer(const SetConfig& config, const SetFolder& folder, int index, int page,
                      PageColors* colors, OraWriter& ora, SetFailure* failure)
 {
-    const SetCell& cell = config.cells[index];
-    const SetPosition& position = config.pages[page].positions[cell.object];
-    char path[set_path_size];
-    CellLayout layout{};
-    FILE* in = nullptr;
-    Fault fault = open_cell_line(config, folder, index, config.pages[page].group, colors, path,
-                                 &layout, &in, failure);
+    PageCell placed{};
+    Fault fault = open_page_cell(config, folder, index, page, colors, &placed, failure);
     MemoryFile file;
+    if (fault == Fault::none)
+        fault = cell_png(placed.stream, placed.layout.cell, placed.entries, file);
+    if (placed.stream)
+        std::fclose(placed.stream);
     if (fault == Fault::none) {
-        const Rgb* entries =
-            layout.cell.bits == 32 ? nullptr : colors->groups[cell.color_file].entries;
-        fault = cell_png(in, layout.cell, entries, file);
-    }
-    if (in)
-        std::fclose(in);
-    if (fault == Fault::none) {
-        char name[set_name_size + 16];
-        std::snprintf(name, sizeof name, "#%d %s", cell.object, set_name(config, cell.name));
-        ora_add_layer(ora, name, position.x + layout.cell.x_offset,
-                      position.y + layout.cell.y_offset, reinterpret_cast<uint8_t*>(file.bytes),
+        char name[layer_name_size];
+        cell_layer_name(config, index, name);
+        ora_add_layer(ora, name, placed.x, placed.y, reinterpret_cast<uint8_t*>(file.bytes),
                       file.size);
     }
     std::free(file.bytes);
@@ -234,14 +225,11 @@ Fault add_page(const SetConfig& config, const SetFolder& folder, int page, const
     if (group_object >= 0)
         ora_close_stack(ora);
 
-    Rgb background{0, 0, 0};
-    if (config.color_file_count > 0) {
-        if (const Fault fault =
-                load_page_colors(config, folder, 0, config.pages[page].group, &colors, failure);
-            fault != Fault::none)
-            return fault;
-        background = colors.groups[0].entries[0];
-    }
+    Rgb background{};
+    if (const Fault fault = load_page_background(config, folder, config.pages[page].group, &colors,
+                                                 &background, failure);
+        fault != Fault::none)
+        return fault;
     MemoryFile files[3];
     Fault fault = flat_png(screen.width, screen.height, background, files[0]);
     if (fault == Fault::none)
@@ -274,6 +262,12 @@ Fault write_finished(FILE* out, const void* context)
 }
 
 }  // namespace
+
+void cell_layer_name(const SetConfig& config, int index, char* name)
+{
+    const SetCell& cell = config.cells[index];
+    std::snprintf(name, layer_name_size, "#%d %s", cell.object, set_name(config, cell.name));
+}
 
 Fault write_page_layers(const SetConfig& config, const SetFolder& folder, int page,
                         const Screen& screen, const char* path, const GuardedFiles& guarded,

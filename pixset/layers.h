@@ -3,6 +3,8 @@
 #ifndef PIXSET_LAYERS_H
 #define PIXSET_LAYERS_H
 
+#include <cstddef>
+
 #include "common/fault.h"
 #include "common/replace_file.h"
 #include "kiss/set_config.h"
@@ -11,6 +13,14 @@
 
 // The largest side of the thumbnail an OpenRaster file carries.
 constexpr long ora_thumbnail_side = 256;
+
+// The bytes of a cell line's layer name, with its NUL.
+constexpr size_t layer_name_size = set_name_size + 16;
+
+// The name -O gives the layer of cell line index, "#OBJ NAME" (the object number, the cell
+// file's name as the .cnf writes it), into name (layer_name_size bytes); -u FILE.ora matches
+// layers to cell lines by it.
+void cell_layer_name(const SetConfig& config, int index, char* name);
 
 // Writes page of the set, drawn into screen (compose_page's, of the set's size), as the
 // OpenRaster file path. Its layers, top first: for each cell line that shows on the page and

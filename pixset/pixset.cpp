@@ -72,6 +72,8 @@ const char* const help_lines[] = {
     "              hidden layers, the screen and layers of no cell line are named\n",
     "  -m          with -u: a colour not in the colour file's group takes the index\n",
     "              of its nearest colour there\n",
+    "  -T COLOR    with -u: the pixels of COLOR (#rrggbb, or r,g,b in the picture's\n",
+    "              samples) are transparent, for pictures flattened onto a background\n",
     "  -n          with -u: write the lines, change no cell\n",
     "  -M          with -u FILE.ora: also write the moved objects' new positions on\n",
     "              page N into the .cnf, every other byte of it kept\n",
@@ -118,6 +120,8 @@ struct Options {
     const char* depth_word;   // -d as given
     const char* color_path;   // -c as given
     bool snap;                // -m
+    const char* key_name;     // -T as given
+    KeyWord key;              // and as read
     bool dry_run;             // -n
     bool write_moves;         // -M
     bool verbose;
@@ -149,6 +153,9 @@ int take_option(void* context, char letter, const char* name)
         break;
     case 'm':
         options.snap = true;
+        break;
+    case 'T':
+        options.key_name = name;
         break;
     case 'n':
         options.dry_run = true;
@@ -292,6 +299,12 @@ int describe_file(const KissStart& start, FILE* in, const char* path, ListedFile
                : report(Fault::write, SetFailure{"*stdout*", 0, 0, 0}, path);
 }
 
+// -m and -T as the folds take them.
+FoldRules fold_rules(const Options& options)
+{
+    return FoldRules{options.snap, options.key_name ? &options.key : nullptr, options.key_name};
+}
+
 // -u: folds the PNGs of the folder back onto the set's cells; 0, or the status of a reported
 // failure or of a refusal (nothing then written).
 int fold_cells(const SetConfig& config, const SetFolder& folder, int page, const Options& options,
@@ -299,7 +312,7 @@ int fold_cells(const SetConfig& config, const SetFolder& folder, int page, const
 {
     SetFailure failure{};
     long refused = 0;
-    const FoldRun run{options.cell_dir, options.snap, options.dry_run};
+    const FoldRun run{options.cell_dir, fold_rules(options), options.dry_run};
     const Fault fault = fold_cell_pictures(config, folder, page, run, stdout, &refused, &failure);
     const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
     if (fault != Fault::none)
@@ -324,8 +337,8 @@ int fold_layer_file(const SetConfig& config, const SetFolder& folder, int page,
         folder.cnf_path && std::strcmp(folder.cnf_path, "-") != 0 ? folder.cnf_path : nullptr;
     if (options.write_moves && !cnf)
         return report_error("-M writes the .cnf: name its file, not standard input!");
-    const LayerFoldRun run{options.cell_dir, options.snap, options.dry_run, options.write_moves,
-                           cnf};
+    const LayerFoldRun run{options.cell_dir, fold_rules(options), options.dry_run,
+                           options.write_moves, cnf};
     const Fault fault =
         fold_layers(config, folder, page, run, stdout, &refused, &failure, detail, sizeof detail);
     const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
@@ -339,14 +352,17 @@ int fold_layer_file(const SetConfig& config, const SetFolder& folder, int page,
 }
 
 // Draws the page into a screen in memory and writes it whole in the form asked for, or with -O
-// as the layers of an OpenRaster file that is never one of guarded; 0, or the status of a
-// reported failure, with nothing written.
+// as the layers of an OpenRaster file that is never one of guarded nor a file of the set; 0, or
+// the status of a reported failure, with nothing written.
 int render_page(const SetConfig& config, const SetFolder& folder, int page, const Options& options,
                 const GuardedFiles& guarded, const char* set)
 {
     SetFailure failure{};
     if (const Fault fault = check_page(config, page, &failure); fault != Fault::none)
         return report(fault, failure, set);
+    if (const char* cell = nullptr;
+        options.mode == Mode::layers && names_set_file(config, folder, options.layers_path, &cell))
+        return report(Fault::same_file, SetFailure{options.layers_path, 0, 0, 0}, set);
     Screen screen{config.screen_width, config.screen_height, nullptr};
     screen.rgb =
         static_cast<uint8_t*>(std::malloc(static_cast<size_t>(3 * screen.width * screen.height)));
@@ -398,9 +414,10 @@ int make_new_set(const Options& options, const char* ora_path)
 // The run of the program, as main; -1 is a failure's status.
 int run_command_line(int argc, char** argv)
 {
-    static Options options{Mode::render, OutputForm::raw, nullptr, nullptr, nullptr, nullptr,
-                           nullptr,      nullptr,         false,   false,   false,   false};
-    const CommandLineTexts texts{"pixset", "sxuONdc", take_option, usage_lines, help_lines, true};
+    static Options options{Mode::render, OutputForm::raw, nullptr, nullptr, nullptr,
+                           nullptr,      nullptr,         nullptr, false,   nullptr,
+                           KeyWord{},    false,           false,   false};
+    const CommandLineTexts texts{"pixset", "sxuONdcT", take_option, usage_lines, help_lines, true};
     const char* set_name_given = nullptr;
     if (int status = 0;
         scan_command_line(argc, argv, texts, &options, &set_name_given, &status) != 0)
@@ -408,11 +425,15 @@ int run_command_line(int argc, char** argv)
     int page = 0;
     if (parse_page(options.page_word, &page) != 0)
         return report_error("bad page ``%s'': pages are 0 to 9!", options.page_word);
-    // -m and -n are about -u's folds: without them they would do nothing.
-    if (options.mode != Mode::fold && (options.snap || options.dry_run || options.write_moves))
-        return report_error("no -u folder for -%c!", options.snap      ? 'm'
-                                                     : options.dry_run ? 'n'
-                                                                       : 'M');
+    // -m, -T and -n are about -u's folds: without them they would do nothing.
+    if (options.mode != Mode::fold &&
+        (options.snap || options.key_name || options.dry_run || options.write_moves))
+        return report_error("no -u folder for -%c!", options.snap       ? 'm'
+                                                     : options.key_name ? 'T'
+                                                     : options.dry_run  ? 'n'
+                                                                        : 'M');
+    if (options.key_name && !parse_key_word(options.key_name, &options.key))
+        return report_error("bad color ``%s'': give #rrggbb or r,g,b!", options.key_name);
     // A folder to write -x's PNGs into, or to take -u's from, there before anything is read;
     // -u also takes an OpenRaster file.
     struct stat dir {};

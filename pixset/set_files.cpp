@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/open_file.h"
+#include "common/platform.h"
 #include "common/stream_io.h"
 #include "kiss/color_file_reader.h"
 #include "kiss/header.h"
@@ -20,6 +21,33 @@ FindFile find_set_file(const SetFolder& folder, const char* name, char* path)
     if (!folder.cnf_path)
         return find_file("", name, path, set_path_size);
     return find_file_beside(folder.cnf_path, name, path, set_path_size);
+}
+
+bool names_set_file(const SetConfig& config, const SetFolder& folder, const char* path,
+                    const char** name)
+{
+    unsigned long long device = 0;
+    unsigned long long number = 0;
+    if (folder.archive || !file_identity(path, &device, &number))
+        return false;
+    const auto is_path = [&](uint32_t set_name_of) {
+        const char* n = set_name(config, set_name_of);
+        char found[set_path_size];
+        unsigned long long d = 0;
+        unsigned long long i = 0;
+        if (n[0] == '\0' || find_set_file(folder, n, found) != FindFile::found ||
+            !file_identity(found, &d, &i) || d != device || i != number)
+            return false;
+        *name = n;
+        return true;
+    };
+    for (int i = 0; i < config.cell_count; ++i)
+        if (is_path(config.cells[i].name))
+            return true;
+    for (int i = 0; i < config.color_file_count; ++i)
+        if (is_path(config.color_files[i].name))
+            return true;
+    return false;
 }
 
 FILE* open_set_file(const SetFolder& folder, const char* path, const char* label)

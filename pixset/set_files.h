@@ -12,6 +12,7 @@
 #include "common/find_file.h"
 #include "common/palette.h"
 #include "kiss/cell_reader.h"
+#include "kiss/set_config.h"
 
 constexpr size_t set_path_size = 4096;
 
@@ -54,6 +55,12 @@ struct SetFolder {
 // path (set_path_size bytes). found, missing or too_long, as find_file; in an archive, as
 // find_archive_file, the path the entry's name.
 FindFile find_set_file(const SetFolder& folder, const char* name, char* path);
+
+// Whether path leads to a file of the set in a folder (a cell or colour file that a line of
+// config names, found as find_set_file finds it), so that writing it would destroy the set:
+// the first such name goes into *name. Never for a set in an archive, whose files are entries.
+bool names_set_file(const SetConfig& config, const SetFolder& folder, const char* path,
+                    const char** name);
 
 // Opens the file at path for reading through the programs' one opener, naming it with -v under
 // label (nullptr: never named); nullptr when it does not open or is a folder. A path "-" is

@@ -23,7 +23,7 @@ struct Page {
 const Page pages[] = {
     {"pixspill.1", PIXSPILL_PATH, "abcgiptv?V"},
     {"pixfold.1", PIXFOLD_PATH, "cdgkmoTuv?V"},
-    {"pixset.1", PIXSET_PATH, "ablmnpsuvxONMdc?V"},
+    {"pixset.1", PIXSET_PATH, "ablmnpsuvxONMdcT?V"},
     {"pixpal.1", PIXPAL_PATH, "Gxuadjpgsov?V"},
 };
 

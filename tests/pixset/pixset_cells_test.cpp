@@ -236,4 +236,26 @@ TEST(PixsetCells, Failures)
     }, files);
 }
 
+// A folder whose path leaves no room for a PNG's name: -x and -u alike fail naming the PNG,
+// before anything is written or folded.
+TEST(PixsetCells, APngPathTooLongForTheFolderFails)
+{
+    PIX_NEEDS_POSIX("a POSIX shell and its tools");
+    TempFolder folder;
+    folder.write("c.kcf", kcf24({{9, 8, 7}, {200, 100, 50}}));
+    folder.write("a.cel", cel_header(8, 1, 1, 0, 0) + bytes({1}));
+    folder.write("s.cnf", "%c.kcf\n#0 a.cel\n$0 0,0\n");
+    // 4090 bytes, made and removed relative to the folder: "<dir>/a.png" is 4096 bytes.
+    std::string dir = "d";
+    while (dir.size() + 201 < 4090)
+        dir += "/" + std::string(200, 'd');
+    dir += "/" + std::string(4090 - dir.size() - 1, 'e');
+    ASSERT_EQ(run_shell("mkdir -p " + dir, folder.path).status, 0);
+    for (const char* option : {"-x", "-u"})
+        expect_run(run_program(PIXSET_PATH, {option, dir, "s.cnf"}, folder.path), "",
+                   message("``a.png'' open error!"), 255);
+    EXPECT_EQ(run_shell("rm -rf d", folder.path).status, 0);
+    EXPECT_EQ(entries(folder.path), (std::set<std::string>{"a.cel", "c.kcf", "s.cnf"}));
+}
+
 }  // namespace

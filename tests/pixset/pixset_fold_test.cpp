@@ -217,6 +217,43 @@ TEST(PixsetFold, Failures)
     }, files);
 }
 
+// -T: a picture an editor flattened onto a background is refused, naming -T, and comes back
+// with it; -T's word is checked as pixfold checks it, and only -u takes it.
+TEST(PixsetFold, TMakesTheBackgroundOfAFlattenedPictureTransparent)
+{
+    TempFolder folder;
+    write_files(folder, edit_set());
+    // hair.cel as pixspill draws it with its offset, its transparent pixels (entry 0's colour:
+    // the margin's, the first pixel) in magenta.
+    const RunResult drawn = run_program(PIXSPILL_PATH, {"-c", "c.kcf", "hair.cel"}, folder.path);
+    ASSERT_EQ(drawn.status, 0);
+    std::string flat = drawn.out;
+    const size_t pixels = flat.find("\n255\n") + 5;
+    const std::string entry0 = flat.substr(pixels, 3);
+    for (size_t i = pixels; i < flat.size(); i += 3)
+        if (flat.compare(i, 3, entry0) == 0)
+            flat.replace(i, 3, "\xff\x00\xff", 3);
+    ASSERT_EQ(flat.size(), drawn.out.size());
+    fs::create_directory(folder.path / "out");
+    folder.write("out/hair.png", flat);
+    const std::string hair = folder.read("hair.cel");
+    expect_run(run_program(PIXSET_PATH, {"-u", "out", "s.cnf"}, folder.path),
+               "hair.cel: refused: ``out/hair.png'' was flattened: no pixel has the color of ``hair.cel'''s "
+               "transparent pixels: give -T with the background color!\n",
+               message("s.cnf: 1 cell refused: no cell changed!"), 255);
+    expect_run(run_program(PIXSET_PATH, {"-T", "255,0,256", "-u", "out", "s.cnf"}, folder.path),
+               "hair.cel: refused: ``out/hair.png'' has no color 255,0,256: its samples go up to 255!\n",
+               message("s.cnf: 1 cell refused: no cell changed!"), 255);
+    expect_run(run_program(PIXSET_PATH, {"-T", "#ff00ff", "-u", "out", "s.cnf"}, folder.path),
+               "hair.cel: unchanged\n", "", 0);
+    EXPECT_SAME_BYTES(folder.read("hair.cel"), hair);
+    run_program_cases(PIXSET_PATH, {
+        {"-T without -u", {"-T", "#ff00ff", "-x", "out", "s.cnf"}, "", "", message("no -u folder for -T!"), 255},
+        {"a word of neither form", {"-T", "magenta", "-u", "out", "s.cnf"}, "", "",
+         message("bad color ``magenta'': give #rrggbb or r,g,b!"), 255},
+    }, edit_set());
+}
+
 // A set read from an archive has no folder to write its cells into: -u is refused, and the
 // archive is left as it was.
 TEST(PixsetFold, ASetInAnArchiveIsRefused)

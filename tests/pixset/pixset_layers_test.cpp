@@ -162,6 +162,9 @@ TEST(PixsetLayers, AFailedRunLeavesTheOldFile)
         {"a cell missing", {"-O", "d.ora", "s.cnf"}, "", "", message("s.cnf line 3: ``b.cel'' open error!"), 255,
          {{"s.cnf", "%c.kcf\n#0 a.cel\n#0 b.cel\n$0 0,0\n"}}},
         {"onto the .cnf", {"-O", "s.cnf", "s.cnf"}, "", "", message("``s.cnf'' is the input or the output!"), 255},
+        {"onto a cell of the set", {"-O", "a.cel", "s.cnf"}, "", "", message("``a.cel'' is the input or the output!"), 255},
+        {"onto its colour file, by another path", {"-O", "./c.kcf", "s.cnf"}, "", "",
+         message("``./c.kcf'' is the input or the output!"), 255},
         {"into no folder", {"-O", "none/d.ora", "s.cnf"}, "", "", message("``none/d.ora'' open error!"), 255},
         {"no such page", {"-O", "d.ora", "-s", "3", "s.cnf"}, "", "", message("no page 3 in ``s.cnf''!"), 255},
     }, {{"c.kcf", kcf24({{1, 2, 3}, {4, 5, 6}})}, {"a.cel", cel_header(8, 1, 1, 0, 0) + bytes({1})},
@@ -170,6 +173,11 @@ TEST(PixsetLayers, AFailedRunLeavesTheOldFile)
     folder.write("s.cnf", "%c.kcf\n#0 a.cel\n$0 0,0\n");
     folder.write("c.kcf", kcf24({{1, 2, 3}, {4, 5, 6}}));
     folder.write("a.cel", cel_header(8, 1, 1, 0, 0) + bytes({1}));
+    for (const char* file : {"a.cel", "c.kcf"}) {
+        EXPECT_EQ(run_program(PIXSET_PATH, {"-O", file, "s.cnf"}, folder.path).status, 255) << file;
+        EXPECT_EQ(folder.read("a.cel"), cel_header(8, 1, 1, 0, 0) + bytes({1}));
+        EXPECT_EQ(folder.read("c.kcf"), kcf24({{1, 2, 3}, {4, 5, 6}}));
+    }
     folder.write("d.ora", "old");
     folder.write("a.cel", cel_header(8, 1, 1, 0, 0));  // cut short
     EXPECT_EQ(run_program(PIXSET_PATH, {"-O", "d.ora", "s.cnf"}, folder.path).status, 255);
