@@ -160,5 +160,12 @@ cmake --build "$build" -j "$jobs"
 (cd "$build" && cpack -G ZIP >/dev/null)
 ls "$build"/pixtools-*-windows-x86_64.zip
 if [ "$tests" = ON ]; then
-    WINEDEBUG=-all ctest --test-dir "$build" -j "$jobs" --timeout 300 --output-on-failure --no-tests=error
+    # The first program wine runs makes its prefix (~/.wine; about 10 s alone): made here, alone,
+    # so that the tests started together do not all wait on it (up to 200 s in CI).
+    WINEDEBUG=-all /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
+    /usr/lib/wine/wineserver -w
+    # A test that wine did not end after it had passed (seen under load: its output whole, its
+    # process never gone) times out; such a test is run once more.
+    WINEDEBUG=-all ctest --test-dir "$build" -j "$jobs" --timeout 300 --repeat after-timeout:2 \
+        --output-on-failure --no-tests=error
 fi
