@@ -3,7 +3,10 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -87,10 +90,26 @@ bool unsupported_method(const char* message, char* method, size_t size)
     return true;
 }
 
-// What reading one archive needs besides the Archive: the running total unpacked.
+// An LZH entry whose data is unpacked after every header was read: its row in the archive's
+// table, where its header starts in the archive's bytes, and its size as the header claims it.
+struct Deferred {
+    long entry;
+    size_t header;
+    size_t claimed;
+};
+
+// The entries deferred (rows for every entry of the archive, malloc'd) and how many.
+struct DeferredEntries {
+    Deferred* rows;
+    long count;
+};
+
+// What reading one archive needs besides the Archive: the running total unpacked, and, where
+// the entries are deferred, their table (nullptr: each unpacked as its header is read).
 struct Unpacking {
     struct archive* reader;
     size_t unpacked;
+    DeferredEntries* deferred;
 };
 
 // The fault of a failed read of entry data: the method named when libarchive does not unpack
@@ -156,8 +175,30 @@ Fault unpack_entry(Unpacking& unpacking, struct archive_entry* header, ArchiveEn
     return Fault::none;
 }
 
-// Reads every entry of the archive in memory (kind told, its end checked) into archive.
-Fault read_entries(const uint8_t* bytes, size_t n, ArchiveKind kind, Archive* archive)
+// Where entries are deferred: notes the entry just read (row entry of the table), of a claimed
+// size within the limits, and skips its data, which unpack_deferred unpacks. An entry of no
+// claimed size, or a fault, is Fault::archive_damaged here: the caller then reads the archive
+// again the plain way, which tells each fault as it is.
+Fault defer_entry(Unpacking& unpacking, struct archive_entry* header, long entry)
+{
+    const size_t room = archive_most_unpacked - unpacking.unpacked;
+    const size_t bound = room < archive_most_entry ? room : archive_most_entry;
+    const la_int64_t claimed = archive_entry_size(header);
+    const la_int64_t at = archive_read_header_position(unpacking.reader);
+    if (archive_entry_is_encrypted(header) || !archive_entry_size_is_set(header) || claimed < 0 ||
+        static_cast<uint64_t>(claimed) > bound || at < 0 ||
+        archive_read_data_skip(unpacking.reader) != ARCHIVE_OK)
+        return Fault::archive_damaged;
+    DeferredEntries& d = *unpacking.deferred;
+    d.rows[d.count++] = Deferred{entry, static_cast<size_t>(at), static_cast<size_t>(claimed)};
+    unpacking.unpacked += static_cast<size_t>(claimed);
+    return Fault::none;
+}
+
+// Reads every entry of the archive in memory (kind told, its end checked) into archive; with
+// deferred, an LZH archive's entries are noted there and their data skipped.
+Fault read_entries(const uint8_t* bytes, size_t n, ArchiveKind kind, Archive* archive,
+                   DeferredEntries* deferred)
 {
     struct archive* reader = archive_read_new();
     if (!reader)
@@ -166,7 +207,7 @@ Fault read_entries(const uint8_t* bytes, size_t n, ArchiveKind kind, Archive* ar
         archive_read_support_format_lha(reader);
     else
         archive_read_support_format_zip_seekable(reader);
-    Unpacking unpacking{reader, 0};
+    Unpacking unpacking{reader, 0, deferred};
     Fault fault = archive_read_open_memory(reader, bytes, n) == ARCHIVE_OK ? Fault::none
                                                                            : Fault::archive_damaged;
     long entries = 0;
@@ -203,13 +244,114 @@ Fault read_entries(const uint8_t* bytes, size_t n, ArchiveKind kind, Archive* ar
         }
         if (type == AE_IFDIR)
             continue;
-        fault = unpack_entry(unpacking, header, &entry, archive);
+        fault = unpacking.deferred ? defer_entry(unpacking, header, archive->count)
+                                   : unpack_entry(unpacking, header, &entry, archive);
         ++archive->count;  // freed with the archive, whole or not
     }
     archive_read_free(reader);
     if (fault == Fault::none)
         archive->failed_entry[0] = '\0';
     return fault;
+}
+
+// The deferred entries of one LZH archive unpacked by several threads, each taking the next
+// entry not yet taken.
+struct Unpackers {
+    const uint8_t* bytes;
+    size_t n;
+    const DeferredEntries* deferred;
+    Archive* archive;
+    std::atomic<long> next;
+    std::atomic<bool> failed;
+};
+
+// Unpacks the deferred entry of row k: a reader of its own over the archive's bytes from the
+// entry's header on, its data read to the end (libarchive checks the CRC there), exactly as
+// many bytes as claimed. False on any fault.
+bool unpack_deferred(Unpackers& u, long k)
+{
+    const Deferred& d = u.deferred->rows[k];
+    ArchiveEntry& entry = u.archive->entries[d.entry];
+    struct archive* reader = archive_read_new();
+    if (!reader)
+        return false;
+    archive_read_support_format_lha(reader);
+    struct archive_entry* header = nullptr;
+    bool whole =
+        archive_read_open_memory(reader, u.bytes + d.header, u.n - d.header) == ARCHIVE_OK &&
+        archive_read_next_header(reader, &header) == ARCHIVE_OK &&
+        archive_entry_size(header) == static_cast<la_int64_t>(d.claimed);
+    if (whole)
+        entry.data = static_cast<uint8_t*>(std::malloc(d.claimed + 1));  // never of 0 bytes
+    whole = whole && entry.data;
+    size_t size = 0;
+    while (whole) {
+        uint8_t past = 0;
+        uint8_t* to = size < d.claimed ? entry.data + size : &past;
+        const la_ssize_t got =
+            archive_read_data(reader, to, size < d.claimed ? d.claimed - size : 1);
+        if (got <= 0) {
+            whole = got == 0 && size == d.claimed;
+            break;
+        }
+        size += static_cast<size_t>(got);
+        whole = size <= d.claimed;
+    }
+    entry.size = size;
+    archive_read_free(reader);
+    return whole;
+}
+
+void* unpack_some(void* context)
+{
+    Unpackers& u = *static_cast<Unpackers*>(context);
+    for (long k = u.next++; k < u.deferred->count && !u.failed; k = u.next++)
+        if (!unpack_deferred(u, k))
+            u.failed = true;
+    return nullptr;
+}
+
+// Unpacks the deferred entries of the LZH archive in bytes (n of them) into archive's table, on
+// up to four threads (one for each 16 entries; this one among them). False when one fails.
+bool unpack_all_deferred(const uint8_t* bytes, size_t n, const DeferredEntries& deferred,
+                         Archive* archive)
+{
+    Unpackers u{bytes, n, &deferred, archive, {0}, {false}};
+    const long helpers = std::min(3L, (deferred.count - 1) / 16);
+    pthread_t threads[3];
+    long started = 0;
+    while (started < helpers && pthread_create(&threads[started], nullptr, unpack_some, &u) == 0)
+        ++started;
+    unpack_some(&u);
+    for (long i = 0; i < started; ++i)
+        pthread_join(threads[i], nullptr);
+    return !u.failed;
+}
+
+// Reads the entries of the archive in bytes into archive. An LZH archive's headers are read
+// first and its entries unpacked after, several at once; on any fault there, it is read again
+// entry by entry, so that the fault is told as that reading tells it.
+Fault read_all_entries(const uint8_t* bytes, size_t n, ArchiveKind kind, Archive* archive)
+{
+    if (kind == ArchiveKind::lzh) {
+        DeferredEntries deferred{static_cast<Deferred*>(std::malloc(
+                                     static_cast<size_t>(archive_most_entries) * sizeof(Deferred))),
+                                 0};
+        const bool unpacked = deferred.rows &&
+                              read_entries(bytes, n, kind, archive, &deferred) == Fault::none &&
+                              unpack_all_deferred(bytes, n, deferred, archive);
+        std::free(deferred.rows);
+        if (unpacked)
+            return Fault::none;
+        for (long i = 0; i < archive->count; ++i)
+            std::free(archive->entries[i].data);
+        std::memset(archive->entries, 0,
+                    static_cast<size_t>(archive_most_entries) * sizeof(ArchiveEntry));
+        archive->count = 0;
+        archive->failed_entry[0] = '\0';
+        archive->method[0] = '\0';
+    }
+    return read_entries(bytes, n, kind, archive, nullptr);
 }
 
 }  // namespace
@@ -240,7 +382,7 @@ Fault read_archive(FILE* in, Archive* archive)
     if (fault == Fault::none) {
         archive->entries = static_cast<ArchiveEntry*>(
             std::calloc(static_cast<size_t>(archive_most_entries), sizeof(ArchiveEntry)));
-        fault = archive->entries ? read_entries(bytes, n, kind, archive) : Fault::archive_limit;
+        fault = archive->entries ? read_all_entries(bytes, n, kind, archive) : Fault::archive_limit;
     }
     std::free(bytes);
     if (fault != Fault::none) {

@@ -2,11 +2,15 @@
 // header levels 0 to 2) or a ZIP archive (stored, deflate, bzip2, lzma), told apart by their
 // first bytes, not their names. libarchive decodes them; this reader bounds what an archive may
 // claim, refuses entries that could reach outside it, and keeps every file's bytes so that they
-// can be opened as streams, each as often as needed.
+// can be opened as streams, each as often as needed. An LZH archive's headers are read first
+// and its entries then unpacked on up to four threads at once, each entry by a reader of its
+// own (their data are independent); what fails there is read again entry by entry, so that
+// every fault is told as one reader tells it.
 //
 // Memory: the archive file itself (at most archive_most_file bytes) while it is read, the files
 // unpacked (at most archive_most_unpacked bytes in all) and their table (archive_most_entries
-// rows of archive_name_size bytes and a pointer); nothing else grows with the archive.
+// rows of archive_name_size bytes and a pointer), and while unpacking up to four decoders;
+// nothing else grows with the archive.
 #ifndef ARCHIVE_ARCHIVE_READER_H
 #define ARCHIVE_ARCHIVE_READER_H
 

@@ -111,6 +111,37 @@ TEST(ArchiveReader, RefusesUnsafeEntriesPastLimitsAndUnknownMethodsNamingTheEntr
     }
 }
 
+// An archive of many files is unpacked several at once: each comes back as stored and in its
+// place; a fault deep in it is told as for a single file, naming that entry.
+TEST(ArchiveReader, ManyFilesComeBackEachInItsPlaceAndAFaultAmongThemNamesItsEntry)
+{
+    std::vector<LzhMember> members;
+    std::vector<std::pair<std::string, std::string>> want;
+    for (int i = 0; i < 100; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".cel";
+        const std::string data(static_cast<size_t>(i * 37 % 500), static_cast<char>('a' + i % 26));
+        members.push_back({name, data});
+        want.emplace_back(name, data);
+    }
+    const Read whole = read_bytes(lzh_archive(members));
+    EXPECT_EQ(whole.fault, Fault::none);
+    EXPECT_EQ(whole.files, want);
+
+    std::vector<LzhMember> unknown = members;
+    unknown[80].method = "-lh1-";
+    const Read method = read_bytes(lzh_archive(unknown));
+    EXPECT_EQ(method.fault, Fault::archive_method);
+    EXPECT_EQ(method.failed_entry, "f80.cel");
+    EXPECT_EQ(method.method, "-lh1-");
+
+    std::string damaged = lzh_archive(members);
+    const size_t at = damaged.find("f70.cel") + 7 + 2 + 5;  // into its data, past the CRC
+    damaged[at] ^= 1;
+    const Read crc = read_bytes(damaged);
+    EXPECT_EQ(crc.fault, Fault::archive_damaged);
+    EXPECT_EQ(crc.failed_entry, "f70.cel");
+}
+
 TEST(ArchiveReader, EveryPrefixOfAGoodArchiveIsRefused)
 {
     const std::string archives[] = {
