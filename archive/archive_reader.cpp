@@ -302,6 +302,8 @@ bool unpack_deferred(Unpackers& u, long k)
     return whole;
 }
 
+// One thread's part (context the Unpackers): the next entry not yet taken, until none is left
+// or one has failed; the failure noted in failed.
 void* unpack_some(void* context)
 {
     Unpackers& u = *static_cast<Unpackers*>(context);
