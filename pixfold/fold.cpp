@@ -263,7 +263,7 @@ struct Plan {
     bool keep_pixels;    // -u, from a 32-bit cell to a 32-bit cell
     bool check_outside;  // -u without -o: what lies outside the frame must not show
     int limit;           // indices the cell can hold
-    bool hold;  // the spool holds the rows until the picture shows entry 0's colour (see Fold)
+    bool hold;  // the spool holds the rows until the picture shows the margin's colour (Fold)
 };
 
 // -u without -c from an indexed picture: counts the old row's visible pixels and those of them
@@ -302,22 +302,22 @@ void count_changed(const uint8_t* old_row, const uint8_t* indices, long n, Fold*
 // holds a transparent pixel.
 void note_flattening(Fold* fold, const uint8_t* rgb, long n, const uint8_t* old_row, long old_n)
 {
-    const Rgb& c = fold->flatten_color;
-    for (long x = 0; !fold->entry0_seen && x < n; ++x)
-        fold->entry0_seen =
+    const Rgb& c = fold->old->margin_color;
+    for (long x = 0; !fold->margin_seen && x < n; ++x)
+        fold->margin_seen =
             rgb[3 * x] == c.red && rgb[3 * x + 1] == c.green && rgb[3 * x + 2] == c.blue;
     if (old_row && !fold->clear_seen)
         fold->clear_seen = std::memchr(old_row, 0, static_cast<size_t>(old_n)) != nullptr;
 }
 
-// After a fault at row y of a picture watched for flattening that has shown no pixel of entry
-// 0's colour yet: the rest of it, and of the old cell's rows, read to tell. Whether it was
-// flattened: no pixel of entry 0's colour where the old drawing has transparent pixels.
+// After a fault at row y of a picture watched for flattening that has shown no pixel of the
+// margin's colour yet: the rest of it, and of the old cell's rows, read to tell. Whether it was
+// flattened: no pixel of the margin's colour where the old drawing has transparent pixels.
 bool flattened_after(Fold* fold, const PictureSource& source, const PictureInfo& picture,
                      const Plan& plan, long y)
 {
     const Frame& f = plan.frame;
-    for (long r = y + 1; r < picture.height && !fold->entry0_seen; ++r) {
+    for (long r = y + 1; r < picture.height && !fold->margin_seen; ++r) {
         if (fold->own) {
             const uint8_t* own = nullptr;
             if (source.read_index_row(&own) != Fault::none)
@@ -338,7 +338,7 @@ bool flattened_after(Fold* fold, const PictureSource& source, const PictureInfo&
             note_flattening(fold, nullptr, 0, old_row, f.width);
         }
     }
-    return fold->clear_seen && !fold->entry0_seen;
+    return fold->clear_seen && !fold->margin_seen;
 }
 
 // Without -o, -u's check of row y outside the frame: Fault::outside_frame, the pixel noted in
@@ -381,8 +381,9 @@ Fault plan_row(Fold* fold, const PictureSource& source, const PictureInfo& pictu
         outside_fault(picture, plan, y, *fold, *row) != Fault::none)
         fault = Fault::outside_frame;
     // A row that did not arrive has no colours.
-    if (fold->watch_flattening && !fold->entry0_seen && row->rgb)
-        note_flattening(fold, row->rgb, picture.width, old_row, f.width);
+    if (fold->watch_flattening && !fold->margin_seen && row->rgb)
+        note_flattening(fold, row->rgb, picture.width, plan.keep_indices ? old_row : nullptr,
+                        f.width);
     if (fault != Fault::none || !plan.old)
         return fault;
     if (old_fault != Fault::none)
@@ -399,7 +400,7 @@ Fault plan_row(Fold* fold, const PictureSource& source, const PictureInfo& pictu
             fold->lost_translucency +=
                 keep_old_pixels(old_row, f.width, picture.alpha, fold->stored_row + 4 * f.left);
     }
-    if (plan.keep_pixels && !picture.alpha) {
+    if (plan.keep_pixels && !picture.alpha && !plan.check_outside) {
         // What -o cuts by: the pixels as the cell stores them, the margin drawn black no pixel.
         drop_drawn_margin(fold->stored_row, picture.width, in_frame ? f.left : 0,
                           in_frame ? f.left + f.width : 0, fold->stored_alpha);
@@ -408,14 +409,14 @@ Fault plan_row(Fold* fold, const PictureSource& source, const PictureInfo& pictu
     return plan.check_outside ? outside_fault(picture, plan, y, *fold, *row) : Fault::none;
 }
 
-// plan_row, and what a flattened picture shows first, a margin that
-// shows or the background as a colour that does not fit, told as Fault::flattened.
+// plan_row, and what a flattened picture shows first, a margin that shows or the background as
+// a colour that does not fit, told as Fault::flattened.
 Fault make_plan_row(Fold* fold, const PictureSource& source, const PictureInfo& picture,
                     const Plan& plan, long y, PictureRow* row)
 {
     const Fault fault = plan_row(fold, source, picture, plan, y, row);
     if ((fault == Fault::too_many_colors || fault == Fault::outside_frame) &&
-        fold->watch_flattening && !fold->entry0_seen &&
+        fold->watch_flattening && !fold->margin_seen &&
         flattened_after(fold, source, picture, plan, y))
         return Fault::flattened;
     return fault;
@@ -444,7 +445,7 @@ Fault write_frame(Fold* fold, const PictureSource& source, const PictureInfo& pi
     const Frame& f = plan.frame;
     const size_t size = cell_row_size(plan.depth, f.width);
     // The rows go to the spool while it holds them: all of them beside a margin at the left,
-    // else (plan.hold) until the picture shows entry 0's colour, which tells it was not
+    // else (plan.hold) until the picture shows the margin's colour, which tells it was not
     // flattened; then the header and the rows so far go out, and the rest directly.
     bool holding = spool != nullptr;
     // The header waits only for rows above the frame that are checked.
@@ -462,7 +463,7 @@ Fault write_frame(Fold* fold, const PictureSource& source, const PictureInfo& pi
             return fault;
         if (y < f.top || y >= f.top + f.height)
             continue;
-        if (holding && plan.hold && fold->entry0_seen) {
+        if (holding && plan.hold && fold->margin_seen) {
             if (const Fault fault = release_rows(fold, plan, spool, rows, out);
                 fault != Fault::none)
                 return fault;
@@ -478,7 +479,7 @@ Fault write_frame(Fold* fold, const PictureSource& source, const PictureInfo& pi
             return holding ? Fault::temporary_file : Fault::write;
         ++rows;
     }
-    if (fold->watch_flattening && fold->clear_seen && !fold->entry0_seen)
+    if (fold->watch_flattening && fold->clear_seen && !fold->margin_seen)
         return Fault::flattened;
     if (holding)
         return release_rows(fold, plan, spool, rows, out);
@@ -518,7 +519,7 @@ Fault write_visible_part(Fold* fold, const PictureSource& source, const PictureI
     cut.y_offset = box.top + plan.frame.y_offset - plan.frame.top;
     cut.width = box.right - box.left;
     cut.height = box.bottom - box.top;
-    if (fold->watch_flattening && fold->clear_seen && !fold->entry0_seen)
+    if (fold->watch_flattening && fold->clear_seen && !fold->margin_seen)
         return Fault::flattened;
     if (cut.x_offset > 65535 || cut.y_offset > 65535)
         return Fault::offset_range;
@@ -644,10 +645,9 @@ Fault fold_picture(Fold* fold, const PictureSource& source, const PictureInfo& p
     // in the same rows as its own: those above it come before the header is written.
     const bool spool_frame = old && !options.cut_to_visible && plan.frame.left > 0;
     // A picture without alpha onto a palette cell, with -c, may have been flattened onto a
-    // background:
-    // told by no pixel of entry 0's colour where the old drawing has transparent pixels (its
-    // margin, or index 0 in the cell), before anything is written; the rows wait in the spool
-    // until a pixel shows the colour.
+    // background: told by no pixel of entry 0's colour (the margin's) where the old drawing has
+    // transparent pixels (its margin, or index 0 in the cell), before anything is written; the
+    // rows wait in the spool until a pixel shows the colour.
     // Only through the colour file: without it, entry 0 is the picture's own (its hints), which
     // an editor may have got wrong, and the margin's message asks for -c.
     // Onto a 32-bit cell drawn with its offset, the margin is black in a picture without
@@ -657,7 +657,7 @@ Fault fold_picture(Fold* fold, const PictureSource& source, const PictureInfo& p
     fold->watch_flattening =
         old && !picture.alpha &&
         ((plan.keep_indices && options.aligned) || (plan.keep_pixels && margin));
-    fold->entry0_seen = false;
+    fold->margin_seen = false;
     fold->clear_seen = margin;
     fold->lost_translucency = 0;
     plan.hold = fold->watch_flattening && !options.cut_to_visible && !spool_frame;
@@ -684,9 +684,8 @@ Fault fold_picture(Fold* fold, const PictureSource& source, const PictureInfo& p
     // The colours the old cell's indices are compared with: the palette, as seeded and as it
     // grows.
     if (old) {
-        start_old_cell(old, palette);
+        start_old_cell(old, palette, plan.depth);
         fold->index.black_kept = old->black_kept;
-        fold->flatten_color = plan.keep_indices ? old->margin_color : Rgb{0, 0, 0};
     }
     if (fold->own_touch_up) {
         fold->own_intact = own_palette_intact(*fold->own, *palette, fold->own_first, plan.limit);

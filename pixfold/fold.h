@@ -70,14 +70,13 @@ struct Fold {
     long partial_opaque;
     long old_visible;
     long changed_index;
-    // -u of a picture without alpha onto a palette cell: whether a pixel showed entry 0's
-    // colour (as the margin is drawn) and whether the old drawing has a transparent pixel
-    // (its margin, or index 0 in the cell rows read); the second without the first at the end
-    // is a picture flattened onto a background. Onto a 32-bit cell with its margin: whether a
-    // pixel showed black, as the margin is drawn; and the translucent pixels made opaque.
+    // -u of a picture without alpha: whether a pixel showed the margin's colour (entry 0's onto
+    // a palette cell, black onto a 32-bit one) and whether the old drawing has a transparent
+    // pixel (its margin, or index 0 in a palette cell's rows read); the second without the first
+    // at the end is a picture flattened onto a background. And onto a 32-bit cell: the
+    // translucent pixels made opaque.
     bool watch_flattening;
-    Rgb flatten_color;  // the margin's colour: entry 0's, or black onto a 32-bit cell
-    bool entry0_seen;
+    bool margin_seen;
     bool clear_seen;
     long lost_translucency;
 };
@@ -90,17 +89,20 @@ struct Fold {
 // takes the index its colour gets as a pixel's would. A pixel of a transparent entry (alpha
 // below 128) gets 0; in a picture with alpha, one of an opaque entry 0 takes its colour's index
 // from 1 on.
-// Fault::pixels on a short or bad row,
-// Fault::too_many_colors for a colour the cell cannot hold, Fault::temporary_file when -o's
-// temporary file fails, Fault::write when out does not take the cell whole (checked up to the
-// final flush). With -o nothing reaches out before the whole picture is read.
+// Fault::pixels on a short or bad row, Fault::too_many_colors for a colour the cell cannot
+// hold, Fault::temporary_file when the temporary file (-o's, or -u's rows held) fails,
+// Fault::write when out does not take the cell whole (checked up to the final flush). With -o
+// nothing reaches out before the whole picture is read.
 //
 // With old (-u), the picture is the old cell drawn with its offset or alone (-i), and the new
 // cell takes the old one's layout: a pixel whose colour is that of the old cell's index there
 // (32 bits: whose colour and alpha are the old pixel's) keeps it. Fault::wrong_size for a
 // picture of another size and, without -o, Fault::outside_frame (at old->outside_x, _y) for a
 // visible pixel outside the old frame, both before anything reaches out; Fault::no_colors when
-// a palette cell has no colours to compare (palette is empty); Fault::short_cell when the old
+// a palette cell has no colours to compare (palette is empty, without -c and without the
+// picture's own palette); Fault::foreign_palette, without -c, for an indexed picture's palette
+// of another shape than pixspill -p writes for the cell's depth; Fault::flattened for a picture
+// without alpha flattened onto a background (see Fold); Fault::short_cell when the old
 // cell's rows run out; Fault::offset_range when -o cuts a frame whose offsets pass 65535. The
 // colours compared are palette's (the align file's or the hints'), else an indexed picture's.
 Fault fold_picture(Fold* fold, const PictureSource& source, const PictureInfo& picture,

@@ -18,11 +18,11 @@ Fault old_frame(long width, long height, const CellHeader& cell, int depth, Fram
     return Fault::none;
 }
 
-void start_old_cell(OldCell* old, const Palette* palette)
+void start_old_cell(OldCell* old, const Palette* palette, int depth)
 {
     old->palette = palette;
     std::memset(old->black_kept, 0, sizeof old->black_kept);
-    old->margin_color = palette->entries[0];
+    old->margin_color = depth == 32 ? Rgb{0, 0, 0} : palette->entries[0];
     start_cell_rows(&old->reader, old->in, old->cell, false);
 }
 

@@ -38,7 +38,8 @@ struct OldCell {
     // draws them), and such an index stays black (black_kept): no new colour takes it.
     const Palette* palette;
     bool black_kept[palette_size];
-    Rgb margin_color;  // entry 0's, as the margin is drawn in a picture without alpha
+    // The margin's colour in a picture without alpha: entry 0's, black for a 32-bit cell.
+    Rgb margin_color;
     // What Fault::outside_frame tells: the first visible pixel outside the old frame.
     long outside_x;
     long outside_y;
@@ -50,8 +51,8 @@ struct OldCell {
 Fault old_frame(long width, long height, const CellHeader& cell, int depth, Frame* frame);
 
 // Makes ready to read the old cell's rows from its first, comparing its indices' colours with
-// palette's, which the fold has seeded and goes on filling.
-void start_old_cell(OldCell* old, const Palette* palette);
+// palette's, which the fold has seeded and goes on filling, for a new cell of depth bits.
+void start_old_cell(OldCell* old, const Palette* palette, int depth);
 
 // Reads the old cell's next row, pointed at by *pixels: indices (a 4-bit row unpacked into
 // old->indices) or 32-bit pixels. Fault::short_cell when it does not arrive whole.
