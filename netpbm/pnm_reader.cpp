@@ -75,15 +75,6 @@ int read_samples(PnmReader& r)
     return read_block(r.byte_row, size, r.input) == size ? 0 : 1;
 }
 
-// A sample scaled to 0..255: of one byte (maxval up to 255) truncated, v * 255 / maxval; of
-// two bytes rounded, as netpbm scales, (v * 255 + maxval / 2) / maxval, so that v * 257 is v.
-uint8_t scaled(long v, long maxval)
-{
-    if (maxval > 255)
-        return static_cast<uint8_t>((v * 255 + maxval / 2) / maxval);
-    return static_cast<uint8_t>(v * 255 / maxval);
-}
-
 // The raw samples as read, i-th of the row, before scaling.
 long sample_at(const PnmReader& r, long i)
 {
@@ -147,9 +138,9 @@ const uint8_t* spread_any(PnmReader& r)
         const long a = alpha ? sample_at(r, at + planes - 1) : maxval;
         if (red > maxval || green > maxval || blue > maxval || a > maxval)
             return nullptr;
-        r.rgb_row[3 * x] = scaled(red, maxval);
-        r.rgb_row[3 * x + 1] = scaled(green, maxval);
-        r.rgb_row[3 * x + 2] = scaled(blue, maxval);
+        r.rgb_row[3 * x] = scaled_sample(red, maxval);
+        r.rgb_row[3 * x + 1] = scaled_sample(green, maxval);
+        r.rgb_row[3 * x + 2] = scaled_sample(blue, maxval);
         r.transparent_row[x] = a * 2 < maxval;
     }
     return r.rgb_row;
@@ -164,7 +155,7 @@ Fault PnmReader::start(FILE* in, PaletteHints* hints, PictureInfo* info)
         return Fault::header;
     if (header.maxval < 256)
         for (int v = 0; v <= header.maxval; ++v)
-            scale_table[v] = scaled(v, header.maxval);
+            scale_table[v] = scaled_sample(v, header.maxval);
     const bool rgba8_rows =
         header.raw && !header.bits && header.planes == 4 && header.maxval == 255;
     *info = PictureInfo{header.width,        header.height, header.maxval,
@@ -207,7 +198,7 @@ const uint8_t* PnmReader::alpha_row()
     }
     const int planes = header.planes;
     for (long x = 0; x < n; ++x)
-        alpha[x] = scaled(sample_at(*this, x * planes + planes - 1), header.maxval);
+        alpha[x] = scaled_sample(sample_at(*this, x * planes + planes - 1), header.maxval);
     return alpha;
 }
 

@@ -10,6 +10,16 @@
 #include "common/picture.h"
 #include "netpbm/pnm_header.h"
 
+// A sample of maxval scaled to 0..255: of one byte (maxval up to 255) truncated, v * 255 /
+// maxval; of two bytes rounded, as netpbm scales, (v * 255 + maxval / 2) / maxval, so that
+// v * 257 is v.
+inline uint8_t scaled_sample(long v, long maxval)
+{
+    if (maxval > 255)
+        return static_cast<uint8_t>((v * 255 + maxval / 2) / maxval);
+    return static_cast<uint8_t>(v * 255 / maxval);
+}
+
 namespace netpbm {
 constexpr long max_width = 65535;
 }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "netpbm/pnm_reader.h"
+
 namespace {
 
 // A decimal sample of at most 5 digits from *at, which moves past it; -1 for none.
@@ -26,11 +28,6 @@ int hex_digit(char c)
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
-}
-
-uint8_t scaled(long v, int maxval)
-{
-    return static_cast<uint8_t>(maxval > 255 ? (v * 255 + maxval / 2) / maxval : v * 255 / maxval);
 }
 
 }  // namespace
@@ -70,7 +67,8 @@ bool key_color(const KeyWord& key, int maxval, Rgb* color)
     }
     if (key.red > maxval || key.green > maxval || key.blue > maxval)
         return false;
-    *color = Rgb{scaled(key.red, maxval), scaled(key.green, maxval), scaled(key.blue, maxval)};
+    *color = Rgb{scaled_sample(key.red, maxval), scaled_sample(key.green, maxval),
+                 scaled_sample(key.blue, maxval)};
     return true;
 }
 
@@ -79,8 +77,6 @@ void start_keyed(KeyedSource* keyed, const PictureSource& inner, Rgb key, Pictur
     keyed->inner = inner;
     keyed->key = key;
     keyed->width = info->width;
-    keyed->inner_alpha = info->alpha;
-    keyed->inner_alpha_row = nullptr;
     if (info->own_palette) {
         keyed->colors = *info->own_palette;
         for (int k = 0; k < keyed->colors.count; ++k)
@@ -102,12 +98,12 @@ Fault KeyedSource::read_rgb_row(const uint8_t** rgb, const uint8_t** transparent
     const uint8_t* given = nullptr;
     if (const Fault fault = inner.read_rgb_row(rgb, &given); fault != Fault::none)
         return fault;
-    inner_alpha_row = inner.alpha_row();
+    const uint8_t* inner_alpha = inner.alpha_row();
     const uint8_t* p = *rgb;
     for (long x = 0; x < width; ++x, p += 3) {
         const bool keyed = p[0] == key.red && p[1] == key.green && p[2] == key.blue;
         transparent[x] = keyed || (given && given[x]);
-        alpha[x] = keyed ? 0 : inner_alpha_row[x];
+        alpha[x] = keyed ? 0 : inner_alpha[x];
     }
     *transparent_row = transparent;
     return Fault::none;

@@ -34,11 +34,9 @@ struct KeyedSource {
     PictureSource inner;
     Rgb key;
     long width;
-    bool inner_alpha;
     PictureColors colors;  // an indexed picture's palette, the key's entries transparent
     uint8_t transparent[65535];
     uint8_t alpha[65535];
-    const uint8_t* inner_alpha_row;
 
     // Never called: start_keyed starts it over a source already started. Fault::header.
     Fault start(FILE* in, PaletteHints* hints, PictureInfo* info);

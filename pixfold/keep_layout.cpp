@@ -70,21 +70,21 @@ KeptRefusal check_kept_colors(const KeptColors& kept, const Palette& palette, in
 {
     const int limit = kept_group_limit(kept.layout, depth);
     if (fold_fault != Fault::none && fold_fault != Fault::too_many_colors)
-        return KeptRefusal{Fault::none, Rgb{}, limit};
+        return KeptRefusal{Fault::none, Rgb{}};
     // The added entries, from kept.own on, are the group's entries from its colours a group
     // on: the first past the limit is the one at kept.own + (limit - colours a group).
     const long room = limit - kept.layout.colors_per_group;
     const long first_past = kept.own + (room > 0 ? room : 0);
     if (first_past < palette.count)
-        return KeptRefusal{Fault::entries_past_group, palette.entries[first_past], limit};
+        return KeptRefusal{Fault::entries_past_group, palette.entries[first_past]};
     if (fold_fault == Fault::too_many_colors)
-        return KeptRefusal{Fault::entries_past_group, refused, limit};
+        return KeptRefusal{Fault::entries_past_group, refused};
     if (!stores_12_bits(kept.layout))
-        return KeptRefusal{Fault::none, Rgb{}, limit};
+        return KeptRefusal{Fault::none, Rgb{}};
     for (int i = kept.own; i < palette.count; ++i)
         if (!holds_in_12_bits(palette.entries[i]))
-            return KeptRefusal{Fault::not_12_bits, palette.entries[i], limit};
-    return KeptRefusal{Fault::none, Rgb{}, limit};
+            return KeptRefusal{Fault::not_12_bits, palette.entries[i]};
+    return KeptRefusal{Fault::none, Rgb{}};
 }
 
 Fault write_kept_colors(FILE* stream, const void* context)

@@ -39,7 +39,6 @@ int kept_group_limit(const ColorFileLayout& layout, int depth);
 struct KeptRefusal {
     Fault fault;
     Rgb color;
-    int limit;
 };
 
 // The refusal for palette after a fold into a cell of depth bits that ended in fold_fault; a
