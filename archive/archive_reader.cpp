@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/find_file.h"
 #include "common/platform.h"
 #include "common/stream_io.h"
 
@@ -415,22 +416,6 @@ long find_archive_path(const Archive& archive, const char* path)
     return -1;
 }
 
-namespace {
-
-char lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool same_without_case(const char* a, const char* b)
-{
-    for (; *a && lower(*a) == lower(*b); ++a, ++b) {
-    }
-    return lower(*a) == lower(*b);
-}
-
-}  // namespace
-
 long find_archive_file(const Archive& archive, const char* folder, const char* name)
 {
     if (!name[0] || std::strchr(name, '/') || std::strcmp(name, ".") == 0 ||
@@ -445,7 +430,7 @@ long find_archive_file(const Archive& archive, const char* folder, const char* n
         const char* own = entry + folder_size;
         if (std::strcmp(own, name) == 0)
             return i;
-        if (same_without_case(own, name) &&
+        if (same_but_case(own, name) &&
             (best < 0 || std::strcmp(own, archive.entries[best].name + folder_size) < 0))
             best = i;
     }

@@ -15,8 +15,15 @@ unsigned char ascii_lower(unsigned char c)
     return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
 }
 
-// Whether a and b are the same name but for the case of ASCII letters. Bytes past ASCII are
-// compared as they are: MS-DOS code pages give no case mapping that a folder's names follow.
+// Whether path is there and no folder: a folder of the name is passed over.
+bool exists(const char* path)
+{
+    struct stat status {};
+    return stat(path, &status) == 0 && !S_ISDIR(status.st_mode);
+}
+
+}  // namespace
+
 bool same_but_case(const char* a, const char* b)
 {
     for (; *a && *b; ++a, ++b) {
@@ -26,15 +33,6 @@ bool same_but_case(const char* a, const char* b)
     }
     return *a == *b;
 }
-
-// Whether path is there and no folder: a folder of the name is passed over.
-bool exists(const char* path)
-{
-    struct stat status {};
-    return stat(path, &status) == 0 && !S_ISDIR(status.st_mode);
-}
-
-}  // namespace
 
 FindFile find_file(const char* folder, const char* name, char* path, size_t path_size)
 {

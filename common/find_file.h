@@ -7,6 +7,10 @@
 
 #include <cstddef>
 
+// Whether a and b are the same name but for the case of ASCII letters. Bytes past ASCII are
+// compared as they are: MS-DOS code pages give no case mapping that a folder's names follow.
+bool same_but_case(const char* a, const char* b);
+
 enum class FindFile { found, missing, too_long };
 
 // Looks in folder ("" for the current folder) for the entry called name that is no folder: the

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/find_file.h"
 #include "common/platform.h"
 #include "common/replace_file.h"
 #include "kiss/cell_reader.h"
@@ -25,13 +26,6 @@ uint32_t lower_hash(const char* name)
     for (const char* c = name; *c; ++c)
         hash = (hash ^ static_cast<uint8_t>(lower(*c))) * 16777619u;
     return hash;
-}
-
-bool same_without_case(const char* a, const char* b)
-{
-    for (; *a && lower(*a) == lower(*b); ++a, ++b) {
-    }
-    return lower(*a) == lower(*b);
 }
 
 // At namespace scope, as it has a destructor (libspng's context): a local static would need the
@@ -116,7 +110,7 @@ bool cell_picture_name(const char* name, char* picture, size_t size)
     const size_t length = std::strlen(name);
     if (!names_one_entry(name))
         return false;
-    const bool cel = length >= 4 && same_without_case(name + length - 4, ".cel");
+    const bool cel = length >= 4 && same_but_case(name + length - 4, ".cel");
     const size_t kept = cel ? length - 4 : length;
     if (kept + 5 > size)
         return false;
@@ -133,34 +127,16 @@ bool cell_picture_name(const char* name, char* picture, size_t size)
 
 namespace {
 
-// Which file a cell line's name finds: known for a file found and stat'ed, else none (a missing
-// file, which fails once it is to be written).
-struct FoundCell {
-    bool known;
-    unsigned long long device;
-    unsigned long long inode;
-};
-
-FoundCell found_cell(const SetFolder& folder, const char* name)
-{
-    char path[set_path_size];
-    FoundCell cell{true, 0, 0};
-    if (find_set_file(folder, name, path) != FindFile::found ||
-        !file_identity(path, &cell.device, &cell.inode))
-        return FoundCell{false, 0, 0};
-    return cell;
-}
-
 // Whether cell lines a and b, of one picture name, are one cell file: one file on disk, or two
 // names of files not found that are equal without regard to case.
-bool one_cell_file(const SetConfig& config, int a, int b, const FoundCell* found)
+bool one_cell_file(const SetConfig& config, int a, int b, const FileIdentity* found)
 {
     if (found[a].known != found[b].known)
         return false;
     if (found[a].known)
         return found[a].device == found[b].device && found[a].inode == found[b].inode;
-    return same_without_case(set_name(config, config.cells[a].name),
-                             set_name(config, config.cells[b].name));
+    return same_but_case(set_name(config, config.cells[a].name),
+                         set_name(config, config.cells[b].name));
 }
 
 }  // namespace
@@ -171,7 +147,9 @@ Fault plan_page_cells(const SetConfig& config, const SetFolder& folder, int page
     if (const Fault fault = check_page_line(config, page, failure); fault != Fault::none)
         return fault;
     static uint32_t hashes[set_cell_count];
-    static FoundCell found[set_cell_count];
+    // Which file each cell line's name finds (none for a missing file, which fails once it is
+    // to be written).
+    static FileIdentity found[set_cell_count];
     static char picture[set_name_size + 4];
     static char other[set_name_size + 4];
     for (int i = 0; i < config.cell_count; ++i) {
@@ -182,7 +160,7 @@ Fault plan_page_cells(const SetConfig& config, const SetFolder& folder, int page
             return Fault::open;
         }
         hashes[i] = lower_hash(picture);
-        found[i] = found_cell(folder, name);
+        found[i] = set_file_identity(folder, name);
         first[i] = i;
         for (int j = 0; j < i && first[i] == i; ++j) {
             if (first[j] != j || hashes[j] != hashes[i])

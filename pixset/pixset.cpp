@@ -360,8 +360,7 @@ int render_page(const SetConfig& config, const SetFolder& folder, int page, cons
     SetFailure failure{};
     if (const Fault fault = check_page(config, page, &failure); fault != Fault::none)
         return report(fault, failure, set);
-    if (const char* cell = nullptr;
-        options.mode == Mode::layers && names_set_file(config, folder, options.layers_path, &cell))
+    if (options.mode == Mode::layers && names_set_file(config, folder, options.layers_path))
         return report(Fault::same_file, SetFailure{options.layers_path, 0, 0, 0}, set);
     Screen screen{config.screen_width, config.screen_height, nullptr};
     screen.rgb =

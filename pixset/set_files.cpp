@@ -23,23 +23,24 @@ FindFile find_set_file(const SetFolder& folder, const char* name, char* path)
     return find_file_beside(folder.cnf_path, name, path, set_path_size);
 }
 
-bool names_set_file(const SetConfig& config, const SetFolder& folder, const char* path,
-                    const char** name)
+FileIdentity set_file_identity(const SetFolder& folder, const char* name)
 {
-    unsigned long long device = 0;
-    unsigned long long number = 0;
-    if (folder.archive || !file_identity(path, &device, &number))
+    char path[set_path_size];
+    FileIdentity file{true, 0, 0};
+    if (find_set_file(folder, name, path) != FindFile::found ||
+        !file_identity(path, &file.device, &file.inode))
+        return FileIdentity{};
+    return file;
+}
+
+bool names_set_file(const SetConfig& config, const SetFolder& folder, const char* path)
+{
+    FileIdentity target{true, 0, 0};
+    if (folder.archive || !file_identity(path, &target.device, &target.inode))
         return false;
-    const auto is_path = [&](uint32_t set_name_of) {
-        const char* n = set_name(config, set_name_of);
-        char found[set_path_size];
-        unsigned long long d = 0;
-        unsigned long long i = 0;
-        if (n[0] == '\0' || find_set_file(folder, n, found) != FindFile::found ||
-            !file_identity(found, &d, &i) || d != device || i != number)
-            return false;
-        *name = n;
-        return true;
+    const auto is_path = [&](uint32_t name) {
+        const FileIdentity file = set_file_identity(folder, set_name(config, name));
+        return file.known && file.device == target.device && file.inode == target.inode;
     };
     for (int i = 0; i < config.cell_count; ++i)
         if (is_path(config.cells[i].name))

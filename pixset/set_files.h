@@ -11,6 +11,7 @@
 #include "common/fault.h"
 #include "common/find_file.h"
 #include "common/palette.h"
+#include "common/replace_file.h"
 #include "kiss/cell_reader.h"
 #include "kiss/set_config.h"
 
@@ -56,11 +57,14 @@ struct SetFolder {
 // find_archive_file, the path the entry's name.
 FindFile find_set_file(const SetFolder& folder, const char* name, char* path);
 
+// The file that name (as the .cnf writes it) finds as find_set_file finds it, by its identity;
+// unknown when none is found or it cannot be looked at.
+FileIdentity set_file_identity(const SetFolder& folder, const char* name);
+
 // Whether path leads to a file of the set in a folder (a cell or colour file that a line of
-// config names, found as find_set_file finds it), so that writing it would destroy the set:
-// the first such name goes into *name. Never for a set in an archive, whose files are entries.
-bool names_set_file(const SetConfig& config, const SetFolder& folder, const char* path,
-                    const char** name);
+// config names, found as find_set_file finds it), so that writing it would destroy the set.
+// Never for a set in an archive, whose files are entries.
+bool names_set_file(const SetConfig& config, const SetFolder& folder, const char* path);
 
 // Opens the file at path for reading through the programs' one opener, naming it with -v under
 // label (nullptr: never named); nullptr when it does not open or is a folder. A path "-" is
