@@ -60,11 +60,13 @@ Fault read_whole_stream(FILE* in, size_t most, unsigned char** bytes, size_t* n)
         if (used == capacity) {
             if (capacity > most)
                 break;
-            auto* grown = static_cast<unsigned char*>(std::realloc(buffer, capacity * 2));
+            // Never more than one byte past most: that byte tells a stream too large.
+            const size_t larger = capacity <= most / 2 ? capacity * 2 : most + 1;
+            auto* grown = static_cast<unsigned char*>(std::realloc(buffer, larger));
             if (!grown)
                 break;
             buffer = grown;
-            capacity *= 2;
+            capacity = larger;
         }
         const size_t got = std::fread(buffer + used, 1, capacity - used, in);
         used += got;
