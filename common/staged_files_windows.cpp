@@ -22,11 +22,13 @@ char given_names[name_pool_size];
 size_t given_used = 0;
 wchar_t wide_names[name_pool_size];
 size_t wide_used = 0;
+// Every member initialised, so that the table is zero at build time, not written by a
+// constructor at every start (GuardedFiles has initialisers).
 struct Staged {
-    size_t given;
-    size_t target;
-    size_t temporary;
-    bool old_exists;
+    size_t given = 0;
+    size_t target = 0;
+    size_t temporary = 0;
+    bool old_exists = false;
     GuardedFiles guarded;
 };
 Staged staged[most_staged];
