@@ -34,7 +34,7 @@ enum class ArchiveKind { none, lzh, zip };
 ArchiveKind archive_kind(const uint8_t* bytes, size_t n);
 
 // One file of the archive: its name as stored, with '\' read as '/' and a leading "./" taken
-// off, and its bytes (malloc'd; nullptr for an empty file).
+// off, and its bytes (malloc'd, for an empty file too).
 struct ArchiveEntry {
     char name[archive_name_size];
     uint8_t* data;

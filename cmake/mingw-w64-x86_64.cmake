@@ -2,7 +2,7 @@
 # variant, g++-mingw-w64-x86-64-posix, whose std::mutex GoogleTest needs):
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 #     -DCMAKE_PREFIX_PATH=<libspng's prefix>
-# packaging/windows/build.sh does all of it, libspng and zlib included. The programs are linked
+# packaging/windows/build.sh does all of it, libspng, libarchive, libzip, expat and zlib included. The programs are linked
 # with the C and C++ runtime inside (-static), so that they import only system DLLs; the tests
 # run under wine, found here as the emulator that CTest and GoogleTest's discovery start them in.
 set(CMAKE_SYSTEM_NAME Windows)
@@ -22,7 +22,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
-# pkg-config reads only the .pc files of the prefixes given (libspng's), not the host's.
+# pkg-config reads only the .pc files of the prefixes given (the libraries built for Windows),
+# not the host's.
 set(pix_pkg_config_dirs)
 foreach(prefix IN LISTS CMAKE_PREFIX_PATH)
   list(APPEND pix_pkg_config_dirs ${prefix}/lib/pkgconfig)

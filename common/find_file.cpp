@@ -62,8 +62,8 @@ FindFile find_file(const char* folder, const char* name, char* path, size_t path
         path[0] = '\0';
         return FindFile::missing;
     }
-    // Each candidate replaces the name after the prefix; the best so far is kept there, so the
-    // path buffer is the one buffer. Candidates have the name's length, which fits.
+    // Each candidate is joined to the prefix in candidate; the best so far is kept in path.
+    // Candidates have the name's length, which fits.
     bool matched = false;
     char candidate[PATH_MAX];
     std::memcpy(candidate, path, prefix);

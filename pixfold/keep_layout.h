@@ -11,9 +11,9 @@
 #include "kiss/color_file_reader.h"
 
 // The -c file as -k keeps it. A header may claim 65535 groups of 65535 colours, far more than
-// memory should hold: the groups are copied, as they are read, into an unlinked temporary file,
-// which is read again to write the -k file (and stands in for a -c file that -k replaces, or
-// that came from a pipe).
+// memory should hold: the groups are copied, as they are read, into a temporary file (gone once
+// closed, temporary_stream), which is read again to write the -k file (and stands in for a -c
+// file that -k replaces, or that came from a pipe).
 struct KeptColors {
     FILE* copy;              // the groups in the file's layout, headed as it was; nullptr: none
     ColorFileLayout layout;  // the -c file's
@@ -61,7 +61,8 @@ struct KeptWrite {
 Fault write_kept_colors(FILE* stream, const void* context);
 
 // Opens the spool that the cell waits in while the colours it added are checked, into *spool:
-// an unlinked temporary file. Fault::temporary_file when it does not open.
+// a temporary file gone once closed (temporary_stream). Fault::temporary_file when it does not
+// open.
 Fault open_cell_spool(FILE** spool);
 
 // Copies the spooled cell to out, flushed, and closes the spool. Fault::temporary_file when

@@ -135,7 +135,7 @@ PngFault png_write_plain_row(PngWriter& writer, const uint8_t* row)
 {
     if (!writer.filtered)
         return png_write_row(writer, row);
-    // libspng takes the filter choice at each row; all filters, its own choice for these kinds,
+    // libspng takes the filter choice at each row; the writer's own choice (writer.filters)
     // again after it.
     if (writer.failed ||
         spng_set_option(writer.context, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_NONE) != 0) {
