@@ -113,22 +113,26 @@ struct Unpacking {
     DeferredEntries* deferred;
 };
 
-// The fault of a failed read of entry data: the method named when libarchive does not unpack
-// it, else damage.
-Fault data_fault(struct archive* reader, Archive* archive)
+// The size of Archive::method, the name of a method not unpacked.
+constexpr size_t method_size = sizeof(Archive::method);
+
+// The fault of a failed read of entry data: the method named (into method, method_size bytes)
+// when libarchive does not unpack it, else damage.
+Fault data_fault(struct archive* reader, char* method)
 {
-    return unsupported_method(archive_error_string(reader), archive->method, sizeof archive->method)
+    return unsupported_method(archive_error_string(reader), method, method_size)
                ? Fault::archive_method
                : Fault::archive_damaged;
 }
 
 // Unpacks the data of the entry just read into entry, in a buffer of its claimed size that
-// grows only for data past the claim, never past the limits. Faults as read_archive.
+// grows only for data past the claim, never past the limits. Faults as read_archive, the
+// method not unpacked named into method (method_size bytes).
 Fault unpack_entry(Unpacking& unpacking, struct archive_entry* header, ArchiveEntry* entry,
-                   Archive* archive)
+                   char* method)
 {
     if (archive_entry_is_encrypted(header)) {
-        std::snprintf(archive->method, sizeof archive->method, "encrypted");
+        std::snprintf(method, method_size, "encrypted");
         return Fault::archive_method;
     }
     const size_t room = archive_most_unpacked - unpacking.unpacked;
@@ -150,7 +154,7 @@ Fault unpack_entry(Unpacking& unpacking, struct archive_entry* header, ArchiveEn
             uint8_t next = 0;
             const la_ssize_t got = archive_read_data(unpacking.reader, &next, 1);
             if (got < 0)
-                return data_fault(unpacking.reader, archive);
+                return data_fault(unpacking.reader, method);
             if (got == 0)
                 break;
             if (capacity >= bound)
@@ -167,7 +171,7 @@ Fault unpack_entry(Unpacking& unpacking, struct archive_entry* header, ArchiveEn
         const la_ssize_t got =
             archive_read_data(unpacking.reader, entry->data + entry->size, capacity - entry->size);
         if (got < 0)
-            return data_fault(unpacking.reader, archive);
+            return data_fault(unpacking.reader, method);
         if (got == 0)
             break;
         entry->size += static_cast<size_t>(got);
@@ -246,7 +250,7 @@ Fault read_entries(const uint8_t* bytes, size_t n, ArchiveKind kind, Archive* ar
         if (type == AE_IFDIR)
             continue;
         fault = unpacking.deferred ? defer_entry(unpacking, header, archive->count)
-                                   : unpack_entry(unpacking, header, &entry, archive);
+                                   : unpack_entry(unpacking, header, &entry, archive->method);
         ++archive->count;  // freed with the archive, whole or not
     }
     archive_read_free(reader);
@@ -266,39 +270,26 @@ struct Unpackers {
     std::atomic<bool> failed;
 };
 
-// Unpacks the deferred entry of row k: a reader of its own over the archive's bytes from the
-// entry's header on, its data read to the end (libarchive checks the CRC there), exactly as
-// many bytes as claimed. False on any fault.
+// Unpacks the deferred entry of row k as unpack_entry unpacks an entry, by a reader of its own
+// over the archive's bytes from the entry's header on, within a limit of its claimed size, so
+// that data past the claim fails; its data is read to the end (libarchive checks the CRC there)
+// and must be exactly as many bytes as claimed. False on any fault.
 bool unpack_deferred(Unpackers& u, long k)
 {
     const Deferred& d = u.deferred->rows[k];
-    ArchiveEntry& entry = u.archive->entries[d.entry];
     struct archive* reader = archive_read_new();
     if (!reader)
         return false;
     archive_read_support_format_lha(reader);
     struct archive_entry* header = nullptr;
-    bool whole =
+    ArchiveEntry& entry = u.archive->entries[d.entry];
+    Unpacking unpacking{reader, archive_most_unpacked - d.claimed, nullptr};
+    char method[method_size];
+    const bool whole =
         archive_read_open_memory(reader, u.bytes + d.header, u.n - d.header) == ARCHIVE_OK &&
         archive_read_next_header(reader, &header) == ARCHIVE_OK &&
-        archive_entry_size(header) == static_cast<la_int64_t>(d.claimed);
-    if (whole)
-        entry.data = static_cast<uint8_t*>(std::malloc(d.claimed + 1));  // never of 0 bytes
-    whole = whole && entry.data;
-    size_t size = 0;
-    while (whole) {
-        uint8_t past = 0;
-        uint8_t* to = size < d.claimed ? entry.data + size : &past;
-        const la_ssize_t got =
-            archive_read_data(reader, to, size < d.claimed ? d.claimed - size : 1);
-        if (got <= 0) {
-            whole = got == 0 && size == d.claimed;
-            break;
-        }
-        size += static_cast<size_t>(got);
-        whole = size <= d.claimed;
-    }
-    entry.size = size;
+        archive_entry_size(header) == static_cast<la_int64_t>(d.claimed) &&
+        unpack_entry(unpacking, header, &entry, method) == Fault::none && entry.size == d.claimed;
     archive_read_free(reader);
     return whole;
 }
