@@ -13,31 +13,19 @@
 #include "common/find_file.h"
 #include "common/platform.h"
 #include "common/stream_io.h"
+#include "common/zip_end.h"
 
 namespace {
 
-uint32_t le16_at(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0] | p[1] << 8);
-}
-
-// A ZIP archive ends in its end-of-central-directory record (22 bytes and a comment of up to
-// 65535). Fault::archive_damaged without one, Fault::archive_limit when it counts more entries
-// than are read (libarchive then never takes in a directory of a million entries).
+// A ZIP archive ends in its end-of-central-directory record. Fault::archive_damaged without
+// one, Fault::archive_limit when it counts more entries than are read (libarchive then never
+// takes in a directory of a million entries).
 Fault check_zip_end(const uint8_t* bytes, size_t n)
 {
-    if (n < 22)
+    long entries = 0;
+    if (!find_zip_end(bytes, n, &entries))
         return Fault::archive_damaged;
-    const size_t lowest = n - 22 > 65535 ? n - 22 - 65535 : 0;
-    for (size_t at = n - 22 + 1; at-- > lowest;) {
-        const uint8_t* p = bytes + at;
-        if (p[0] != 'P' || p[1] != 'K' || p[2] != 5 || p[3] != 6 || at + 22 + le16_at(p + 20) != n)
-            continue;
-        if (le16_at(p + 8) > archive_most_entries || le16_at(p + 10) > archive_most_entries)
-            return Fault::archive_limit;
-        return Fault::none;
-    }
-    return Fault::archive_damaged;
+    return entries > archive_most_entries ? Fault::archive_limit : Fault::none;
 }
 
 // Writes the entry's name as kept into name: '\' as '/', a leading "./" taken off. False when

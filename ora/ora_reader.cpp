@@ -11,6 +11,7 @@
 
 #include "common/platform.h"
 #include "common/stream_io.h"
+#include "common/zip_end.h"
 
 namespace {
 
@@ -27,28 +28,14 @@ __attribute__((format(printf, 2, 3))) void say(OraFile& ora, const char* format,
     va_end(arguments);
 }
 
-uint32_t le16_at(const unsigned char* p)
-{
-    return static_cast<uint32_t>(p[0] | p[1] << 8);
-}
-
-// The archive's end record (22 bytes and a comment of up to 65535) must count at most
-// ora_most_entries entries, so that libzip never takes in a directory of a million.
-// Fault::archive_damaged without one.
+// The archive's end record must count at most ora_most_entries entries, so that libzip never
+// takes in a directory of a million. Fault::archive_damaged without one.
 Fault check_zip_end(const unsigned char* bytes, size_t n)
 {
-    if (n < 22)
+    long entries = 0;
+    if (!find_zip_end(bytes, n, &entries))
         return Fault::archive_damaged;
-    const size_t lowest = n - 22 > 65535 ? n - 22 - 65535 : 0;
-    for (size_t at = n - 22 + 1; at-- > lowest;) {
-        const unsigned char* p = bytes + at;
-        if (p[0] != 'P' || p[1] != 'K' || p[2] != 5 || p[3] != 6 || at + 22 + le16_at(p + 20) != n)
-            continue;
-        if (le16_at(p + 8) > ora_most_entries || le16_at(p + 10) > ora_most_entries)
-            return Fault::ora_limit;
-        return Fault::none;
-    }
-    return Fault::archive_damaged;
+    return entries > ora_most_entries ? Fault::ora_limit : Fault::none;
 }
 
 // Checks that entry may be unpacked within limit bytes and unpacks it into *bytes (malloc'd,
