@@ -46,6 +46,15 @@ struct CellRow {
     bool in_top_margin;
 };
 
+// A palette cell's value at x of a row as read: its index, or of packed 4-bit pairs the left
+// one's high half or the right one's low.
+inline int cell_value(const CellRow& row, long x)
+{
+    if (row.form == CellPixels::packed4)
+        return x % 2 ? row.pixels[x / 2] & 0x0F : row.pixels[x / 2] >> 4;
+    return row.pixels[x];
+}
+
 constexpr long max_cell_width = 65535;  // the widest row a 16-bit width allows
 
 // The rows of one cell, read as they are asked for. Its row buffer is large: one instance lives

@@ -37,14 +37,6 @@ bool is_file(const char* path)
     return stat(path, &status) == 0 && S_ISREG(status.st_mode);
 }
 
-// A palette cell's pixel value x of a row as read (4-bit rows packed).
-int value_at(const CellRow& row, long x)
-{
-    if (row.form == CellPixels::packed4)
-        return x % 2 ? row.pixels[x / 2] & 0x0F : row.pixels[x / 2] >> 4;
-    return row.pixels[x];
-}
-
 bool same_rgb(const Rgb& a, const Rgb& b)
 {
     return a.red == b.red && a.green == b.green && a.blue == b.blue;
@@ -68,8 +60,8 @@ void count_row(const CellRow& before, const CellRow& after, const Rgb* entries, 
                 ++changes->new_color;
             continue;
         }
-        const int o = value_at(before, x);
-        const int n = value_at(after, x);
+        const int o = cell_value(before, x);
+        const int n = cell_value(after, x);
         if (o == n)
             continue;
         ++changes->changed;

@@ -113,9 +113,7 @@ bool visible_at(const CellRow& row, long x)
 {
     if (row.form == CellPixels::bgra)
         return row.pixels[4 * x + 3] != 0;
-    if (row.form == CellPixels::packed4)
-        return (x % 2 ? row.pixels[x / 2] & 0x0F : row.pixels[x / 2] >> 4) != 0;
-    return row.pixels[x] != 0;
+    return cell_value(row, x) != 0;
 }
 
 // The cell of cell line index: its layout and the box of its visible pixels (value or alpha

@@ -48,9 +48,7 @@ void rgba_row(const CellRow& row, const Rgb* entries, uint8_t* out)
             to[3] = p[3];
             continue;
         }
-        const int value = row.form == CellPixels::packed4
-                              ? (i % 2 ? row.pixels[i / 2] & 0x0F : row.pixels[i / 2] >> 4)
-                              : row.pixels[i];
+        const int value = cell_value(row, i);
         if (value == 0) {
             std::memset(to, 0, 4);
         } else {

@@ -160,8 +160,7 @@ int highest_of_row(const CellRow& row)
             highest = row.pixels[i] > highest ? row.pixels[i] : highest;
     } else if (row.form == CellPixels::packed4) {
         for (long i = 0; i < row.n; ++i) {
-            const uint8_t byte = row.pixels[i / 2];
-            const int value = i % 2 ? byte & 0x0F : byte >> 4;
+            const int value = cell_value(row, i);
             highest = value > highest ? value : highest;
         }
     }
