@@ -72,6 +72,17 @@ bool key_color(const KeyWord& key, int maxval, Rgb* color)
     return true;
 }
 
+Fault key_source(KeyedSource* keyed, const PictureSource& inner, const KeyWord& key,
+                 PictureInfo* info, PictureSource* folded)
+{
+    Rgb color{};
+    if (!key_color(key, info->maxval, &color))
+        return Fault::key_color;
+    start_keyed(keyed, inner, color, info);
+    *folded = source_of(keyed);
+    return Fault::none;
+}
+
 void start_keyed(KeyedSource* keyed, const PictureSource& inner, Rgb key, PictureInfo* info)
 {
     keyed->inner = inner;

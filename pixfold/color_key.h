@@ -51,4 +51,10 @@ struct KeyedSource {
 // alpha, its rows as RGB, an indexed picture's palette with the key's entries transparent).
 void start_keyed(KeyedSource* keyed, const PictureSource& inner, Rgb key, PictureInfo* info);
 
+// -T over inner, started on a picture whose facts are *info: *folded becomes keyed's source of
+// that picture with the pixels of key transparent, *info the keyed picture's (start_keyed).
+// Fault::key_color, nothing changed, when a sample of key is past the picture's maxval.
+Fault key_source(KeyedSource* keyed, const PictureSource& inner, const KeyWord& key,
+                 PictureInfo* info, PictureSource* folded);
+
 #endif

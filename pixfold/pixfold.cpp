@@ -495,13 +495,10 @@ Fault fold_input(FILE* in, const Options& options, Palette* palette, OldCell* ol
     // -T: the picture through a source that makes the key colour's pixels transparent.
     static KeyedSource keyed;
     PictureSource folded = source;
-    if (options.key_name) {
-        Rgb key{};
-        if (!key_color(options.key, picture.maxval, &key))
-            return Fault::key_color;
-        start_keyed(&keyed, source, key, &picture);
-        folded = source_of(&keyed);
-    }
+    if (options.key_name)
+        if (const Fault fault = key_source(&keyed, source, options.key, &picture, &folded);
+            fault != Fault::none)
+            return fault;
     const bool entry0_given = options.align_name || hints.entry0;
     const Fault fault =
         fold_picture(&fold, folded, picture, palette, entry0_given, options.fold, out, old);

@@ -332,13 +332,8 @@ Fault fold_picture_onto_cell(const SetConfig& config, const SetFolder& folder, i
         // -T: the picture through a source that makes the key colour's pixels transparent.
         static KeyedSource keyed;
         PictureSource folded = source;
-        Rgb key{};
-        if (folding == Fault::none && rules.key && !key_color(*rules.key, picture.maxval, &key))
-            folding = Fault::key_color;
-        else if (folding == Fault::none && rules.key) {
-            start_keyed(&keyed, source, key, &picture);
-            folded = source_of(&keyed);
-        }
+        if (folding == Fault::none && rules.key_name)
+            folding = key_source(&keyed, source, rules.key, &picture, &folded);
         if (folding == Fault::none)
             folding = fold_picture(&fold, folded, picture, &palette, palette_cell || hints.entry0,
                                    options, folded_cell, &old);

@@ -15,11 +15,11 @@
 
 // How each picture folds: -m (a colour not in the colour file's group takes its nearest
 // colour's index) and -T (the pixels of the key colour transparent, for pictures an editor
-// flattened onto a background; nullptr without it).
+// flattened onto a background).
 struct FoldRules {
     bool snap;
-    const KeyWord* key;
-    const char* key_name;  // as given, for the messages
+    const char* key_name;  // -T as given (nullptr without it), for the messages
+    KeyWord key;           // and as read
 };
 
 // What -u is asked: the folder of the PNGs, the rules and -n (the lines only, nothing written).

@@ -302,7 +302,7 @@ int describe_file(const KissStart& start, FILE* in, const char* path, ListedFile
 // -m and -T as the folds take them.
 FoldRules fold_rules(const Options& options)
 {
-    return FoldRules{options.snap, options.key_name ? &options.key : nullptr, options.key_name};
+    return FoldRules{options.snap, options.key_name, options.key};
 }
 
 // -u: folds the PNGs of the folder back onto the set's cells; 0, or the status of a reported
