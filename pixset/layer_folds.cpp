@@ -561,16 +561,18 @@ void match_layers(const SetConfig& config, const OraFile& ora, int page, LayerRu
     for (long k = 0; k < ora.layer_count; ++k) {
         r->line_of[k] = -1;
         const OraLayer& layer = ora.layers[k];
-        if (std::strcmp(layer.name, "screen") == 0 || !layer.visible)
+        int object = 0;
+        const char* cell_name = nullptr;
+        if (std::strcmp(layer.name, "screen") == 0 || !layer.visible ||
+            !layer_cell_line(layer.name, &object, &cell_name))
             continue;
         for (int i = 0; i < config.cell_count; ++i) {
             const SetCell& cell = config.cells[i];
-            if (r->layer_of[i] >= 0 || !cell_shows_on(config, cell, page) ||
+            if (r->layer_of[i] >= 0 || cell.object != object ||
+                !cell_shows_on(config, cell, page) ||
                 !config.pages[page].positions[cell.object].given)
                 continue;
-            char name[layer_name_size];
-            cell_layer_name(config, i, name);
-            if (std::strcmp(name, layer.name) == 0) {
+            if (std::strcmp(set_name(config, cell.name), cell_name) == 0) {
                 r->layer_of[i] = static_cast<int>(k);
                 r->line_of[k] = i;
                 break;

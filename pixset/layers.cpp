@@ -267,6 +267,23 @@ void cell_layer_name(const SetConfig& config, int index, char* name)
     std::snprintf(name, layer_name_size, "#%d %s", cell.object, set_name(config, cell.name));
 }
 
+bool layer_cell_line(const char* layer, int* object, const char** cell)
+{
+    // "#", a number in decimal without sign or a leading 0, a blank.
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (layer[0] != '#' || !digit(layer[1]) || (layer[1] == '0' && digit(layer[2])))
+        return false;
+    long number = 0;
+    const char* p = layer + 1;
+    for (; digit(*p) && number < set_object_count; ++p)
+        number = 10 * number + (*p - '0');
+    if (*p != ' ' || number >= set_object_count)
+        return false;
+    *object = static_cast<int>(number);
+    *cell = p + 1;
+    return true;
+}
+
 Fault write_page_layers(const SetConfig& config, const SetFolder& folder, int page,
                         const Screen& screen, const char* path, const GuardedFiles& guarded,
                         SetFailure* failure)

@@ -22,6 +22,11 @@ constexpr size_t layer_name_size = set_name_size + 16;
 // layers to cell lines by it.
 void cell_layer_name(const SetConfig& config, int index, char* name);
 
+// The object number and the cell file's name of a layer named as cell_layer_name names a cell
+// line ("#OBJ NAME", the number as %d writes it), into *object and *cell (a part of layer);
+// false for a name of another form.
+bool layer_cell_line(const char* layer, int* object, const char** cell);
+
 // Writes page of the set, drawn into screen (compose_page's, of the set's size), as the
 // OpenRaster file path. Its layers, top first: for each cell line that shows on the page and
 // whose object has a position there, in the .cnf's order, a layer named "#OBJ NAME" (the object

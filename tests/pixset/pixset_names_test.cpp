@@ -10,6 +10,7 @@
 
 #include "kiss_bytes.h"
 #include "pixset/cell_pictures.h"
+#include "pixset/layers.h"
 #include "common/find_file.h"
 #include "run_program.h"
 
@@ -82,6 +83,37 @@ TEST(PixsetNames, NoPictureIsWrittenOutsideTheFolderOfMinusX)
     EXPECT_FALSE(folder.exists("top/x.png"));
     EXPECT_FALSE(folder.exists("top/set/x.png"));
     EXPECT_TRUE(fs::is_empty(folder.path / "top" / "set" / "out"));
+}
+
+// A layer names a cell line only as -O names it, "#OBJ NAME", the number as %d writes it: -u
+// FILE.ora takes no other spelling of it.
+TEST(PixsetNames, ALayerNamesACellLineOnlyAsOWritesIt)
+{
+    struct Case {
+        const char* layer;
+        bool names;
+        int object;
+        const char* cell;
+    };
+    const Case cases[] = {
+        {"#3 shirt.cel", true, 3, "shirt.cel"}, {"#0 a b.cel", true, 0, "a b.cel"},
+        {"#4095 x", true, 4095, "x"},           {"#12 ", true, 12, ""},
+        {"#03 shirt.cel", false, 0, ""},         {"#-1 a", false, 0, ""},
+        {"#+1 a", false, 0, ""},                 {"# 1 a", false, 0, ""},
+        {"#1a", false, 0, ""},                   {"#1", false, 0, ""},
+        {"#4096 a", false, 0, ""},               {"#99999999999999999999 a", false, 0, ""},
+        {"screen", false, 0, ""},                {"", false, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layer);
+        int object = -1;
+        const char* cell = nullptr;
+        ASSERT_EQ(layer_cell_line(c.layer, &object, &cell), c.names);
+        if (c.names) {
+            EXPECT_EQ(object, c.object);
+            EXPECT_STREQ(cell, c.cell);
+        }
+    }
 }
 
 }  // namespace
