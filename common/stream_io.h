@@ -24,6 +24,13 @@ size_t read_block(void* buffer, size_t size, FILE* stream);
 // read no further than just past them); Fault::read when in fails or memory is short.
 Fault read_whole_stream(FILE* in, size_t most, unsigned char** bytes, size_t* n);
 
+// Flushes out at the end of what was written to it: Fault::write when it did not take
+// everything.
+inline Fault flush_stream(FILE* out)
+{
+    return std::fflush(out) == 0 && !std::ferror(out) ? Fault::none : Fault::write;
+}
+
 // One byte, or EOF.
 inline int read_byte(FILE* stream)
 {

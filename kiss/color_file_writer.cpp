@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "common/stream_io.h"
 #include "kiss/header.h"
 
 namespace {
@@ -21,7 +22,7 @@ Fault write_color_file(FILE* stream, const Palette& palette)
     if (write_color_file_start(stream, layout) != Fault::none ||
         write_color_entries(stream, layout, palette.entries, palette.count) != Fault::none)
         return Fault::write;
-    return std::fflush(stream) == 0 && !std::ferror(stream) ? Fault::none : Fault::write;
+    return flush_stream(stream);
 }
 
 Fault write_color_file_start(FILE* stream, const ColorFileLayout& layout)

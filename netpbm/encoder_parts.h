@@ -10,6 +10,7 @@
 
 #include "common/fault.h"
 #include "common/palette.h"
+#include "common/stream_io.h"
 
 namespace netpbm {
 
@@ -36,12 +37,6 @@ bool put_margin(Encoder& e, long n)
         n -= part;
     }
     return true;
-}
-
-// Flushes out at a picture's end: Fault::write when it did not take everything.
-inline Fault flush_output(FILE* out)
-{
-    return std::fflush(out) == 0 && !std::ferror(out) ? Fault::none : Fault::write;
 }
 
 // Raw output: indices become bytes in chunks, 3 or 4 a pixel; spare bytes let each pixel be

@@ -130,7 +130,7 @@ Fault PlainPpmEncoder::end()
     }
     if (!write_block(*this))
         return Fault::write;
-    return netpbm::flush_output(output);
+    return flush_stream(output);
 }
 
 // Writes the finished lines the block holds and keeps the unfinished one, so a picture cut

@@ -104,7 +104,7 @@ template <long size> Fault RawEncoder<size>::bgra(long margin, const uint8_t* pi
 
 template <long size> Fault RawEncoder<size>::end()
 {
-    return flush_output(output);
+    return flush_stream(output);
 }
 
 template <long size> void RawEncoder<size>::stop()

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/platform.h"
+#include "common/stream_io.h"
 #include "kiss/cell_writer.h"
 
 namespace {
@@ -704,7 +705,5 @@ Fault fold_picture(Fold* fold, const PictureSource& source, const PictureInfo& p
     }
     if (fault != Fault::none)
         return fault;
-    if (std::fflush(out) != 0 || std::ferror(out))
-        return Fault::write;
-    return Fault::none;
+    return flush_stream(out);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/platform.h"
+#include "common/stream_io.h"
 #include "kiss/color_file_writer.h"
 
 namespace {
@@ -113,7 +114,7 @@ Fault write_kept_colors(FILE* stream, const void* context)
         if (write_color_entries(stream, layout, added, added_count) != Fault::none)
             return Fault::write;
     }
-    return std::fflush(stream) == 0 && !std::ferror(stream) ? Fault::none : Fault::write;
+    return flush_stream(stream);
 }
 
 Fault open_cell_spool(FILE** spool)
@@ -139,7 +140,5 @@ Fault copy_cell_spool(FILE* spool, FILE* out)
     if (fault == Fault::none && std::ferror(spool))
         fault = Fault::temporary_file;
     std::fclose(spool);
-    if (fault == Fault::none && (std::fflush(out) != 0 || std::ferror(out)))
-        fault = Fault::write;
-    return fault;
+    return fault == Fault::none ? flush_stream(out) : fault;
 }

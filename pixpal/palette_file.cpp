@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/report.h"
+#include "common/stream_io.h"
 #include "gpl/gpl_writer.h"
 #include "kiss/color_file_writer.h"
 
@@ -25,7 +26,7 @@ int group_colors(const PalInput& input)
 
 Fault flushed(FILE* out)
 {
-    return std::fflush(out) == 0 && !std::ferror(out) ? Fault::none : Fault::write;
+    return flush_stream(out);
 }
 
 // The file's name for a .gpl: its base name, "stdin" for standard input.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/stream_io.h"
 #include "png/png_writer.h"
 
 namespace {
@@ -93,5 +94,5 @@ Fault write_swatch(PalInput* input, int size, FILE* out)
         return fault;
     if (ended != PngFault::none)
         return Fault::write;
-    return std::fflush(out) == 0 && !std::ferror(out) ? Fault::none : Fault::write;
+    return flush_stream(out);
 }
