@@ -43,6 +43,14 @@ same() {
         local dir
         dir="$([ "$side" = old ] && echo "$old" || echo "$new")"
         (cd "$side" && set +e && "$dir/$program" "$@" >out 2>err; echo $? >status)
+        # Every failure of these programs says why: a run that fails with nothing on either
+        # stream never reached the program (an emulator that did not start it). Once more, and
+        # said on standard error.
+        for attempt in 1 2; do
+            [ "$(cat "$side/status")" != 0 ] && [ ! -s "$side/out" ] && [ ! -s "$side/err" ] || break
+            echo "$side: $program $* failed ($(cat "$side/status")) with no output at all: run again" >&2
+            (cd "$side" && set +e && "$dir/$program" "$@" >out 2>err; echo $? >status)
+        done
     done
     count=$((count + 1))
     for f in out err status; do
