@@ -161,9 +161,9 @@ cmake --build "$build" -j "$jobs"
 ls "$build"/pixtools-*-windows-x86_64.zip
 if [ "$tests" = ON ]; then
     # The first program wine runs makes its prefix (~/.wine; about 10 s alone): made here, alone,
-    # so that the tests started together do not all wait on it (up to 200 s in CI).
+    # so that the tests started together do not all wait on it (up to 200 s in CI). wineboot
+    # returns once it is made.
     WINEDEBUG=-all /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
-    /usr/lib/wine/wineserver -w
     # A test that wine did not end after it had passed (seen under load: its output whole, its
     # process never gone) times out; such a test is run once more.
     WINEDEBUG=-all ctest --test-dir "$build" -j "$jobs" --timeout 300 --repeat after-timeout:2 \
